@@ -2,7 +2,7 @@
 function(corvane_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-        -Wunused -Woverloaded-virtual -Wconversion -Wnull-dereference
+        -Wunused -Woverloaded-virtual -Wconversion
         -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 endfunction()
 

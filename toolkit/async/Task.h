@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "toolkit/async/Future.h"
@@ -12,6 +13,8 @@ namespace toolkit {
 // A coroutine that starts at once and settles a future with what it returns or throws:
 //   Task<int> load() { int n = co_await fetch(); co_return n + 1; }
 // The result is available as a Future<T> (task.future()) or by co_await on the task.
+// A frame waiting on a future that can no longer settle is released with that future, unless the
+// frame itself holds the future (say, as a by-value parameter); then both stay until settled.
 template <class T>
 class Task;
 
@@ -38,20 +41,26 @@ class ResumeHandle {
 template <class T>
 struct FutureAwaiter {
     Future<T> future;
+    std::optional<Outcome<T>> outcome;
 
     // Always suspends, so the code after co_await runs as a posted job like any continuation.
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
+        // The frame must not own the awaited future: only the future's callback owns the frame,
+        // so when nobody can settle the future any more, the frame is released with it.
+        Future<T> awaited = std::move(future);
         auto owner = std::make_shared<ResumeHandle>(handle);
-        future.whenComplete([owner](const Outcome<T>&) { owner->resume(); });
+        awaited.whenComplete([this, owner](const Outcome<T>& settled) {
+            outcome.emplace(settled);
+            owner->resume();
+        });
     }
-    detail::Stored<T> await_resume() const {
-        const Outcome<T>& outcome = *future.peek();
-        if (!outcome.hasValue()) {
-            std::rethrow_exception(outcome.error());
+    detail::Stored<T> await_resume() {
+        if (!outcome->hasValue()) {
+            std::rethrow_exception(outcome->error());
         }
         if constexpr (!std::is_void_v<T>) {
-            return outcome.value();
+            return outcome->value();
         } else {
             return {};
         }
@@ -105,12 +114,12 @@ inline Task<void> detail::TaskPromise<void>::get_return_object() {
 
 template <class T>
 detail::FutureAwaiter<T> operator co_await(Future<T> future) {
-    return detail::FutureAwaiter<T>{std::move(future)};
+    return detail::FutureAwaiter<T>{std::move(future), std::nullopt};
 }
 
 template <class T>
 detail::FutureAwaiter<T> operator co_await(const Task<T>& task) {
-    return detail::FutureAwaiter<T>{task.future()};
+    return detail::FutureAwaiter<T>{task.future(), std::nullopt};
 }
 
 }  // namespace toolkit
