@@ -1,0 +1,20 @@
+# Sourced: start_virtual_display starts an Xvfb on a free display number, exports DISPLAY and
+# stops the server when the calling shell exits.
+start_virtual_display() {
+    local numberFile
+    numberFile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+    VIRTUAL_DISPLAY_PID=$!
+    trap 'kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        [ -s "$numberFile" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$numberFile" ]; then
+        echo "could not start a virtual X server (Xvfb)" >&2
+        rm -f "$numberFile"
+        return 1
+    fi
+    export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+    rm -f "$numberFile"
+}
