@@ -1,0 +1,187 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/BoardPoint.h"
+#include "board/InkInputSample.h"
+#include "board/Instant.h"
+#include "tools/ToolKind.h"
+#include "tools/ToolStyle.h"
+
+namespace corvane {
+
+// The geometric shape of a `ShapeItem`; the underlying value is its index, files store the name.
+enum class ShapeKind : std::uint8_t { line = 0, arrow = 1, rectangle = 2, ellipse = 3 };
+
+inline constexpr std::array<ShapeKind, 4> kAllShapeKinds = {
+    ShapeKind::line, ShapeKind::arrow, ShapeKind::rectangle, ShapeKind::ellipse};
+
+// "line", "arrow", "rectangle" or "ellipse".
+std::string_view shapeKindName(ShapeKind kind);
+// The shape kind with exactly that name (case-sensitive), or none.
+std::optional<ShapeKind> shapeKindFromName(std::string_view name);
+
+// The four item kinds. The set is closed: `BoardItem` can only be derived by these four.
+enum class BoardItemKind : std::uint8_t { stroke, shape, textAnnotation, numberedMarker };
+
+class StrokeItem;
+class ShapeItem;
+class TextAnnotationItem;
+class NumberedMarkerItem;
+
+// One piece of board content. Items are immutable and compare by identity only: hold them as
+// `std::shared_ptr<const BoardItem>`; two items with equal fields are different items, and the
+// board session and rescaling rely on that. A changed item is always a new item.
+class BoardItem {
+  public:
+    virtual ~BoardItem() = default;
+    BoardItem(const BoardItem&) = delete;
+    BoardItem& operator=(const BoardItem&) = delete;
+
+    BoardItemKind kind() const { return kind_; }
+    // The item's identity within a board; uniqueness is the caller's business.
+    const std::string& id() const { return id_; }
+    // When the item was started.
+    Instant createdAt() const { return createdAt_; }
+    // The tool that made the item.
+    ToolKind tool() const { return tool_; }
+    // The style in force when the item was made; never null.
+    const std::shared_ptr<const ToolStyle>& style() const { return style_; }
+    // The item's own opacity factor (1.0 for drawn items); fading ink derives from it.
+    double opacity() const { return opacity_; }
+
+    // The item as its kind, or null when it is another kind.
+    const StrokeItem* asStroke() const;
+    const ShapeItem* asShape() const;
+    const TextAnnotationItem* asTextAnnotation() const;
+    const NumberedMarkerItem* asNumberedMarker() const;
+
+  private:
+    friend class StrokeItem;
+    friend class ShapeItem;
+    friend class TextAnnotationItem;
+    friend class NumberedMarkerItem;
+
+    // A null style takes the shared default style, so that no item is without one.
+    BoardItem(BoardItemKind kind, std::string id, Instant createdAt, ToolKind tool,
+              std::shared_ptr<const ToolStyle> style, double opacity);
+
+    BoardItemKind kind_;
+    std::string id_;
+    Instant createdAt_;
+    ToolKind tool_;
+    std::shared_ptr<const ToolStyle> style_;
+    double opacity_;
+};
+
+using BoardItemPtr = std::shared_ptr<const BoardItem>;
+
+// A free-hand stroke: its samples in input order.
+class StrokeItem final : public BoardItem {
+    struct SharingKey {
+        explicit SharingKey() = default;
+    };
+
+  public:
+    using SampleList = std::vector<InkInputSample>;
+
+    // The usual constructor: the samples are copied into a list of the item's own, so later
+    // changes to the caller's list do not reach it. A stroke without samples is valid.
+    StrokeItem(std::string id, Instant createdAt, ToolKind tool,
+               std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples);
+
+    // Only for the drawing draft of the stroke in progress: the item keeps the given list by
+    // reference, so it sees samples the draft appends later. Such an item must never enter a
+    // board session; the draft commits a copy made through the usual constructor.
+    static std::shared_ptr<const StrokeItem> sharingSamples(
+        std::string id, Instant createdAt, ToolKind tool, std::shared_ptr<const ToolStyle> style,
+        double opacity, std::shared_ptr<const SampleList> samples);
+
+    StrokeItem(SharingKey, std::string id, Instant createdAt, ToolKind tool,
+               std::shared_ptr<const ToolStyle> style, double opacity,
+               std::shared_ptr<const SampleList> samples);
+
+    const SampleList& samples() const { return *samples_; }
+    // True when at least one sample carries a device-reported pressure.
+    bool hasPressureSamples() const;
+
+  private:
+    std::shared_ptr<const SampleList> samples_;
+};
+
+// A line or arrow from `start` to `end`, or a rectangle or ellipse filling the box they span
+// (whichever corners they are).
+class ShapeItem final : public BoardItem {
+  public:
+    ShapeItem(std::string id, Instant createdAt, ToolKind tool,
+              std::shared_ptr<const ToolStyle> style, double opacity, ShapeKind shapeKind,
+              BoardPoint start, BoardPoint end);
+
+    ShapeKind shapeKind() const { return shapeKind_; }
+    BoardPoint start() const { return start_; }
+    BoardPoint end() const { return end_; }
+
+  private:
+    ShapeKind shapeKind_;
+    BoardPoint start_;
+    BoardPoint end_;
+};
+
+// A text whose box has its top-left corner at `anchor`; `fontSize` in logical pixels.
+class TextAnnotationItem final : public BoardItem {
+  public:
+    TextAnnotationItem(std::string id, Instant createdAt, ToolKind tool,
+                       std::shared_ptr<const ToolStyle> style, double opacity, BoardPoint anchor,
+                       std::string text, double fontSize);
+
+    BoardPoint anchor() const { return anchor_; }
+    // UTF-8.
+    const std::string& text() const { return text_; }
+    double fontSize() const { return fontSize_; }
+
+  private:
+    BoardPoint anchor_;
+    std::string text_;
+    double fontSize_;
+};
+
+// A numbered disc of `radius` around `center`.
+class NumberedMarkerItem final : public BoardItem {
+  public:
+    NumberedMarkerItem(std::string id, Instant createdAt, ToolKind tool,
+                       std::shared_ptr<const ToolStyle> style, double opacity, BoardPoint center,
+                       std::int64_t number, double radius);
+
+    BoardPoint center() const { return center_; }
+    std::int64_t number() const { return number_; }
+    double radius() const { return radius_; }
+
+  private:
+    BoardPoint center_;
+    std::int64_t number_;
+    double radius_;
+};
+
+// Calls `visitor` with the item as its own kind; every kind must be handled.
+template <class Visitor>
+decltype(auto) visitBoardItem(const BoardItem& item, Visitor&& visitor) {
+    switch (item.kind()) {
+        case BoardItemKind::stroke:
+            return visitor(static_cast<const StrokeItem&>(item));
+        case BoardItemKind::shape:
+            return visitor(static_cast<const ShapeItem&>(item));
+        case BoardItemKind::textAnnotation:
+            return visitor(static_cast<const TextAnnotationItem&>(item));
+        case BoardItemKind::numberedMarker:
+            break;
+    }
+    return visitor(static_cast<const NumberedMarkerItem&>(item));
+}
+
+}  // namespace corvane
