@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The host starts under X11, stays up, and exits 0 on SIGTERM; a missing or broken App library
+# ends it with status 1 and a clear message.
+set -euo pipefail
+host=$1 app=$2 toolkit=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/xvfb.sh"
+start_virtual_display
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+export HOME=$work/home
+mkdir -p "$HOME"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts, stays up, exits 0 on SIGTERM.
+"$host" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit status after SIGTERM was $status: $(cat "$work/err.txt")"
+else
+    status=0
+    wait "$pid" || status=$?
+    fail "the host did not stay up (status $status): $(cat "$work/err.txt")"
+fi
+
+# An installation tree without a usable App library.
+check_broken_app() {
+    local label=$1 expected=$2
+    local status=0
+    "$work/tree/bin/corvane-board" >/dev/null 2>"$work/err.txt" || status=$?
+    [ "$status" -eq 1 ] || fail "$label: exit status $status, expected 1"
+    grep -q "$expected" "$work/err.txt" || fail "$label: stderr was '$(cat "$work/err.txt")'"
+}
+mkdir -p "$work/tree/bin" "$work/tree/lib"
+cp "$host" "$work/tree/bin/"
+cp "$toolkit" "$work/tree/lib/"
+check_broken_app "missing App" "App library is missing"
+echo "not a library" >"$work/tree/lib/libApp.so"
+check_broken_app "garbage App" "App library could not be loaded"
+cp "$toolkit" "$work/tree/lib/libApp.so"
+check_broken_app "App without entry point" "has no entry point corvane_app_main"
+# The current folder is never searched: a good App there does not help.
+rm "$work/tree/lib/libApp.so"
+cp "$app" "$work/libApp.so"
+(cd "$work" && check_broken_app "App only in the current folder" "App library is missing")
+
+[ "$failures" -eq 0 ] && echo "host lifecycle: all checks passed"
+exit "$failures"

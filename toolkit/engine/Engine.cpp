@@ -1,0 +1,36 @@
+#include "toolkit/engine/Engine.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <utility>
+
+namespace toolkit {
+
+Engine::Engine(QWidget& hostView, std::vector<std::string> arguments)
+    : hostView_(&hostView),
+      arguments_(std::move(arguments)),
+      link_(executor_),
+      exitRequester_(executor_, [] { QApplication::exit(0); }),
+      signals_([this](int) { exitRequester_.requestExit(); }) {}
+
+Engine::~Engine() = default;
+
+std::optional<std::string> Engine::start(const LoadedApp& app) {
+    context_.arguments = arguments_;
+    context_.messenger = &link_.app();
+    context_.parentView = hostView_;
+    context_.executor = &executor_;
+    context_.exitRequester = &exitRequester_;
+    const int status = app.entry(&context_);
+    if (status != 0) {
+        return "the App library failed to start (status " + std::to_string(status) +
+               "): " + app.path.string();
+    }
+    return std::nullopt;
+}
+
+int Engine::run() {
+    return QApplication::exec();
+}
+
+}  // namespace toolkit

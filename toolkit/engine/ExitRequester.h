@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "toolkit/async/Future.h"
+
+namespace toolkit {
+
+enum class ExitResponse { exit, cancel };
+
+// The platform's exit request with a cancelable answer: every hook is asked and may take its
+// time (a log flush, say); the process quits only when all of them allow it. Termination
+// signals come through here too.
+class ExitRequester {
+  public:
+    using Hook = std::function<Future<ExitResponse>()>;
+
+    ExitRequester(Executor& executor, std::function<void()> quit);
+    ExitRequester(const ExitRequester&) = delete;
+    ExitRequester& operator=(const ExitRequester&) = delete;
+
+    int addHook(Hook hook);
+    void removeHook(int id);
+
+    // Asks the hooks in the order they were added, one after the other. A hook that fails is
+    // taken as allowing the exit, so a broken hook cannot keep the process alive. A request made
+    // while one is being answered joins it.
+    Future<ExitResponse> requestExit();
+
+  private:
+    void askFrom(int afterId);
+    void finish(ExitResponse response);
+
+    Executor* executor_;
+    std::function<void()> quit_;
+    std::map<int, Hook> hooks_;
+    int nextId_ = 1;
+    std::optional<Promise<ExitResponse>> pending_;
+};
+
+}  // namespace toolkit
