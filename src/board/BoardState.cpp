@@ -1,0 +1,65 @@
+#include "board/BoardState.h"
+
+namespace corvane {
+
+std::string_view boardVisibilityName(BoardVisibility visibility) {
+    return visibility == BoardVisibility::visible ? "visible" : "hidden";
+}
+
+std::string_view interactionModeName(InteractionMode mode) {
+    switch (mode) {
+        case InteractionMode::idle:
+            return "idle";
+        case InteractionMode::pointer:
+            return "pointer";
+        case InteractionMode::temporaryAnnotating:
+            return "temporaryAnnotating";
+    }
+    return "idle";
+}
+
+std::string_view availabilityStateName(AvailabilityState availability) {
+    switch (availability) {
+        case AvailabilityState::normal:
+            return "normal";
+        case AvailabilityState::permissionBlocked:
+            return "permissionBlocked";
+        case AvailabilityState::hotkeyUnavailable:
+            return "hotkeyUnavailable";
+        case AvailabilityState::suspended:
+            return "suspended";
+    }
+    return "normal";
+}
+
+std::string_view boardBackgroundModeName(BoardBackgroundMode mode) {
+    switch (mode) {
+        case BoardBackgroundMode::transparent:
+            return "transparent";
+        case BoardBackgroundMode::whiteboard:
+            return "whiteboard";
+        case BoardBackgroundMode::blackboard:
+            return "blackboard";
+    }
+    return "transparent";
+}
+
+std::optional<BoardBackgroundMode> boardBackgroundModeFromName(std::string_view name) {
+    for (const BoardBackgroundMode mode : kAllBoardBackgroundModes) {
+        if (boardBackgroundModeName(mode) == name) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<BoardBackgroundMode> boardBackgroundModeFromIndex(std::int64_t index) {
+    for (const BoardBackgroundMode mode : kAllBoardBackgroundModes) {
+        if (static_cast<std::int64_t>(mode) == index) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane
