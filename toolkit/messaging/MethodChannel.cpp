@@ -1,11 +1,16 @@
 #include "toolkit/messaging/MethodChannel.h"
 
 #include <exception>
+#include <ostream>
 #include <utility>
 
 #include "toolkit/messaging/ChannelException.h"
 
 namespace toolkit {
+
+std::ostream& operator<<(std::ostream& out, NotImplemented) {
+    return out << "NotImplemented";
+}
 
 class PendingReply::State {
   public:

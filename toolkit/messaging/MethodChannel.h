@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace toolkit {
 struct NotImplemented {
     bool operator==(const NotImplemented&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, NotImplemented);
 
 // The answer to a method call: a result value, an error, or "not implemented".
 using MethodResponse = std::variant<Value, ChannelError, NotImplemented>;

@@ -1,5 +1,6 @@
 #include "toolkit/messaging/MethodCodec.h"
 
+#include <ostream>
 #include <utility>
 
 namespace toolkit {
@@ -14,6 +15,20 @@ CodecError leftover(std::span<const std::uint8_t> message, std::size_t offset) {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const MethodCall& call) {
+    return out << call.method << '(' << call.arguments << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, const ChannelError& error) {
+    out << "ChannelError{" << Value(error.code) << ", ";
+    if (error.message) {
+        out << Value(*error.message);
+    } else {
+        out << "no message";
+    }
+    return out << ", " << error.details << '}';
+}
 
 Bytes encodeMethodCall(std::string_view method, const Value& arguments) {
     Bytes message;

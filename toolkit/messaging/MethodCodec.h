@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,10 @@ struct ChannelError {
 
     bool operator==(const ChannelError&) const = default;
 };
+
+// Readable forms for test output and diagnostics.
+std::ostream& operator<<(std::ostream& out, const MethodCall& call);
+std::ostream& operator<<(std::ostream& out, const ChannelError& error);
 
 // What a success or error envelope holds.
 using Envelope = std::variant<Value, ChannelError>;
