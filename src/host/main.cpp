@@ -42,10 +42,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane Board"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    corvane::MainVellumWindow window;
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    toolkit::Engine engine(window.contentView(), std::move(arguments));
-    if (const auto error = engine.start(std::get<toolkit::LoadedApp>(loaded))) {
+    toolkit::Engine engine(std::move(arguments));
+    corvane::MainVellumWindow window;
+    if (const auto error =
+            engine.start(std::get<toolkit::LoadedApp>(loaded), window.contentView())) {
         return fail(*error);
     }
     return engine.run();

@@ -6,19 +6,18 @@
 
 namespace toolkit {
 
-Engine::Engine(QWidget& hostView, std::vector<std::string> arguments)
-    : hostView_(&hostView),
-      arguments_(std::move(arguments)),
+Engine::Engine(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)),
       link_(executor_),
       exitRequester_(executor_, [] { QApplication::exit(0); }),
       signals_([this](int) { exitRequester_.requestExit(); }) {}
 
 Engine::~Engine() = default;
 
-std::optional<std::string> Engine::start(const LoadedApp& app) {
+std::optional<std::string> Engine::start(const LoadedApp& app, QWidget& hostView) {
     context_.arguments = arguments_;
     context_.messenger = &link_.app();
-    context_.parentView = hostView_;
+    context_.parentView = &hostView;
     context_.executor = &executor_;
     context_.exitRequester = &exitRequester_;
     const int status = app.entry(&context_);

@@ -17,16 +17,18 @@ namespace toolkit {
 
 // Runs the App library inside a view of the host window: owns the UI thread's executor, the link
 // between host and App, and the exit request, and starts the App's entry point. Needs the one
-// QApplication to exist.
+// QApplication to exist. Create it before the host window, so that everything the window holds
+// on the link (channels, event sinks) goes before the link does.
 class Engine {
   public:
-    Engine(QWidget& hostView, std::vector<std::string> arguments);
+    explicit Engine(std::vector<std::string> arguments);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Calls the App's entry point; an error message when the App did not start.
-    std::optional<std::string> start(const LoadedApp& app);
+    // Calls the App's entry point with `hostView` as its parent view; an error message when the
+    // App did not start.
+    std::optional<std::string> start(const LoadedApp& app, QWidget& hostView);
 
     BinaryMessenger& hostMessenger() { return link_.host(); }
     Executor& executor() { return executor_; }
@@ -36,7 +38,6 @@ class Engine {
     int run();
 
   private:
-    QWidget* hostView_;
     std::vector<std::string> arguments_;
     QtExecutor executor_;
     LocalLink link_;
