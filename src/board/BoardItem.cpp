@@ -58,13 +58,16 @@ const NumberedMarkerItem* BoardItem::asNumberedMarker() const {
 StrokeItem::StrokeItem(std::string id, Instant createdAt, ToolKind tool,
                        std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples)
     : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity),
-      samples_(std::make_shared<const SampleList>(std::move(samples))) {}
+      samples_(std::make_shared<const SampleList>(std::move(samples))),
+      sharesSamples_(false),
+      summary_(summarise(*samples_)) {}
 
 StrokeItem::StrokeItem(SharingKey, std::string id, Instant createdAt, ToolKind tool,
                        std::shared_ptr<const ToolStyle> style, double opacity,
                        std::shared_ptr<const SampleList> samples)
     : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity),
-      samples_(samples ? std::move(samples) : std::make_shared<const SampleList>()) {}
+      samples_(samples ? std::move(samples) : std::make_shared<const SampleList>()),
+      sharesSamples_(true) {}
 
 std::shared_ptr<const StrokeItem> StrokeItem::sharingSamples(
     std::string id, Instant createdAt, ToolKind tool, std::shared_ptr<const ToolStyle> style,
@@ -73,9 +76,28 @@ std::shared_ptr<const StrokeItem> StrokeItem::sharingSamples(
                                               std::move(style), opacity, std::move(samples));
 }
 
-bool StrokeItem::hasPressureSamples() const {
-    return std::any_of(samples_->begin(), samples_->end(),
-                       [](const InkInputSample& sample) { return sample.pressureAvailable(); });
+StrokeItem::SampleSummary StrokeItem::summarise(const SampleList& samples) {
+    SampleSummary summary;
+    if (samples.empty()) {
+        return summary;
+    }
+    double left = samples.front().x();
+    double right = left;
+    double top = samples.front().y();
+    double bottom = top;
+    for (const InkInputSample& sample : samples) {
+        left = std::min(left, sample.x());
+        right = std::max(right, sample.x());
+        top = std::min(top, sample.y());
+        bottom = std::max(bottom, sample.y());
+        if (sample.pressureAvailable()) {
+            summary.anyReportedPressure = true;
+            summary.largestReportedPressure =
+                std::max(summary.largestReportedPressure, sample.pressure());
+        }
+    }
+    summary.extent = BoardBounds(left, top, right, bottom);
+    return summary;
 }
 
 ShapeItem::ShapeItem(std::string id, Instant createdAt, ToolKind tool,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/BoardBounds.h"
 #include "board/BoardPoint.h"
 #include "board/InkInputSample.h"
 #include "board/Instant.h"
@@ -109,10 +110,29 @@ class StrokeItem final : public BoardItem {
 
     const SampleList& samples() const { return *samples_; }
     // True when at least one sample carries a device-reported pressure.
-    bool hasPressureSamples() const;
+    bool hasPressureSamples() const { return summary().anyReportedPressure; }
+    // The largest device-reported pressure, starting from 0.0; 0.0 without reported pressure.
+    double largestReportedPressure() const { return summary().largestReportedPressure; }
+    // The smallest box holding every sample position (from the first sample, then minima and
+    // maxima over the rest); none for a stroke without samples.
+    std::optional<BoardBounds> sampleExtent() const { return summary().extent; }
 
   private:
+    // Facts about the samples that the eraser asks for at every position, kept with the stroke
+    // so that each question costs no pass over the samples.
+    struct SampleSummary {
+        std::optional<BoardBounds> extent;
+        bool anyReportedPressure = false;
+        double largestReportedPressure = 0.0;
+    };
+
+    static SampleSummary summarise(const SampleList& samples);
+    // A draft's shared list can still grow, so only an owned list has a lasting summary.
+    SampleSummary summary() const { return sharesSamples_ ? summarise(*samples_) : summary_; }
+
     std::shared_ptr<const SampleList> samples_;
+    bool sharesSamples_;
+    SampleSummary summary_;
 };
 
 // A line or arrow from `start` to `end`, or a rectangle or ellipse filling the box they span

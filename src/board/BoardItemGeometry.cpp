@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace corvane {
@@ -149,37 +150,19 @@ BoardBounds BoardItemGeometry::shapeBounds(const ShapeItem& shape) {
 }
 
 BoardBounds BoardItemGeometry::strokeBounds(const StrokeItem& stroke) {
-    const auto& samples = stroke.samples();
-    if (samples.empty()) {
+    const std::optional<BoardBounds> extent = stroke.sampleExtent();
+    if (!extent) {
         return {0.0, 0.0, 0.0, 0.0};
     }
-    double left = samples.front().x();
-    double right = left;
-    double top = samples.front().y();
-    double bottom = top;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        left = std::min(left, samples[i].x());
-        right = std::max(right, samples[i].x());
-        top = std::min(top, samples[i].y());
-        bottom = std::max(bottom, samples[i].y());
-    }
-    return BoardBounds(left, top, right, bottom).inflate(effectiveStrokeThickness(stroke) / 2.0);
+    return extent->inflate(effectiveStrokeThickness(stroke) / 2.0);
 }
 
 double BoardItemGeometry::effectiveStrokeThickness(const StrokeItem& stroke) {
-    bool anyPressure = false;
-    double largest = 0.0;
-    for (const InkInputSample& sample : stroke.samples()) {
-        if (sample.pressureAvailable()) {
-            anyPressure = true;
-            largest = std::max(largest, sample.pressure());
-        }
-    }
     const double thickness = stroke.style()->thickness();
-    if (!anyPressure) {
+    if (!stroke.hasPressureSamples()) {
         return thickness;
     }
-    return thickness * std::clamp(largest, 0.25, 2.0);
+    return thickness * std::clamp(stroke.largestReportedPressure(), 0.25, 2.0);
 }
 
 bool BoardItemGeometry::hitTestEraser(const BoardItem& item, BoardPoint point, double radius) {

@@ -36,11 +36,13 @@ class InkInputSample {
           y_(y),
           timestamp_(timestamp),
           pressure_(pressure),
+          tiltX_(tiltX.value_or(0.0)),
+          tiltY_(tiltY.value_or(0.0)),
+          azimuth_(azimuth.value_or(0.0)),
           pressureAvailable_(pressureAvailable),
           deviceKind_(deviceKind),
-          tiltX_(tiltX),
-          tiltY_(tiltY),
-          azimuth_(azimuth) {}
+          present_(static_cast<std::uint8_t>((tiltX ? kTiltX : 0U) | (tiltY ? kTiltY : 0U) |
+                                             (azimuth ? kAzimuth : 0U))) {}
 
     // The pointer or contact that produced the sample (0 where the source has none).
     std::int64_t pointerId() const { return pointerId_; }
@@ -50,9 +52,9 @@ class InkInputSample {
     double pressure() const { return pressure_; }
     bool pressureAvailable() const { return pressureAvailable_; }
     InputDeviceKind deviceKind() const { return deviceKind_; }
-    std::optional<double> tiltX() const { return tiltX_; }
-    std::optional<double> tiltY() const { return tiltY_; }
-    std::optional<double> azimuth() const { return azimuth_; }
+    std::optional<double> tiltX() const { return optional(kTiltX, tiltX_); }
+    std::optional<double> tiltY() const { return optional(kTiltY, tiltY_); }
+    std::optional<double> azimuth() const { return optional(kAzimuth, azimuth_); }
 
     // Whole microseconds since the Unix epoch; negative before it.
     std::int64_t timestampMicros() const { return epochMicros(timestamp_); }
@@ -61,16 +63,27 @@ class InkInputSample {
     InkInputSample withPosition(double x, double y) const;
 
   private:
+    // A stroke holds hundreds of samples and a board thousands of strokes, so the optional
+    // angles are kept as plain doubles with presence bits rather than three std::optionals.
+    static constexpr std::uint8_t kTiltX = 1U;
+    static constexpr std::uint8_t kTiltY = 2U;
+    static constexpr std::uint8_t kAzimuth = 4U;
+
+    std::optional<double> optional(std::uint8_t bit, double value) const {
+        return (present_ & bit) != 0U ? std::optional<double>(value) : std::nullopt;
+    }
+
     std::int64_t pointerId_;
     double x_;
     double y_;
     Instant timestamp_;
     double pressure_;
+    double tiltX_;
+    double tiltY_;
+    double azimuth_;
     bool pressureAvailable_;
     InputDeviceKind deviceKind_;
-    std::optional<double> tiltX_;
-    std::optional<double> tiltY_;
-    std::optional<double> azimuth_;
+    std::uint8_t present_;
 };
 
 }  // namespace corvane

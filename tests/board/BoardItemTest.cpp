@@ -35,6 +35,14 @@ TEST(StrokeItemTest, DraftItemSeesSamplesAppendedToTheSharedList) {
 
     EXPECT_EQ(draft->samples().size(), 2U);
     EXPECT_EQ(&draft->samples(), draftSamples.get());
+
+    // What the stroke knows about its samples follows the growing list too.
+    EXPECT_FALSE(draft->hasPressureSamples());
+    draftSamples->push_back(pressureSampleAt(-4, 9, 0.75));
+    EXPECT_TRUE(draft->hasPressureSamples());
+    EXPECT_EQ(draft->largestReportedPressure(), 0.75);
+    EXPECT_EQ(draft->sampleExtent()->left(), -4.0);
+    EXPECT_EQ(draft->sampleExtent()->bottom(), 9.0);
 }
 
 TEST(StrokeItemTest, HasPressureSamplesOnlyCountsDeviceReportedPressure) {
