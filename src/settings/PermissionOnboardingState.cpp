@@ -1,0 +1,23 @@
+#include "settings/PermissionOnboardingState.h"
+
+#include "settings/LenientJsonReader.h"
+
+namespace corvane {
+
+PermissionOnboardingState PermissionOnboardingState::fromObject(
+    const nlohmann::ordered_json& value, const PermissionOnboardingState& fallback) {
+    using Reader = LenientJsonReader;
+    if (!value.is_object()) {
+        return fallback;
+    }
+    return PermissionOnboardingState(
+        Reader::boolean(Reader::find(value, "completed")).value_or(fallback.completed_));
+}
+
+nlohmann::ordered_json PermissionOnboardingState::toJsonMap() const {
+    nlohmann::ordered_json map = nlohmann::ordered_json::object();
+    map["completed"] = completed_;
+    return map;
+}
+
+}  // namespace corvane
