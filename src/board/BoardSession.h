@@ -90,7 +90,8 @@ class BoardSession : public std::enable_shared_from_this<BoardSession> {
 
     // The single place where undo snapshots are taken. The same session when `items` holds the
     // identical item objects in the same order; otherwise a session with these items, the old
-    // items pushed onto the undo snapshots and no redo snapshots.
+    // items pushed onto the undo snapshots and no redo snapshots. A shared list is kept as it is
+    // (no copy), so its owner must not change it afterwards; a null list counts as empty.
     BoardSessionPtr replaceItems(SharedItemList items) const;
     BoardSessionPtr replaceItems(ItemList items) const;
 

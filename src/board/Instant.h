@@ -23,6 +23,11 @@ constexpr Instant instantFromEpochMicros(std::int64_t micros) {
     return Instant{Duration{micros}};
 }
 
+// The instant of a system-clock reading, rounded down to the microsecond (also before the epoch).
+inline Instant instantFromSystemTime(std::chrono::system_clock::time_point time) {
+    return std::chrono::floor<Duration>(time);
+}
+
 // `later - earlier`, saturated at the int64 range instead of overflowing, so that instants read
 // from files at the far ends of the range still give a usable age.
 constexpr Duration elapsedBetween(Instant earlier, Instant later) {
