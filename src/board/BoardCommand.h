@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
