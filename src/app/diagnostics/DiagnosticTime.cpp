@@ -91,7 +91,7 @@ std::string formatUtcTimestamp(DiagnosticTimestamp instant) {
     const std::chrono::year_month_day date{day};
     const std::chrono::hh_mm_ss<microseconds> time{instant - day};
     const auto micros = static_cast<unsigned>(time.subseconds().count());
-    char fraction[8];
+    char fraction[16];
     if (micros % 1000 == 0) {
         std::snprintf(fraction, sizeof fraction, ".%03u", micros / 1000);
     } else {

@@ -43,7 +43,6 @@ void FileDiagnosticLogSink::record(const DiagnosticEvent& event) {
         throw DiagnosticArgumentError("event.properties", kSensitiveMessage, event.propertyKeys());
     }
     const std::string line = encoder_.encode(event, clock_());
-    pendingText_.reserve(pendingText_.size() + line.size() + 1);
     pendingText_ += line;
     pendingText_ += '\n';
     ++pendingLines_;

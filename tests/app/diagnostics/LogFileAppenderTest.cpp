@@ -58,9 +58,9 @@ TEST(LogFileAppenderTest, OneByteBelowTheLimitAppendsAndTheNextBatchRotates) {
 }
 
 TEST(LogFileAppenderTest, WithOnlyTheActiveFileItBecomesTheFirstWithoutATemporaryFolder) {
-    LogsFolder logs(kLimit + 100, /*withNumbered=*/false);
+    LogsFolder logs(kLimit, /*withNumbered=*/false);
     EXPECT_EQ(logs.appender.appendBatch("batch\n"), std::nullopt);
-    EXPECT_EQ(logs.files->files.at(kFirst), std::string(kLimit + 100, 'a'));
+    EXPECT_EQ(logs.files->files.at(kFirst), std::string(kLimit, 'a'));
     EXPECT_EQ(logs.files->files.at(kActive), "batch\n");
     EXPECT_FALSE(logs.files->files.contains(kSecond));
     EXPECT_THAT(logs.files->calls, Not(Contains("createUniqueDirectory /logs")));
