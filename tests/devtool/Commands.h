@@ -1,0 +1,10 @@
+#pragma once
+
+#include "devtool/DevtoolCommand.h"
+
+namespace corvane::devtool {
+
+// One entry per subcommand group; each lives in its own <Group>Command.cpp.
+extern const Command kLogCommand;
+
+}  // namespace corvane::devtool

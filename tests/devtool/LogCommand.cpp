@@ -1,0 +1,168 @@
+// corvane-devtool log: records events through the diagnostics stack the application builds at
+// start-up, on a real logs folder, then flushes.
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/diagnostics/BackgroundLogFileWorker.h"
+#include "app/diagnostics/DiagnosticLogStack.h"
+#include "app/diagnostics/LogProfileResolver.h"
+#include "app/diagnostics/PosixLogFileOperations.h"
+#include "devtool/ArgumentParser.h"
+#include "devtool/Commands.h"
+#include "devtool/DevtoolClock.h"
+#include "devtool/DevtoolEventLoop.h"
+
+namespace corvane::devtool {
+namespace {
+
+constexpr std::array<OptionSpec, 8> kOptions{{
+    {"--dir"},
+    {"--arg", true, true},
+    {"--count"},
+    {"--category"},
+    {"--severity"},
+    {"--name"},
+    {"--property", true, true},
+    {"--now"},
+}};
+constexpr long long kMaxCount = 1'000'000;
+constexpr int kMaxPropertyDepth = 64;
+
+struct TooDeep : std::runtime_error {
+    TooDeep() : std::runtime_error("nested deeper than 64 levels") {}
+};
+
+// "K=V" with V a JSON value; the message for a usage error otherwise.
+std::variant<std::pair<std::string, DiagnosticValue>, std::string> parseProperty(
+    const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        return "--property expects K=V with a non-empty K, got \"" + text + "\"";
+    }
+    const std::string key = text.substr(0, equals);
+    try {
+        DiagnosticValue value =
+            DiagnosticValue::parse(text.substr(equals + 1),
+                                   [](int depth, DiagnosticValue::parse_event_t, DiagnosticValue&) {
+                                       if (depth > kMaxPropertyDepth) {
+                                           throw TooDeep();
+                                       }
+                                       return true;
+                                   });
+        return std::pair{key, std::move(value)};
+    } catch (const std::exception& error) {
+        return "--property " + key + ": the value is not a JSON value (" + error.what() + ")";
+    }
+}
+
+std::string withoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+int runLog(CommandContext& context) {
+    const auto usage = [&](std::string_view message) {
+        return usageError(context, kLogCommand, message);
+    };
+    auto parsedOrError = parseArguments(context.arguments, kOptions);
+    if (auto* message = std::get_if<std::string>(&parsedOrError)) {
+        return usage(*message);
+    }
+    const auto& parsed = std::get<ParsedArguments>(parsedOrError);
+    if (!parsed.positionals().empty()) {
+        return usage("unexpected argument \"" + parsed.positionals().front() + "\"");
+    }
+    const auto dir = parsed.value("--dir");
+    if (!dir || dir->empty()) {
+        return usage("--dir DIR is required");
+    }
+
+    long long count = 1;
+    if (const auto text = parsed.value("--count")) {
+        const auto value = parseInteger(*text, 0, kMaxCount);
+        if (!value) {
+            return usage("--count expects a whole number from 0 to 1000000, got \"" + *text + "\"");
+        }
+        count = *value;
+    }
+    DiagnosticCategory category = DiagnosticCategory::appLifecycle;
+    if (const auto text = parsed.value("--category")) {
+        const auto value = parseDiagnosticCategory(*text);
+        if (!value) {
+            return usage("unknown category \"" + *text + "\"");
+        }
+        category = *value;
+    }
+    DiagnosticSeverity severity = DiagnosticSeverity::info;
+    if (const auto text = parsed.value("--severity")) {
+        const auto value = parseDiagnosticSeverity(*text);
+        if (!value) {
+            return usage("unknown severity \"" + *text + "\" (debug, info, warning, error)");
+        }
+        severity = *value;
+    }
+    const std::string name = parsed.value("--name").value_or("app.start");
+    DiagnosticProperties properties;
+    for (const std::string& text : parsed.values("--property")) {
+        auto propertyOrError = parseProperty(text);
+        if (auto* message = std::get_if<std::string>(&propertyOrError)) {
+            return usage(*message);
+        }
+        auto& [key, value] = std::get<0>(propertyOrError);
+        if (properties.find(key) != properties.end()) {
+            return usage("--property " + key + " given more than once");
+        }
+        properties.emplace(key, std::move(value));
+    }
+    std::optional<LocalTimestamp> now;
+    if (const auto text = parsed.value("--now")) {
+        now = parseLocalNow(*text);
+        if (!now) {
+            return usage("--now expects local time YYYY-MM-DDTHH:MM:SS[.ffffff], got \"" + *text +
+                         "\"");
+        }
+    }
+    const auto clock = clockFor(now);
+    if (!clock) {
+        return usage("--now names a local time that does not exist in this time zone");
+    }
+
+    DevtoolEventLoop loop;
+    const LogProfileResolution resolution =
+        LogProfileResolver::resolve(parsed.values("--arg"), context.environment);
+    auto stack = DiagnosticLogStack::create(
+        resolution, withoutTrailingSlashes(*dir),
+        {&loop.executor(), std::make_shared<PosixLogFileOperations>(),
+         std::make_shared<BackgroundLogFileWorker>(loop.executor()), *clock,
+         LogTextRedaction::fromEnvironment(context.environment)});
+    for (long long i = 0; i < count; ++i) {
+        stack.logger->record(DiagnosticEvent(category, name, severity, (*clock)(), properties));
+    }
+    loop.wait(stack.composite->flush());
+
+    if (stack.fileSink->droppedBatchCount() > 0) {
+        context.out << "failure writeFailed "
+                    << stack.fileSink->lastWriteFailure().value_or("the log file was not written")
+                    << "\n";
+        return kReportedFailure;
+    }
+    context.out << "logged " << stack.logPath << "\n";
+    return kSucceeded;
+}
+
+}  // namespace
+
+const Command kLogCommand{
+    "log",
+    "log --dir DIR [--arg ARG]... [--count N] [--category C] [--severity S] [--name NAME] "
+    "[--property K=V]... [--now YYYY-MM-DDTHH:MM:SS[.ffffff]]",
+    runLog};
+
+}  // namespace corvane::devtool
