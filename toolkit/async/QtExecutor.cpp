@@ -1,5 +1,6 @@
 #include "toolkit/async/QtExecutor.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace toolkit {
