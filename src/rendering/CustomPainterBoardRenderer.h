@@ -1,0 +1,36 @@
+#pragma once
+
+#include "rendering/BoardRenderer.h"
+
+namespace corvane {
+
+// The board renderer of the board surface and the PNG export. It keeps no state: painting is a
+// pure function of the frame and the canvas, and every instance equals every other.
+class CustomPainterBoardRenderer final : public BoardRenderer {
+  public:
+    // Builds the frame from the arguments and paints it.
+    void paint(BoardCanvas& canvas, CanvasSize size, const BoardSession& session, Instant now,
+               const BoardRenderOptions& options = {}) const override;
+
+    BoardRenderFrame buildFrame(const BoardSession& session, CanvasSize size,
+                                const BoardItemPtr& currentItem, Duration fadingInkLifetime,
+                                const std::shared_ptr<const LaserTrail>& laserTrail,
+                                Duration laserTrailLifetime, Instant now) const override;
+
+    // The background (unless fully transparent) over the frame's size, then the stored items'
+    // commands in order, the current item's, and the laser effects.
+    void paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame) const;
+
+    // One item: strokes to the stroke painter, everything else to the annotation painter.
+    void paintCommand(BoardCanvas& canvas, const BoardItemRenderCommand& command) const;
+
+    // The paint an item is drawn with: its colour at its opacity, stroked at its thickness, a
+    // square cap for the marker brush (else round), round joins, anti-aliased.
+    static CanvasPaint basePaintFor(const BoardPaintStyle& style);
+
+    friend bool operator==(const CustomPainterBoardRenderer&, const CustomPainterBoardRenderer&) {
+        return true;
+    }
+};
+
+}  // namespace corvane

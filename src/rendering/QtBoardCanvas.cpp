@@ -1,0 +1,393 @@
+#include "rendering/QtBoardCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainterPath>
+#include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include "rendering/GaussianBlurKernel.h"
+
+namespace corvane {
+
+namespace {
+
+// Blurred shapes need a coverage mask of their device area; beyond this many pixels the blurred
+// layer is left out rather than allocate without bound.
+constexpr double kMaxBlurMaskPixels = 64.0 * 1024.0 * 1024.0;
+
+Qt::PenCapStyle toQt(StrokeCap cap) {
+    switch (cap) {
+        case StrokeCap::butt:
+            return Qt::FlatCap;
+        case StrokeCap::round:
+            return Qt::RoundCap;
+        case StrokeCap::square:
+            break;
+    }
+    return Qt::SquareCap;
+}
+
+Qt::PenJoinStyle toQt(StrokeJoin join) {
+    switch (join) {
+        case StrokeJoin::miter:
+            return Qt::SvgMiterJoin;  // falls back to a bevel beyond the miter limit
+        case StrokeJoin::round:
+            return Qt::RoundJoin;
+        case StrokeJoin::bevel:
+            break;
+    }
+    return Qt::BevelJoin;
+}
+
+QColor toQColor(ArgbColor color) {
+    return QColor::fromRgba(color.value());
+}
+
+bool hasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The laid-out lines of one text: one QTextLayout per paragraph, each line placed on the
+// text's common line grid.
+class QtTextBackend final : public CanvasTextLayout::Backend {
+  public:
+    struct Paragraph {
+        std::unique_ptr<QTextLayout> layout;
+        double xOffset = 0.0;  // centring within the text's width
+    };
+    std::vector<Paragraph> paragraphs;
+};
+
+std::vector<QString> splitParagraphs(const std::string& text) {
+    std::vector<QString> paragraphs;
+    const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const QString& part : all.split(QLatin1Char('\n'))) {
+        paragraphs.push_back(part);
+    }
+    return paragraphs;
+}
+
+}  // namespace
+
+QtBoardCanvas::QtBoardCanvas(QPainter& painter) : painter_(painter) {
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void QtBoardCanvas::save() {
+    painter_.save();
+}
+
+void QtBoardCanvas::restore() {
+    painter_.restore();
+}
+
+void QtBoardCanvas::scale(double sx, double sy) {
+    painter_.scale(sx, sy);
+}
+
+QPainterPath QtBoardCanvas::toQPainterPath(const CanvasPath& path) {
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    out.reserve(static_cast<int>(std::min<std::size_t>(path.points().size(), 1u << 30)));
+    const auto& points = path.points();
+    std::size_t i = 0;
+    for (const CanvasPath::Verb verb : path.verbs()) {
+        switch (verb) {
+            case CanvasPath::Verb::move:
+                out.moveTo(points[i].x, points[i].y);
+                ++i;
+                break;
+            case CanvasPath::Verb::line:
+                out.lineTo(points[i].x, points[i].y);
+                ++i;
+                break;
+            case CanvasPath::Verb::quad:
+                out.quadTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+                i += 2;
+                break;
+            case CanvasPath::Verb::close:
+                out.closeSubpath();
+                break;
+        }
+    }
+    return out;
+}
+
+void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool opaqueMask) const {
+    const QColor color = opaqueMask ? QColor(Qt::black) : toQColor(paint.color);
+    painter.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+    if (paint.style == PaintStyle::stroke) {
+        QPen pen(color, static_cast<double>(paint.strokeWidth), Qt::SolidLine, toQt(paint.cap),
+                 toQt(paint.join));
+        pen.setMiterLimit(4.0);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+    }
+}
+
+double QtBoardCanvas::deviceBlurSigma(double logicalSigma) const {
+    const QTransform t = painter_.combinedTransform();
+    const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    const double ratio = painter_.device() != nullptr ? painter_.device()->devicePixelRatio() : 1.0;
+    return logicalSigma * scale * ratio;
+}
+
+template <class Draw>
+void QtBoardCanvas::paintShape(const CanvasPaint& paint, const QRectF& logicalBounds, Draw&& draw) {
+    if (paint.blurSigma.has_value()) {
+        paintBlurred(paint, logicalBounds, draw);
+        return;
+    }
+    applyPaint(painter_, paint, false);
+    draw(painter_);
+}
+
+template <class Draw>
+void QtBoardCanvas::paintBlurred(const CanvasPaint& paint, const QRectF& logicalBounds,
+                                 Draw&& draw) {
+    const GaussianBlurKernel kernel =
+        GaussianBlurKernel::forSigma(deviceBlurSigma(*paint.blurSigma));
+    if (kernel.isIdentity()) {
+        applyPaint(painter_, paint, false);
+        draw(painter_);
+        return;
+    }
+    const double ratio = painter_.device() != nullptr ? painter_.device()->devicePixelRatio() : 1.0;
+    const QTransform toDevice = painter_.combinedTransform() * QTransform::fromScale(ratio, ratio);
+
+    // The shape's device area, grown by the stroke and by the kernel's reach, and cut to the part
+    // that can reach the visible device.
+    const double strokeMargin =
+        paint.style == PaintStyle::stroke ? static_cast<double>(paint.strokeWidth) + 1.0 : 1.0;
+    const double reach = kernel.extent() + 1.0;
+    QRectF area = toDevice
+                      .mapRect(logicalBounds.adjusted(-strokeMargin, -strokeMargin, strokeMargin,
+                                                      strokeMargin))
+                      .adjusted(-reach, -reach, reach, reach);
+    if (painter_.device() != nullptr) {
+        const QRectF device(0.0, 0.0, painter_.device()->width() * ratio,
+                            painter_.device()->height() * ratio);
+        area = area.intersected(device.adjusted(-reach, -reach, reach, reach));
+    }
+    if (!(area.width() >= 1.0 && area.height() >= 1.0) ||
+        area.width() * area.height() > kMaxBlurMaskPixels) {
+        return;
+    }
+    const QRect pixels = area.toAlignedRect();
+
+    QImage mask(pixels.size(), QImage::Format_Alpha8);
+    if (mask.isNull()) {
+        return;
+    }
+    mask.fill(0);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        applyPaint(maskPainter, paint, true);
+        draw(maskPainter);
+    }
+
+    const int width = pixels.width();
+    const int height = pixels.height();
+    std::vector<float> coverage(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)] = static_cast<float>(row[x]) / 255.0f;
+        }
+    }
+    kernel.apply(coverage, width, height);
+
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) {
+        return;
+    }
+    const double alpha = paint.color.alpha();
+    const double red = paint.color.red() * alpha / 255.0;
+    const double green = paint.color.green() * alpha / 255.0;
+    const double blue = paint.color.blue() * alpha / 255.0;
+    const auto channel = [](double value, double m) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(value * m, 0.0, 255.0)));
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(layer.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double m = std::clamp(
+                static_cast<double>(
+                    coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(x)]),
+                0.0, 1.0);
+            row[x] = (channel(alpha, m) << 24) | (channel(red, m) << 16) |
+                     (channel(green, m) << 8) | channel(blue, m);
+        }
+    }
+    layer.setDevicePixelRatio(ratio);
+
+    painter_.save();
+    painter_.resetTransform();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.drawImage(QPointF(pixels.x() / ratio, pixels.y() / ratio), layer);
+    painter_.restore();
+}
+
+void QtBoardCanvas::drawCapDot(CanvasPath::Point at, const CanvasPaint& paint) {
+    const double width = static_cast<double>(paint.strokeWidth);
+    if (!(width > 0.0) || paint.cap == StrokeCap::butt) {
+        return;
+    }
+    CanvasPaint fill = paint;
+    fill.style = PaintStyle::fill;
+    const double half = width / 2.0;
+    const QRectF box(at.x - half, at.y - half, width, width);
+    paintShape(fill, box, [&](QPainter& painter) {
+        if (paint.cap == StrokeCap::round) {
+            painter.drawEllipse(box);
+        } else {
+            painter.drawRect(box);
+        }
+    });
+}
+
+void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
+    if (path.empty()) {
+        return;
+    }
+    const QPainterPath qtPath = toQPainterPath(path);
+    paintShape(paint, qtPath.controlPointRect(),
+               [&](QPainter& painter) { painter.drawPath(qtPath); });
+    if (paint.style == PaintStyle::stroke) {
+        // A sub-path whose points all coincide strokes to nothing in QPainter; its cap must show.
+        path.forEachSubPath([&](CanvasPath::Point start, std::size_t segments, bool allAtStart) {
+            if (segments > 0 && allAtStart) {
+                drawCapDot(start, paint);
+            }
+        });
+    }
+}
+
+void QtBoardCanvas::drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& paint) {
+    if (from.x() == to.x() && from.y() == to.y()) {
+        if (paint.style == PaintStyle::stroke) {
+            drawCapDot({from.x(), from.y()}, paint);
+        }
+        return;
+    }
+    const QLineF line(from.x(), from.y(), to.x(), to.y());
+    const QRectF bounds = QRectF(line.p1(), line.p2()).normalized();
+    paintShape(paint, bounds, [&](QPainter& painter) { painter.drawLine(line); });
+}
+
+void QtBoardCanvas::drawCircle(BoardPoint center, double radius, const CanvasPaint& paint) {
+    if (!(radius >= 0.0)) {
+        return;
+    }
+    const QRectF box(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius);
+    paintShape(paint, box, [&](QPainter& painter) { painter.drawEllipse(box); });
+}
+
+void QtBoardCanvas::drawRect(const CanvasRect& rect, const CanvasPaint& paint) {
+    const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
+    paintShape(paint, box, [&](QPainter& painter) { painter.drawRect(box); });
+}
+
+void QtBoardCanvas::drawOval(const CanvasRect& rect, const CanvasPaint& paint) {
+    const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
+    paintShape(paint, box, [&](QPainter& painter) { painter.drawEllipse(box); });
+}
+
+CanvasTextLayout QtBoardCanvas::layoutText(const std::string& text, const CanvasTextStyle& style) {
+    const std::vector<QString> paragraphs = splitParagraphs(text);
+    const double lineHeight = style.lineHeight * style.fontSize;
+    const double emptyHeight =
+        std::isfinite(lineHeight)
+            ? std::max(lineHeight, 0.0) * static_cast<double>(paragraphs.size())
+            : 0.0;
+    if (!hasGuiApplication() || !std::isfinite(style.fontSize) || style.fontSize <= 0.0 ||
+        !std::isfinite(lineHeight) || painter_.device() == nullptr) {
+        return CanvasTextLayout(text, style, 0.0, emptyHeight);
+    }
+
+    QPaintDevice* device = painter_.device();
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(style.fontSize * 72.0 / device->logicalDpiY());
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(style.fontWeight, 1, 1000)));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+
+    auto backend = std::make_shared<QtTextBackend>();
+    std::vector<double> widths;
+    int lineIndex = 0;
+    double width = 0.0;
+    for (const QString& paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        double paragraphWidth = 0.0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(1.0e6);
+            const double ascent = line.ascent();
+            const double descent = line.descent();
+            const double top = lineIndex * lineHeight;
+            const double baseline =
+                ascent + descent > 0.0 ? top + ascent * lineHeight / (ascent + descent) : top;
+            line.setPosition(QPointF(0.0, baseline - ascent));
+            paragraphWidth = std::max(paragraphWidth, line.naturalTextWidth());
+            ++lineIndex;
+        }
+        layout->endLayout();
+        widths.push_back(paragraphWidth);
+        width = std::max(width, paragraphWidth);
+        backend->paragraphs.push_back({std::move(layout), 0.0});
+    }
+    if (style.align == CanvasTextAlign::center) {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            backend->paragraphs[i].xOffset = (width - widths[i]) / 2.0;
+        }
+    }
+    const double height = std::max(lineHeight, 0.0) * lineIndex;
+    return CanvasTextLayout(text, style, width, height, std::move(backend));
+}
+
+void QtBoardCanvas::drawText(const CanvasTextLayout& layout, BoardPoint topLeft) {
+    const auto* backend = dynamic_cast<const QtTextBackend*>(layout.backend().get());
+    if (backend == nullptr) {
+        if (layout.backend() != nullptr) {
+            // Laid out by another canvas: lay it out again here.
+            drawText(layoutText(layout.text(), layout.style()), topLeft);
+        }
+        return;
+    }
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setPen(toQColor(layout.style().color));
+    painter_.setBrush(Qt::NoBrush);
+    for (const QtTextBackend::Paragraph& paragraph : backend->paragraphs) {
+        paragraph.layout->draw(&painter_, QPointF(topLeft.x() + paragraph.xOffset, topLeft.y()));
+    }
+    painter_.restore();
+}
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPainter>
+
+#include "rendering/BoardCanvas.h"
+
+class QPainterPath;
+
+namespace corvane {
+
+// A `BoardCanvas` over a QPainter (on a QImage or a widget). It fills in what QPainter lacks:
+// stroked sub-paths of zero length get their cap dot, fills use the winding rule, blurred paints
+// are drawn through a Gaussian-blurred coverage mask in device pixels, and text is laid out line
+// by line with the line height spread over the font's ascent and descent.
+//
+// Text uses the application's default font (`QGuiApplication::font()`) and needs a
+// QGuiApplication; without one, text is laid out empty and draws nothing rather than abort.
+// The painter must stay active while the canvas is used.
+class QtBoardCanvas final : public BoardCanvas {
+  public:
+    explicit QtBoardCanvas(QPainter& painter);
+
+    void save() override;
+    void restore() override;
+    void scale(double sx, double sy) override;
+
+    void drawPath(const CanvasPath& path, const CanvasPaint& paint) override;
+    void drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& paint) override;
+    void drawCircle(BoardPoint center, double radius, const CanvasPaint& paint) override;
+    void drawRect(const CanvasRect& rect, const CanvasPaint& paint) override;
+    void drawOval(const CanvasRect& rect, const CanvasPaint& paint) override;
+
+    CanvasTextLayout layoutText(const std::string& text, const CanvasTextStyle& style) override;
+    void drawText(const CanvasTextLayout& layout, BoardPoint topLeft) override;
+
+    // The standard deviation in device pixels that a paint's logical `blurSigma` gets under the
+    // painter's current transform and the device's pixel ratio.
+    double deviceBlurSigma(double logicalSigma) const;
+
+    static QPainterPath toQPainterPath(const CanvasPath& path);
+
+  private:
+    template <class Draw>
+    void paintShape(const CanvasPaint& paint, const QRectF& logicalBounds, Draw&& draw);
+    template <class Draw>
+    void paintBlurred(const CanvasPaint& paint, const QRectF& logicalBounds, Draw&& draw);
+    void applyPaint(QPainter& painter, const CanvasPaint& paint, bool opaqueMask) const;
+    void drawCapDot(CanvasPath::Point at, const CanvasPaint& paint);
+
+    QPainter& painter_;
+};
+
+}  // namespace corvane
