@@ -1,0 +1,77 @@
+#include "workflow/RecentSessionIndex.h"
+
+#include <algorithm>
+
+#include "workflow/IsoTime.h"
+#include "workflow/LenientJson.h"
+
+namespace corvane {
+
+namespace {
+
+void sortNewestFirst(std::vector<RecentSessionEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const RecentSessionEntry& a, const RecentSessionEntry& b) {
+                         return a.savedAt() > b.savedAt();
+                     });
+}
+
+}  // namespace
+
+RecentSessionIndex::RecentSessionIndex(std::vector<RecentSessionEntry> entries)
+    : entries_(std::move(entries)) {
+    sortNewestFirst(entries_);
+}
+
+RecentSessionIndex RecentSessionIndex::addOrUpdate(RecentSessionEntry entry) const {
+    std::vector<RecentSessionEntry> updated;
+    updated.reserve(entries_.size() + 1);
+    updated.push_back(std::move(entry));
+    for (const RecentSessionEntry& existing : entries_) {
+        if (existing.path() != updated.front().path()) {
+            updated.push_back(existing);
+        }
+    }
+    RecentSessionIndex index(std::move(updated));
+    if (index.entries_.size() > kMaxEntries) {
+        index.entries_.erase(index.entries_.begin() + kMaxEntries, index.entries_.end());
+    }
+    return index;
+}
+
+nlohmann::ordered_json RecentSessionIndex::toJsonMap() const {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const RecentSessionEntry& entry : entries_) {
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        object["id"] = entry.id();
+        object["title"] = entry.title();
+        object["path"] = entry.path();
+        object["saved_at"] = formatLocalIsoTime(entry.savedAt());
+        entries.push_back(std::move(object));
+    }
+    nlohmann::ordered_json map = nlohmann::ordered_json::object();
+    map["schema_version"] = kSchemaVersion;
+    map["entries"] = std::move(entries);
+    return map;
+}
+
+RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json& map) {
+    namespace read = lenient_json;
+    const auto& values = read::member(map, "entries");
+    std::vector<RecentSessionEntry> entries;
+    if (!values.is_array()) {
+        return RecentSessionIndex(std::move(entries));
+    }
+    for (const auto& value : values) {
+        auto id = read::text(read::member(value, "id"));
+        auto title = read::text(read::member(value, "title"));
+        auto path = read::text(read::member(value, "path"));
+        const auto savedAt = read::time(read::member(value, "saved_at"));
+        if (id && title && path && savedAt) {
+            entries.emplace_back(std::move(*id), std::move(*title), std::move(*path), *savedAt);
+        }
+    }
+    return RecentSessionIndex(std::move(entries));
+}
+
+}  // namespace corvane

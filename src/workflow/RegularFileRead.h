@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace corvane {
+
+struct RegularFileRead {
+    enum class Status : std::uint8_t {
+        read,     // `bytes` holds the whole file
+        missing,  // nothing exists at the path (or a folder on the way is missing)
+        failed,   // see `message`
+    };
+
+    Status status;
+    std::string bytes;
+    std::string message;  // "Cannot read PATH: REASON" when failed
+};
+
+// Reads a whole regular file (following links, as a path the user picked may be one). Anything
+// else at the path fails at once instead of blocking on it (a pipe, a device) or reading without
+// end; so does a file larger than `maxBytes`.
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+}  // namespace corvane
