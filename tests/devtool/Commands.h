@@ -6,5 +6,7 @@ namespace corvane::devtool {
 
 // One entry per subcommand group; each lives in its own <Group>Command.cpp.
 extern const Command kLogCommand;
+extern const Command kHotkeyCommand;
+extern const Command kSettingsCommand;
 
 }  // namespace corvane::devtool

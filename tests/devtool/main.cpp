@@ -15,7 +15,11 @@ extern char** environ;
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<const Command*, 1> kCommands{&kLogCommand};
+constexpr std::array kCommands{
+    &kLogCommand,
+    &kHotkeyCommand,
+    &kSettingsCommand,
+};
 
 Environment processEnvironment() {
     Environment environment;

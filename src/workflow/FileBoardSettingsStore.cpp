@@ -1,0 +1,110 @@
+#include "workflow/FileBoardSettingsStore.h"
+
+#include <utility>
+
+#include "workflow/SettingsFileCodec.h"
+#include "workflow/StagedFileWrite.h"
+
+namespace corvane {
+
+FileBoardSettingsStore::FileBoardSettingsStore(std::filesystem::path file,
+                                               std::shared_ptr<DiagnosticLogger> logger,
+                                               DiagnosticClock clock,
+                                               SettingsFileSystem& fileSystem)
+    : file_(std::move(file)),
+      logger_(std::move(logger)),
+      clock_(std::move(clock)),
+      fileSystem_(&fileSystem) {}
+
+toolkit::Future<SettingsLoadResult> FileBoardSettingsStore::load() {
+    return toolkit::Future<SettingsLoadResult>::ready(loadNow(),
+                                                      toolkit::Executor::requireCurrent());
+}
+
+toolkit::Future<SettingsSaveResult> FileBoardSettingsStore::save(const BoardSettings& settings) {
+    return toolkit::Future<SettingsSaveResult>::ready(saveNow(settings),
+                                                      toolkit::Executor::requireCurrent());
+}
+
+SettingsLoadResult FileBoardSettingsStore::loadNow() {
+    const auto fail = [this](SettingsFailure failure) {
+        recordFailure(kLoadFailedEvent, failure);
+        return SettingsLoadResult{SettingsLoadStatus::failure, BoardSettings(), std::move(failure)};
+    };
+    try {
+        // A folder where the file should be is no settings file either.
+        const auto entry = fileSystem_->entryAt(file_);
+        if (entry == SettingsFileSystem::Entry::missing ||
+            entry == SettingsFileSystem::Entry::folder) {
+            return {SettingsLoadStatus::defaultsUsed, BoardSettings(), std::nullopt};
+        }
+        if (entry != SettingsFileSystem::Entry::file) {
+            return fail({SettingsFailureCode::readFailed,
+                         "Settings path '" + file_.string() + "' is not a regular file."});
+        }
+        auto read = fileSystem_->readAll(file_, kMaxFileBytes);
+        if (read.tooLarge) {
+            return fail({SettingsFailureCode::readFailed,
+                         "Settings file '" + file_.string() + "' is larger than " +
+                             std::to_string(kMaxFileBytes) + " bytes."});
+        }
+        if (read.error) {
+            return fail(
+                {SettingsFailureCode::readFailed,
+                 "Cannot read settings file '" + file_.string() + "': " + read.error.message()});
+        }
+        auto decoded = SettingsFileCodec::decode(read.bytes);
+        if (auto* failure = std::get_if<SettingsFailure>(&decoded)) {
+            return fail(std::move(*failure));
+        }
+        return {SettingsLoadStatus::loaded, std::move(std::get<BoardSettings>(decoded)),
+                std::nullopt};
+    } catch (const std::exception& error) {
+        return fail({SettingsFailureCode::readFailed, error.what()});
+    }
+}
+
+SettingsSaveResult FileBoardSettingsStore::saveNow(const BoardSettings& settings) {
+    const auto fail = [this](SettingsFailure failure) {
+        recordFailure(kSaveFailedEvent, failure);
+        return SettingsSaveResult{SettingsSaveStatus::failure, std::move(failure)};
+    };
+    try {
+        const auto folder = file_.parent_path();
+        if (!folder.empty()) {
+            if (const auto error = fileSystem_->createFolders(folder)) {
+                return fail({SettingsFailureCode::writeFailed, "Cannot create settings folder '" +
+                                                                   folder.string() +
+                                                                   "': " + error.message()});
+            }
+        }
+        auto encoded = SettingsFileCodec::encode(settings);
+        if (auto* failure = std::get_if<SettingsFailure>(&encoded)) {
+            return fail(std::move(*failure));
+        }
+        const auto written = writeFileWithStaging(file_, std::get<std::string>(encoded),
+                                                  fileSystem_->stagedWrites());
+        if (!written.succeeded()) {
+            return fail({SettingsFailureCode::writeFailed, written.error()->message});
+        }
+        return {SettingsSaveStatus::saved, std::nullopt};
+    } catch (const std::exception& error) {
+        return fail({SettingsFailureCode::writeFailed, error.what()});
+    }
+}
+
+void FileBoardSettingsStore::recordFailure(const char* name,
+                                           const SettingsFailure& failure) noexcept {
+    try {
+        DiagnosticProperties properties;
+        properties.emplace("code", std::string(settingsFailureCodeName(failure.code)));
+        properties.emplace("message", failure.message);
+        logger_->record(DiagnosticEvent(DiagnosticCategory::settings, name,
+                                        DiagnosticSeverity::warning, clock_(),
+                                        std::move(properties)));
+    } catch (...) {
+        // Diagnostics never disturb the caller.
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "settings/BoardSettings.h"
+#include "workflow/SettingsStore.h"
+
+namespace corvane {
+
+// The bytes of the settings file and back. The file is outside input: whatever it holds ends in
+// a settings value or a failure, never in a crash.
+class SettingsFileCodec {
+  public:
+    // Deeper nesting is refused before parsing; the settings themselves need four levels.
+    static constexpr std::size_t kMaxNestingDepth = 256;
+
+    // UTF-8 JSON, two spaces of indent per level, no line break at the end; reals in their
+    // shortest exact form with a fraction (3.0); only what JSON requires escaped. Fails with
+    // writeFailed when a real is not finite or a text is not UTF-8: JSON cannot hold them.
+    static std::variant<std::string, SettingsFailure> encode(const BoardSettings& settings);
+
+    // Bytes that are not UTF-8, or a number too large for a real, fail with readFailed;
+    // malformed or too deeply nested JSON with invalidJson and the parser's description; a root
+    // that is not an object with invalidJson and "Settings JSON root must be an object.".
+    static std::variant<BoardSettings, SettingsFailure> decode(std::string_view bytes);
+
+    static constexpr const char* kRootNotObjectMessage = "Settings JSON root must be an object.";
+};
+
+}  // namespace corvane

@@ -1,0 +1,276 @@
+#include "workflow/FileBoardSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "toolkit/async/ManualExecutor.h"
+#include "workflow/ScratchFolder.h"
+#include "workflow/SettingsFileCodec.h"
+
+namespace corvane {
+namespace {
+
+using testing::readText;
+using testing::ScratchFolder;
+using testing::writeText;
+using Json = nlohmann::ordered_json;
+
+const DiagnosticTimestamp kNow{std::chrono::seconds(1'750'000'000)};
+
+// The real file system with reads, folder creation or the staged write made to fail.
+class FaultyFileSystem final : public SettingsFileSystem {
+  public:
+    Entry entryAt(const std::filesystem::path& path) override { return real().entryAt(path); }
+    ReadResult readAll(const std::filesystem::path& path, std::size_t maxBytes) override {
+        if (failRead) {
+            return {"", std::make_error_code(std::errc::io_error), false};
+        }
+        return real().readAll(path, maxBytes);
+    }
+    std::error_code createFolders(const std::filesystem::path& path) override {
+        if (failFolders) {
+            return std::make_error_code(std::errc::read_only_file_system);
+        }
+        return real().createFolders(path);
+    }
+    StagedWriteFileSystem& stagedWrites() override { return staged_; }
+
+    bool failRead = false;
+    bool failFolders = false;
+    bool failRename = false;
+
+  private:
+    class Staged final : public StagedWriteFileSystem {
+      public:
+        explicit Staged(FaultyFileSystem& owner) : owner_(owner) {}
+        Created createExclusive(const std::filesystem::path& path) override {
+            return realStaged().createExclusive(path);
+        }
+        std::error_code rename(const std::filesystem::path& from,
+                               const std::filesystem::path& to) override {
+            if (owner_.failRename) {
+                return std::make_error_code(std::errc::no_space_on_device);
+            }
+            return realStaged().rename(from, to);
+        }
+        std::error_code remove(const std::filesystem::path& path) override {
+            return realStaged().remove(path);
+        }
+        bool exists(const std::filesystem::path& path) override {
+            return realStaged().exists(path);
+        }
+
+      private:
+        static StagedWriteFileSystem& realStaged() {
+            return PosixStagedWriteFileSystem::instance();
+        }
+        FaultyFileSystem& owner_;
+    };
+
+    static SettingsFileSystem& real() { return PosixSettingsFileSystem::instance(); }
+    Staged staged_{*this};
+};
+
+class FileBoardSettingsStoreTest : public ::testing::Test {
+  protected:
+    FileBoardSettingsStore makeStore(
+        const std::filesystem::path& file,
+        SettingsFileSystem& fileSystem = PosixSettingsFileSystem::instance()) {
+        return FileBoardSettingsStore(file, history, fixedDiagnosticClock(kNow), fileSystem);
+    }
+
+    SettingsLoadResult load(FileBoardSettingsStore& store) {
+        auto future = store.load();
+        executor.runUntilIdle();
+        EXPECT_TRUE(future.isReady());
+        return future.peek()->value();
+    }
+    SettingsSaveResult save(FileBoardSettingsStore& store, const BoardSettings& settings) {
+        auto future = store.save(settings);
+        executor.runUntilIdle();
+        EXPECT_TRUE(future.isReady());
+        return future.peek()->value();
+    }
+
+    void expectOneFailureEvent(const char* name, const SettingsFailure& failure) {
+        const auto events = history->recentEvents(10);
+        ASSERT_EQ(events.size(), 1u);
+        const auto& event = events.front();
+        EXPECT_EQ(event.category(), DiagnosticCategory::settings);
+        EXPECT_EQ(event.name(), name);
+        EXPECT_EQ(event.severity(), DiagnosticSeverity::warning);
+        EXPECT_EQ(event.timestamp(), kNow);
+        DiagnosticProperties expected;
+        expected.emplace("code", std::string(settingsFailureCodeName(failure.code)));
+        expected.emplace("message", failure.message);
+        EXPECT_EQ(Json(event.properties()), Json(expected));
+    }
+
+    toolkit::ManualExecutor executor;
+    std::shared_ptr<InMemoryDiagnosticLogger> history =
+        std::make_shared<InMemoryDiagnosticLogger>(100);
+    ScratchFolder folder;
+};
+
+TEST_F(FileBoardSettingsStoreTest, MissingFileGivesTheDefaultsWithoutAnEvent) {
+    auto store = makeStore(folder / "settings" / "settings.json");
+    const auto result = load(store);
+    EXPECT_EQ(result.status, SettingsLoadStatus::defaultsUsed);
+    EXPECT_EQ(result.settings, BoardSettings());
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(history->size(), 0u);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST_F(FileBoardSettingsStoreTest, AFolderAtThePathIsNoSettingsFile) {
+    std::filesystem::create_directory(folder / "settings.json");
+    auto store = makeStore(folder / "settings.json");
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::defaultsUsed);
+    EXPECT_EQ(history->size(), 0u);
+}
+
+TEST_F(FileBoardSettingsStoreTest, EmptyObjectLoadsAsTheDefaults) {
+    writeText(folder / "settings.json", "{}");
+    auto store = makeStore(folder / "settings.json");
+    const auto result = load(store);
+    EXPECT_EQ(result.status, SettingsLoadStatus::loaded);
+    EXPECT_EQ(result.settings, BoardSettings());
+    EXPECT_FALSE(result.failure);
+}
+
+TEST_F(FileBoardSettingsStoreTest, BadFilesFailWithDefaultsAnEventAndTheFileUntouched) {
+    const struct {
+        std::string bytes;
+        SettingsFailureCode code;
+        const char* message;  // exact, when fixed
+    } cases[] = {
+        {"[]", SettingsFailureCode::invalidJson, "Settings JSON root must be an object."},
+        {"null", SettingsFailureCode::invalidJson, "Settings JSON root must be an object."},
+        {"", SettingsFailureCode::invalidJson, nullptr},
+        {R"({"ink_opacity": 0.5, "hotkeys": {"pen_hot)", SettingsFailureCode::invalidJson, nullptr},
+        {"{\"ink_opacity\": 0.5, \"x\": \"caf\xE9\"}", SettingsFailureCode::readFailed, nullptr},
+        {R"({"display_index": 1e400})", SettingsFailureCode::readFailed, nullptr},
+        {"{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
+         SettingsFailureCode::invalidJson, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        ScratchFolder scratch;
+        const auto file = scratch / "settings.json";
+        writeText(file, c.bytes);
+        history = std::make_shared<InMemoryDiagnosticLogger>(100);
+        auto store = makeStore(file);
+
+        const auto result = load(store);
+
+        EXPECT_EQ(result.status, SettingsLoadStatus::failure);
+        EXPECT_EQ(result.settings, BoardSettings());
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(result.failure->code, c.code);
+        if (c.message) {
+            EXPECT_EQ(result.failure->message, c.message);
+        }
+        expectOneFailureEvent(FileBoardSettingsStore::kLoadFailedEvent, *result.failure);
+        EXPECT_EQ(readText(file), c.bytes);
+        EXPECT_EQ(scratch.entries(), std::set<std::string>{"settings.json"});
+    }
+}
+
+TEST_F(FileBoardSettingsStoreTest, UnreadableAndOversizedFilesFailAsReadFailed) {
+    const auto file = folder / "settings.json";
+    writeText(file, "{}");
+    FaultyFileSystem faulty;
+    faulty.failRead = true;
+    auto unreadable = makeStore(file, faulty);
+    const auto result = load(unreadable);
+    EXPECT_EQ(result.status, SettingsLoadStatus::failure);
+    EXPECT_EQ(result.failure->code, SettingsFailureCode::readFailed);
+    EXPECT_NE(result.failure->message.find(std::error_code(EIO, std::generic_category()).message()),
+              std::string::npos);
+
+    std::filesystem::resize_file(file, FileBoardSettingsStore::kMaxFileBytes + 1);
+    auto store = makeStore(file);
+    const auto large = load(store);
+    EXPECT_EQ(large.status, SettingsLoadStatus::failure);
+    EXPECT_EQ(large.failure->code, SettingsFailureCode::readFailed);
+}
+
+TEST_F(FileBoardSettingsStoreTest, SaveCreatesTheFolderAndLoadsBackEqual) {
+    const auto file = folder / "Corvane Board" / "settings" / "settings.json";
+    auto store = makeStore(file);
+    const auto settings =
+        BoardSettings::fromJsonMap(Json::parse(R"({"later_feature": {"on": true}})"))
+            .copyWith({.backgroundMode = 1,
+                       .preferredDisplayId = "HDMI-1",
+                       .inkColor = 0xFF0000FF,
+                       .brushPresetId = "pencil"});
+
+    const auto saved = save(store, settings);
+
+    EXPECT_EQ(saved.status, SettingsSaveStatus::saved);
+    EXPECT_FALSE(saved.failure);
+    EXPECT_EQ(folder.entries(file.parent_path()), std::set<std::string>{"settings.json"});
+    EXPECT_EQ(readText(file), std::get<std::string>(SettingsFileCodec::encode(settings)));
+    const auto loaded = load(store);
+    EXPECT_EQ(loaded.status, SettingsLoadStatus::loaded);
+    EXPECT_EQ(loaded.settings, settings);
+    EXPECT_EQ(history->size(), 0u);
+}
+
+TEST_F(FileBoardSettingsStoreTest, FailedSavesLeaveThePreviousFileAndRecordAnEvent) {
+    BoardSettings::Fields notFinite;
+    notFinite.inkOpacity = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        BoardSettings settings;
+        bool failFolders, failRename;
+    } cases[] = {
+        {"not finite", BoardSettings(notFinite), false, false},
+        {"folder", BoardSettings().copyWith({.backgroundMode = 2}), true, false},
+        {"rename", BoardSettings().copyWith({.backgroundMode = 2}), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const auto file = scratch / "settings.json";
+        writeText(file, "{\"previous\": true}");
+        history = std::make_shared<InMemoryDiagnosticLogger>(100);
+        FaultyFileSystem faulty;
+        faulty.failFolders = c.failFolders;
+        faulty.failRename = c.failRename;
+        auto store = makeStore(file, faulty);
+
+        const auto result = save(store, c.settings);
+
+        EXPECT_EQ(result.status, SettingsSaveStatus::failure);
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(result.failure->code, SettingsFailureCode::writeFailed);
+        expectOneFailureEvent(FileBoardSettingsStore::kSaveFailedEvent, *result.failure);
+        EXPECT_EQ(readText(file), "{\"previous\": true}");
+        EXPECT_EQ(scratch.entries(), std::set<std::string>{"settings.json"});
+    }
+}
+
+TEST_F(FileBoardSettingsStoreTest, SavingWhereTheFolderIsAFileFails) {
+    writeText(folder / "settings", "a file, not a folder");
+    auto store = makeStore(folder / "settings" / "settings.json");
+    const auto result = save(store, BoardSettings());
+    EXPECT_EQ(result.status, SettingsSaveStatus::failure);
+    EXPECT_EQ(result.failure->code, SettingsFailureCode::writeFailed);
+    EXPECT_EQ(readText(folder / "settings"), "a file, not a folder");
+}
+
+TEST_F(FileBoardSettingsStoreTest, ASaveReplacesAFileThatFailedToLoad) {
+    const auto file = folder / "settings.json";
+    writeText(file, "{ broken");
+    auto store = makeStore(file);
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
+
+    EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::loaded);
+}
+
+}  // namespace
+}  // namespace corvane
