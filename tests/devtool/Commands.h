@@ -8,5 +8,6 @@ namespace corvane::devtool {
 extern const Command kLogCommand;
 extern const Command kHotkeyCommand;
 extern const Command kSettingsCommand;
+extern const Command kRenderCommand;
 
 }  // namespace corvane::devtool

@@ -19,6 +19,7 @@ constexpr std::array kCommands{
     &kLogCommand,
     &kHotkeyCommand,
     &kSettingsCommand,
+    &kRenderCommand,
 };
 
 Environment processEnvironment() {
