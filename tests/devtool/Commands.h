@@ -9,5 +9,6 @@ extern const Command kLogCommand;
 extern const Command kHotkeyCommand;
 extern const Command kSettingsCommand;
 extern const Command kRenderCommand;
+extern const Command kSessionCommand;
 
 }  // namespace corvane::devtool

@@ -20,6 +20,7 @@ constexpr std::array kCommands{
     &kHotkeyCommand,
     &kSettingsCommand,
     &kRenderCommand,
+    &kSessionCommand,
 };
 
 Environment processEnvironment() {
