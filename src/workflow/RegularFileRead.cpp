@@ -40,6 +40,10 @@ class FileDescriptor {
 }  // namespace
 
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // The system would read the path only up to the NUL, which names another file.
+    if (path.native().find('\0') != std::string::npos) {
+        return failure(path, "the path contains a NUL character");
+    }
     // Non-blocking, so that opening a pipe does not wait for a writer; it is refused below.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {

@@ -21,7 +21,7 @@ struct RegularFileRead {
 
 // Reads a whole regular file (following links, as a path the user picked may be one). Anything
 // else at the path fails at once instead of blocking on it (a pipe, a device) or reading without
-// end; so does a file larger than `maxBytes`.
+// end; so does a file larger than `maxBytes`, and a path holding a NUL character.
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace corvane

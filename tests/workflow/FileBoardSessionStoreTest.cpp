@@ -346,6 +346,12 @@ TEST_F(FileBoardSessionStoreTest, LoadRefusesWhatIsNotAReadableFile) {
     EXPECT_EQ(fromPipe.failure()->code(), Code::readFailed);
     // Nor is it listed.
     EXPECT_TRUE(store().recentSessions().index().entries().empty());
+
+    // A path with a NUL is not cut short into the name of another, readable file.
+    writeText(folder / "real.corvane-board.json", R"({"items": []})");
+    const BoardSessionLoadResult cut =
+        store().load(folder / std::string("real.corvane-board.json\0.png", 28));
+    EXPECT_EQ(cut.failure()->code(), Code::readFailed);
 }
 
 TEST_F(FileBoardSessionStoreTest, LoadReportsAnOlderFileAsMigrated) {
