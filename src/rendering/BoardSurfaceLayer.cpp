@@ -1,0 +1,217 @@
+#include "rendering/BoardSurfaceLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QPainter>
+
+#include "rendering/BoardFrameBuilder.h"
+#include "rendering/BoardSurfaceBounds.h"
+#include "rendering/BoardSurfaceDamage.h"
+#include "rendering/QtBoardCanvas.h"
+
+namespace corvane {
+
+namespace {
+
+// Beyond this share of the surface, repainting the changed area of the layer costs about as
+// much as painting it anew.
+constexpr double kRebuildShare = 0.5;
+
+// The index of the first item at or after `from` whose pixels depend on time, or the list's size.
+std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
+    for (std::size_t i = from; i < items.size(); ++i) {
+        if (BoardSurfaceBounds::dependsOnTime(*items[i])) {
+            return i;
+        }
+    }
+    return items.size();
+}
+
+QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) {
+    return BoardSurfaceBounds::ofItem(
+        item, BoardFrameBuilder::paintStyleFor(item, fadingInkLifetime, now, false));
+}
+
+}  // namespace
+
+void BoardSurfaceLayer::reset() {
+    image_ = QImage();
+    size_ = QSize();
+    items_.reset();
+    layeredCount_ = 0;
+    liveSession_.reset();
+}
+
+QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
+                                Duration fadingInkLifetime, Instant now) {
+    if (session == nullptr || size.isEmpty() || !(devicePixelRatio > 0.0)) {
+        const bool hadContent = !image_.isNull();
+        reset();
+        return hadContent ? QRegion(QRect(QPoint(0, 0), size)) : QRegion();
+    }
+    const ArgbColor background = BoardFrameBuilder::backgroundColorFor(session->backgroundMode());
+    if (image_.isNull() || size != size_ || devicePixelRatio != devicePixelRatio_ ||
+        background != background_) {
+        return rebuild(session, size, devicePixelRatio, fadingInkLifetime, now);
+    }
+
+    const SharedItemList& next = session->itemList();
+    if (next == items_ || holdSameItems(*next, *items_)) {
+        items_ = next;
+        return {};
+    }
+    const ItemList& oldItems = *items_;
+    const ItemList& newItems = *next;
+    BoardSurfaceDamage damage(size_);
+
+    // Drawing adds items at the end: paint them onto the layer as long as no live item precedes
+    // them, so that the order of painting stays that of the list.
+    if (newItems.size() > oldItems.size() &&
+        std::equal(oldItems.begin(), oldItems.end(), newItems.begin())) {
+        for (std::size_t i = oldItems.size(); i < newItems.size(); ++i) {
+            damage.add(areaOf(*newItems[i], fadingInkLifetime, now));
+        }
+        if (layeredCount_ == oldItems.size()) {
+            const std::size_t layered = firstTimedItem(newItems, oldItems.size());
+            paintItems(newItems, oldItems.size(), layered, nullptr, false, fadingInkLifetime, now);
+            layeredCount_ = layered;
+        }
+        items_ = next;
+        updateLiveSession(session);
+        return damage.region();
+    }
+
+    // Any other change: the items that went or came, and those that now belong to the layer or
+    // no longer do, are the only places where the layer changes. Items kept by both lists must
+    // keep their order, or every overlap may paint differently.
+    std::unordered_map<const BoardItem*, std::size_t> oldIndex;
+    oldIndex.reserve(oldItems.size());
+    for (std::size_t i = 0; i < oldItems.size(); ++i) {
+        oldIndex.emplace(oldItems[i].get(), i);
+    }
+    if (oldIndex.size() != oldItems.size()) {
+        // One item object standing twice in the list: order alone cannot tell what moved.
+        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+    }
+    std::unordered_set<const BoardItem*> kept;
+    kept.reserve(newItems.size());
+    const std::size_t layered = firstTimedItem(newItems, 0);
+    BoardSurfaceDamage layerDamage(size_);
+    std::size_t lastOldIndex = 0;
+    bool orderKept = true;
+    for (std::size_t j = 0; j < newItems.size(); ++j) {
+        const auto found = oldIndex.find(newItems[j].get());
+        if (found == oldIndex.end()) {
+            damage.add(areaOf(*newItems[j], fadingInkLifetime, now));
+            continue;
+        }
+        if (!kept.empty() && found->second < lastOldIndex) {
+            orderKept = false;
+            break;
+        }
+        lastOldIndex = found->second;
+        if (!kept.insert(newItems[j].get()).second) {
+            orderKept = false;
+            break;
+        }
+        if ((found->second < layeredCount_) != (j < layered)) {
+            layerDamage.add(areaOf(*newItems[j], fadingInkLifetime, now));
+        }
+    }
+    if (!orderKept) {
+        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+    }
+    for (const BoardItemPtr& item : oldItems) {
+        if (kept.find(item.get()) == kept.end()) {
+            damage.add(areaOf(*item, fadingInkLifetime, now));
+        }
+    }
+    layerDamage.add(damage.region());
+    if (layerDamage.coveredShare() > kRebuildShare) {
+        rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+        return damage.region();
+    }
+    if (!layerDamage.isEmpty()) {
+        paintItems(newItems, 0, layered, &layerDamage.region(), true, fadingInkLifetime, now);
+    }
+    layeredCount_ = layered;
+    items_ = next;
+    updateLiveSession(session);
+    return damage.region();
+}
+
+QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
+                                   double devicePixelRatio, Duration fadingInkLifetime,
+                                   Instant now) {
+    size_ = size;
+    devicePixelRatio_ = devicePixelRatio;
+    background_ = BoardFrameBuilder::backgroundColorFor(session->backgroundMode());
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+    if (image_.size() != pixels || image_.format() != QImage::Format_ARGB32_Premultiplied) {
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (image_.isNull()) {
+        // Out of memory for the layer: paint nothing rather than garbage.
+        reset();
+        return QRegion(QRect(QPoint(0, 0), size));
+    }
+    image_.setDevicePixelRatio(devicePixelRatio);
+    image_.fill(Qt::transparent);
+    items_ = session->itemList();
+    layeredCount_ = firstTimedItem(*items_, 0);
+    paintItems(*items_, 0, layeredCount_, nullptr, true, fadingInkLifetime, now);
+    updateLiveSession(session);
+    ++rebuilds_;
+    return QRegion(surfaceRect());
+}
+
+void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
+                                   const QRegion* clip, bool withBackground,
+                                   Duration fadingInkLifetime, Instant now) {
+    std::vector<BoardItemRenderCommand> commands;
+    std::vector<QRectF> areas;
+    commands.reserve(to > from ? to - from : 0);
+    for (std::size_t i = from; i < to; ++i) {
+        const BoardPaintStyle style =
+            BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false);
+        areas.push_back(BoardSurfaceBounds::ofItem(*items[i], style));
+        commands.push_back({items[i], style});
+    }
+    const ArgbColor background = withBackground ? background_ : ArgbColor(0x00000000u);
+    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    // Every paint is clipped to a rectangle, the whole surface included: QPainter draws hairline
+    // pens differently without a clip and with a clip that is not one rectangle.
+    const QRegion rects =
+        clip != nullptr ? BoardSurfaceDamage::asFewRects(*clip) : QRegion(surfaceRect());
+    for (const QRect& rect : rects) {
+        QPainter painter(&image_);
+        painter.setClipRect(rect);
+        if (clip != nullptr) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        std::vector<BoardItemRenderCommand> reaching;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (clip == nullptr || areas[i].intersects(QRectF(rect))) {
+                reaching.push_back(commands[i]);
+            }
+        }
+        QtBoardCanvas canvas(painter);
+        renderer_.paintFrame(canvas,
+                             BoardRenderFrame({background, size}, std::move(reaching), {}, {}));
+    }
+}
+
+void BoardSurfaceLayer::updateLiveSession(const BoardSessionPtr& session) {
+    ItemList live(items_->begin() + static_cast<std::ptrdiff_t>(layeredCount_), items_->end());
+    liveSession_ = session->copyWith({.backgroundMode = BoardBackgroundMode::transparent,
+                                      .items = makeItemList(std::move(live))});
+}
+
+}  // namespace corvane

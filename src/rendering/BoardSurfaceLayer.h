@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include "board/BoardSession.h"
+#include "board/Instant.h"
+#include "board/ItemList.h"
+#include "rendering/ArgbColor.h"
+#include "rendering/CustomPainterBoardRenderer.h"
+
+namespace corvane {
+
+// The cached layer of the board surface: the background and the stored items whose pixels do not
+// depend on time, painted once into an image at device resolution. It holds the longest run of
+// stored items from the first one that holds no fading ink, so that painting the image and then
+// the remaining items over it gives exactly the pixels of painting everything in order.
+//
+// The layer follows the session's item list: appended items are painted onto it, other changes
+// (undo, redo, erase, clear, expiry, a loaded session) repaint only the area of the items that
+// came, went, or moved into or out of the layer; a new size, pixel ratio or background rebuilds
+// it. Not copyable: it owns a full-surface image.
+class BoardSurfaceLayer {
+  public:
+    BoardSurfaceLayer() = default;
+    BoardSurfaceLayer(const BoardSurfaceLayer&) = delete;
+    BoardSurfaceLayer& operator=(const BoardSurfaceLayer&) = delete;
+
+    // Makes the layer show `session`'s items on a surface of `size` logical pixels at
+    // `devicePixelRatio`; a null session leaves it empty. Returns the area, in logical pixels,
+    // where the board's final pixels may differ because the stored items changed (everything
+    // after a rebuild). `fadingInkLifetime` and `now` only resolve paint styles, whose extent
+    // does not depend on them.
+    QRegion sync(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
+                 Duration fadingInkLifetime, Instant now);
+
+    // Drops the image and forgets the session.
+    void reset();
+
+    // The layer's pixels: premultiplied ARGB at the device pixel ratio; null while empty.
+    const QImage& image() const { return image_; }
+    // The stored items painted live, in order, over a transparent background; null while empty.
+    const BoardSessionPtr& liveSession() const { return liveSession_; }
+    // How many stored items, from the first, the image holds.
+    std::size_t layeredItemCount() const { return layeredCount_; }
+    // Full repaints of the layer since it was made (appends and partial repaints do not count).
+    std::size_t rebuildCount() const { return rebuilds_; }
+
+  private:
+    QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
+                    Duration fadingInkLifetime, Instant now);
+    // Paints items [from, to) onto the image over what it holds; with a clip, the clipped area is
+    // cleared first and only the items that reach into it are painted.
+    void paintItems(const ItemList& items, std::size_t from, std::size_t to, const QRegion* clip,
+                    bool withBackground, Duration fadingInkLifetime, Instant now);
+    void updateLiveSession(const BoardSessionPtr& session);
+    QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
+
+    CustomPainterBoardRenderer renderer_;
+    QImage image_;
+    QSize size_;
+    double devicePixelRatio_ = 1.0;
+    ArgbColor background_;
+    SharedItemList items_;
+    std::size_t layeredCount_ = 0;
+    BoardSessionPtr liveSession_;
+    std::size_t rebuilds_ = 0;
+};
+
+}  // namespace corvane

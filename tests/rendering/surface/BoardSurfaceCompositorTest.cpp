@@ -1,0 +1,361 @@
+#include "rendering/BoardSurfaceCompositor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QPainter>
+
+#include "board/BoardCommand.h"
+#include "rendering/surface/BoardSurfaceTestSupport.h"
+
+namespace corvane {
+namespace {
+
+using namespace surface_testing;
+using std::chrono::milliseconds;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// A screen that keeps its pixels between frames, as a window's backing store does: each frame
+// clears and repaints only the area the compositor names, and the result must be exactly the
+// full repaint of the board from its items, as a window repaints it whole (clipped to its
+// rectangle).
+class IncrementalScreen {
+  public:
+    explicit IncrementalScreen(double devicePixelRatio = 1.0) : ratio_(devicePixelRatio) {
+        screen_ = QImage(static_cast<int>(kWidth * ratio_), static_cast<int>(kHeight * ratio_),
+                         QImage::Format_ARGB32_Premultiplied);
+        screen_.setDevicePixelRatio(ratio_);
+        screen_.fill(Qt::transparent);
+    }
+
+    QRegion show(const BoardSurfacePainter::Inputs& inputs) {
+        last_ = std::make_unique<BoardSurfacePainter>(inputs);
+        damage_ = compositor_.advance(*last_, QSize(kWidth, kHeight), ratio_);
+        QPainter painter(&screen_);
+        painter.setClipRegion(damage_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, kWidth, kHeight), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        compositor_.paint(painter);
+        return damage_;
+    }
+
+    // Adds a failure naming `step` when the screen differs from the full repaint.
+    void expectExact(const std::string& step) const {
+        QImage expected(screen_.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio_);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setClipRect(QRect(0, 0, kWidth, kHeight));
+            QtBoardCanvas canvas(painter);
+            last_->paint(canvas, {static_cast<double>(kWidth), static_cast<double>(kHeight)});
+        }
+        const PixelDifference diff = compareImages(expected, screen_);
+        if (diff.count != 0 && qEnvironmentVariableIsSet("SURFACE_DUMP")) {
+            expected.save("/tmp/expected.png");
+            screen_.save("/tmp/actual.png");
+            for (const QRect& r : damage_) {
+                std::fprintf(stderr, "damage %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
+            }
+        }
+        EXPECT_EQ(diff.count, 0) << step << ": first at " << diff.firstX << "," << diff.firstY
+                                 << " expected " << std::hex << diff.expected << " got "
+                                 << diff.actual;
+    }
+
+    const BoardSurfaceCompositor& compositor() const { return compositor_; }
+    const QRegion& damage() const { return damage_; }
+    double damagedShare() const {
+        double area = 0.0;
+        for (const QRect& r : damage_) {
+            area += static_cast<double>(r.width()) * r.height();
+        }
+        return area / (kWidth * kHeight);
+    }
+
+  private:
+    double ratio_;
+    QImage screen_;
+    BoardSurfaceCompositor compositor_;
+    std::unique_ptr<BoardSurfacePainter> last_;
+    QRegion damage_;
+};
+
+// A stroke in progress: the drawing appends to the list the draft item shares.
+class DraftStroke {
+  public:
+    DraftStroke(std::shared_ptr<const ToolStyle> style, ToolKind tool = ToolKind::pen)
+        : style_(std::move(style)),
+          tool_(tool),
+          samples_(std::make_shared<StrokeItem::SampleList>()),
+          item_(StrokeItem::sharingSamples("draft", atMillis(0), tool_, style_, 1.0, samples_)) {}
+
+    void add(const InkInputSample& sample) { samples_->push_back(sample); }
+    const std::shared_ptr<const StrokeItem>& item() const { return item_; }
+    // What pointer up adds to the session: a copy with a list of its own.
+    std::shared_ptr<const StrokeItem> committed() const {
+        return std::make_shared<const StrokeItem>("done", atMillis(0), tool_, style_, 1.0,
+                                                  *samples_);
+    }
+
+  private:
+    std::shared_ptr<const ToolStyle> style_;
+    ToolKind tool_;
+    std::shared_ptr<StrokeItem::SampleList> samples_;
+    std::shared_ptr<const StrokeItem> item_;
+};
+
+std::vector<std::shared_ptr<const ToolStyle>> everyBrush() {
+    ToolStyle::Fields tapered;
+    tapered.startTaper = 0.3;
+    tapered.endTaper = 0.4;
+    tapered.velocityOpacity = 1.0;
+    ToolStyle::Fields nib;
+    nib.footprintAspectRatio = 2.5;
+    ToolStyle::Fields grainy;
+    grainy.grain = 0.8;
+    return {
+        styleOf(BrushKind::pressurePen, 5.0, 0xB0D02040),
+        styleOf(BrushKind::brushPen, 9.0, 0xC02040D0, tapered),
+        styleOf(BrushKind::calligraphyPen, 8.0, 0xA0008040, nib),
+        styleOf(BrushKind::marker, 14.0, 0xFFF0C000),
+        styleOf(BrushKind::pencil, 6.0, 0xFF303030, grainy),
+        styleOf(BrushKind::inkBrush, 10.0, 0xE0102080, grainy),
+        styleOf(BrushKind::dryBrush, 12.0, 0xD0602010, grainy),
+    };
+}
+
+// Every kind of item, spread over the board, overlapping.
+ItemList variedItems() {
+    ItemList items;
+    int i = 0;
+    for (const auto& style : everyBrush()) {
+        const double y = 20.0 + 28.0 * i;
+        items.push_back(strokeOf(figureEight(60.0 + 30.0 * i, y + 20.0, 35.0, 40, 0, i % 2 == 0),
+                                 style, i == 3 ? ToolKind::highlighter : ToolKind::pen,
+                                 "stroke-" + std::to_string(i)));
+        ++i;
+    }
+    items.push_back(shapeOf(ShapeKind::line, {10, 230}, {300, 150}));
+    items.push_back(shapeOf(ShapeKind::arrow, {150, 120}, {280, 40}, 4.0));
+    items.push_back(shapeOf(ShapeKind::rectangle, {250, 200}, {120, 90}));
+    items.push_back(shapeOf(ShapeKind::ellipse, {30, 60}, {200, 140}));
+    items.push_back(markerOf({260, 120}, 7));
+    items.push_back(textOf({170, 190}, "Gain 42"));
+    return items;
+}
+
+BoardSessionPtr run(const BoardSessionPtr& session, const BoardCommand& command) {
+    return command.apply(session);
+}
+
+class BoardSurfaceCompositorTest : public ::testing::TestWithParam<BoardBackgroundMode> {};
+
+TEST_P(BoardSurfaceCompositorTest, CachedPathMatchesFullRepaintThroughEveryKindOfChange) {
+    IncrementalScreen screen;
+    Instant now = atMillis(10'000);
+    BoardSessionPtr session = sessionWith({}, GetParam());
+    const auto show = [&](const std::string& step, BoardItemPtr draft = nullptr,
+                          std::shared_ptr<const LaserTrail> trail = nullptr) {
+        screen.show({.session = session, .currentItem = draft, .now = now, .laserTrail = trail});
+        screen.expectExact(step);
+    };
+    show("empty board");
+
+    for (const BoardItemPtr& item : variedItems()) {
+        session = appendBoardItem(session, item);
+        show("add " + item->id());
+    }
+    EXPECT_EQ(screen.compositor().layer().rebuildCount(), 1u);  // appends paint onto the layer
+
+    session = session->undo();
+    show("undo");
+    session = session->undo()->undo();
+    show("undo twice more");
+    session = session->redo();
+    show("redo");
+    session = run(session, EraseAtCommand({60.0 + 30.0, 68.0}, 6.0));
+    show("erase");
+    session = run(session, ClearBoardCommand());
+    show("clear");
+    session = session->undo();
+    show("undo clear");
+
+    // A fading stroke with ordinary strokes drawn after it: those are painted live until it
+    // expires and leaves the session.
+    const auto fading =
+        strokeOf(lineOfSamples(20, 120, 300, 130, 30, 10'000),
+                 styleOf(BrushKind::pressurePen, 16, 0xFF00A0F0), ToolKind::fadingPen, "fading");
+    session = appendBoardItem(session, fading);
+    show("add fading");
+    session = appendBoardItem(session, strokeOf(lineOfSamples(150, 20, 170, 230, 12),
+                                                styleOf(BrushKind::marker, 10, 0xFF40F040),
+                                                ToolKind::pen, "after-fading"));
+    show("add after fading");
+    for (const int millis : {1'000, 2'000, 3'290, 3'300}) {
+        now = atMillis(10'000 + millis);
+        show("fading at " + std::to_string(millis));
+    }
+    now = atMillis(13'300) + Duration(1);
+    show("fading expired, still in the session");
+    session = run(session, ExpireFadingInkCommand(now, std::chrono::seconds(3)));
+    show("expiry removes it");
+
+    // A session loaded from a file: every item a new object.
+    ItemList loaded;
+    for (const BoardItemPtr& item : variedItems()) {
+        loaded.push_back(item);
+    }
+    session = sessionWith(std::move(loaded), GetParam());
+    show("session loaded");
+    session = session->copyWith({.backgroundMode = BoardBackgroundMode::blackboard});
+    show("background changed");
+}
+
+TEST_P(BoardSurfaceCompositorTest, StrokesBeingDrawnRepaintExactlyWithEveryBrush) {
+    int brush = 0;
+    for (const auto& style : everyBrush()) {
+        SCOPED_TRACE("brush " + std::to_string(brush++));
+        IncrementalScreen screen;
+        BoardSessionPtr session = sessionWith(variedItems(), GetParam());
+        const Instant now = atMillis(20'000);
+        screen.show({.session = session, .now = now});
+
+        // The page rebuilds with a new time on every move; the draft item stays the same object.
+        DraftStroke draft(style);
+        const auto path = figureEight(160.0, 120.0, 90.0, 60, 0, brush % 2 == 1);
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            draft.add(path[i]);
+            screen.show({.session = session,
+                         .currentItem = draft.item(),
+                         .now = now + milliseconds(8 * static_cast<int>(i))});
+            screen.expectExact("sample " + std::to_string(i));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+        session = appendBoardItem(session, draft.committed());
+        screen.show({.session = session, .now = now + milliseconds(1000)});
+        screen.expectExact("committed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, BoardSurfaceCompositorTest,
+                         ::testing::Values(BoardBackgroundMode::transparent,
+                                           BoardBackgroundMode::whiteboard));
+
+TEST(BoardSurfaceCompositorDamageTest, ANewSegmentRepaintsLittleAndNeverRebuildsTheLayer) {
+    IncrementalScreen screen;
+    BoardSessionPtr session = sessionWith(variedItems());
+    const Instant now = atMillis(20'000);
+    screen.show({.session = session, .now = now});
+    DraftStroke draft(styleOf(BrushKind::pressurePen, 4.0));
+    for (int i = 0; i < 40; ++i) {
+        draft.add(sampleAt(20.0 + 7.0 * i, 200.0 - 4.0 * i, 8 * i));
+        screen.show(
+            {.session = session, .currentItem = draft.item(), .now = now + milliseconds(8 * i)});
+        if (i > 0) {
+            EXPECT_LT(screen.damagedShare(), 0.02) << "sample " << i;
+        }
+    }
+    EXPECT_EQ(screen.compositor().layer().rebuildCount(), 1u);
+
+    // The same inputs again: nothing to repaint.
+    EXPECT_TRUE(screen
+                    .show({.session = session,
+                           .currentItem = draft.item(),
+                           .now = now + milliseconds(8 * 39)})
+                    .isEmpty());
+}
+
+TEST(BoardSurfaceCompositorDamageTest, TheLaserRepaintsWhereItWasAndWhereItIs) {
+    IncrementalScreen screen;
+    const BoardSessionPtr session = sessionWith(variedItems());
+    auto trail = LaserTrail::empty();
+    Instant now = atMillis(30'000);
+    screen.show({.session = session,
+                 .now = now,
+                 .laserTrail = trail,
+                 .laserTrailLifetime = milliseconds(200)});
+    for (int i = 0; i < 30; ++i) {
+        now += milliseconds(16);
+        const std::string id = i < 15 ? "laser-a" : "laser-b";
+        trail = trail->addPoint({120.0 + 3.0 * i, 100.0 + 2.0 * i}, now, id)
+                    ->pruneExpired(milliseconds(200), now);
+        screen.show({.session = session,
+                     .now = now,
+                     .laserTrail = trail,
+                     .laserTrailLifetime = milliseconds(200)});
+        screen.expectExact("laser point " + std::to_string(i));
+        EXPECT_LT(screen.damagedShare(), 0.3);
+    }
+    for (int i = 0; i < 20; ++i) {
+        now += milliseconds(16);
+        screen.show({.session = session,
+                     .now = now,
+                     .laserTrail = trail,
+                     .laserTrailLifetime = milliseconds(200)});
+        screen.expectExact("laser fading " + std::to_string(i));
+    }
+}
+
+TEST(BoardSurfaceCompositorDamageTest, SuppressionAndVisibilityChangesRepaintEverything) {
+    IncrementalScreen screen;
+    const BoardSessionPtr session = sessionWith(variedItems(), BoardBackgroundMode::whiteboard);
+    const Instant now = atMillis(40'000);
+    DraftStroke draft(styleOf(BrushKind::brushPen, 6.0));
+    draft.add(sampleAt(10, 10, 0));
+    draft.add(sampleAt(100, 50, 10));
+    screen.show({.session = session, .now = now});
+    struct Step {
+        std::string name;
+        BoardSurfacePainter::Inputs inputs;
+    };
+    const std::vector<Step> steps = {
+        {"suppressed while drawing",
+         {.session = session,
+          .currentItem = draft.item(),
+          .now = now,
+          .nativeInkPaintingSuppressed = true}},
+        {"suppressed, idle", {.session = session, .now = now, .nativeInkPaintingSuppressed = true}},
+        {"shown again", {.session = session, .now = now}},
+        {"hidden",
+         {.session = session->copyWith({.visibility = BoardVisibility::hidden}), .now = now}},
+        {"visible", {.session = session, .currentItem = draft.item(), .now = now}},
+    };
+    for (const Step& step : steps) {
+        const QRegion damage = screen.show(step.inputs);
+        EXPECT_EQ(damage, QRegion(0, 0, kWidth, kHeight)) << step.name;
+        screen.expectExact(step.name);
+    }
+}
+
+TEST(BoardSurfaceCompositorDamageTest, ExactAtAFractionalPixelRatio) {
+    IncrementalScreen screen(1.5);
+    BoardSessionPtr session = sessionWith(variedItems());
+    Instant now = atMillis(50'000);
+    screen.show({.session = session, .now = now});
+    DraftStroke draft(styleOf(BrushKind::calligraphyPen, 7.0));
+    for (const auto& sample : figureEight(150, 110, 70, 24)) {
+        draft.add(sample);
+        now += milliseconds(8);
+        screen.show({.session = session, .currentItem = draft.item(), .now = now});
+    }
+    screen.expectExact("drawn");
+    session = appendBoardItem(session, draft.committed());
+    screen.show({.session = session, .now = now});
+    screen.expectExact("committed");
+    session = run(session, EraseAtCommand({150, 110}, 10));
+    screen.show({.session = session, .now = now});
+    screen.expectExact("erased");
+}
+
+}  // namespace
+}  // namespace corvane
