@@ -4,7 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include <QChar>
+#include <QString>
+
 #include "board/BoardBounds.h"
+#include "rendering/BoardAnnotationPainter.h"
 #include "tools/ToolKind.h"
 
 namespace corvane {
@@ -113,7 +117,35 @@ QRectF BoardSurfaceBounds::ofStrokeSamples(const StrokeItem& stroke, const Board
     return inflated(left, top, right, bottom, strokeReach(style));
 }
 
-QRectF BoardSurfaceBounds::ofItem(const BoardItem& item, const BoardPaintStyle& style) {
+QRectF BoardSurfaceBounds::ofText(const TextAnnotationItem& text, const TextMeasure& measure) {
+    if (!measure) {
+        return everywhere();
+    }
+    CanvasTextStyle style;
+    style.fontSize = text.fontSize();
+    style.fontWeight = BoardAnnotationPainter::kTextWeight;
+    style.lineHeight = BoardAnnotationPainter::kTextLineHeight;
+    style.align = CanvasTextAlign::start;
+    const QSizeF laidOut = measure(text.text(), style);
+    const QString characters = QString::fromUtf8(
+        text.text().data(),
+        static_cast<qsizetype>(std::min<std::size_t>(text.text().size(), 1u << 30)));
+    double marks = 0.0;
+    for (const QChar c : characters) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing) {
+            marks += 1.0;
+        }
+    }
+    const double size = std::abs(text.fontSize());
+    const BoardPoint anchor = text.anchor();
+    return inflated(anchor.x(), anchor.y(), anchor.x() + laidOut.width(),
+                    anchor.y() + laidOut.height(), size * (1.0 + marks) + kAntiAliasMargin);
+}
+
+QRectF BoardSurfaceBounds::ofItem(const BoardItem& item, const BoardPaintStyle& style,
+                                  const TextMeasure& measure) {
     return visitBoardItem(item, [&](const auto& kind) -> QRectF {
         using Kind = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<Kind, StrokeItem>) {
@@ -123,7 +155,7 @@ QRectF BoardSurfaceBounds::ofItem(const BoardItem& item, const BoardPaintStyle& 
         } else if constexpr (std::is_same_v<Kind, NumberedMarkerItem>) {
             return ofMarker(kind, style);
         } else {
-            return everywhere();
+            return ofText(kind, measure);
         }
     });
 }

@@ -10,6 +10,7 @@
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceDamage.h"
+#include "rendering/BoardSurfaceTextMeasure.h"
 #include "rendering/QtBoardCanvas.h"
 
 namespace corvane {
@@ -105,19 +106,21 @@ QRegion BoardSurfaceCompositor::advance(BoardSurfacePainter painter, QSize size,
         damage.add(area);
         laserArea_ = area;
     }
-    stale_ += damage.region();
+    frameCurrent_ = frameCurrent_ && damage.isEmpty();
     return damage.region();
 }
 
 QRegion BoardSurfaceCompositor::restart(QSize size, double devicePixelRatio) {
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;
+    measure_ = boardSurfaceTextMeasure(devicePixelRatio);
     draft_ = DraftRecord{};
     laserArea_ = QRectF();
-    stale_ = QRegion(surfaceRect());
+    frame_ = QImage();
+    frameCurrent_ = false;
+    liveArea_ = QRegion();
     if (!cacheEnabled_ || painter_->content() == BoardSurfaceContent::nothing) {
         layer_.reset();
-        frame_ = QImage();
     } else {
         layer_.sync(painter_->paintedSession(), size_, devicePixelRatio_,
                     painter_->fadingInkLifetime(), painter_->now());
@@ -136,7 +139,7 @@ QRectF BoardSurfaceCompositor::advanceDraft(const BoardSurfacePainter& painter) 
     }
     const BoardPaintStyle style =
         BoardFrameBuilder::paintStyleFor(*item, painter.fadingInkLifetime(), painter.now(), true);
-    const QRectF area = BoardSurfaceBounds::ofItem(*item, style);
+    const QRectF area = BoardSurfaceBounds::ofItem(*item, style, measure_);
     const StrokeItem* stroke = item->asStroke();
     const bool sameLook = draft_.item != nullptr && draft_.item->kind() == item->kind() &&
                           samePaintStyle(style, draft_.style);
@@ -190,8 +193,10 @@ QRectF BoardSurfaceCompositor::liveTimedArea() const {
     for (const BoardItemPtr& item : live->items()) {
         if (BoardSurfaceBounds::dependsOnTime(*item)) {
             area = area.united(BoardSurfaceBounds::ofItem(
-                *item, BoardFrameBuilder::paintStyleFor(*item, painter_->fadingInkLifetime(),
-                                                        painter_->now(), false)));
+                *item,
+                BoardFrameBuilder::paintStyleFor(*item, painter_->fadingInkLifetime(),
+                                                 painter_->now(), false),
+                measure_));
         }
     }
     return area;
@@ -227,7 +232,7 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
 }
 
 void BoardSurfaceCompositor::refreshFrame() {
-    if (stale_.isEmpty()) {
+    if (frameCurrent_) {
         return;
     }
     const QImage& layer = layer_.image();
@@ -235,13 +240,14 @@ void BoardSurfaceCompositor::refreshFrame() {
         frame_ = QImage();
         return;
     }
+    QRegion restore = layer_.takeChangedArea();
     if (frame_.size() != layer.size() || frame_.devicePixelRatio() != layer.devicePixelRatio()) {
         frame_ = QImage(layer.size(), QImage::Format_ARGB32_Premultiplied);
         if (frame_.isNull()) {
             return;  // out of memory: paint straight from the items instead
         }
         frame_.setDevicePixelRatio(layer.devicePixelRatio());
-        stale_ = QRegion(surfaceRect());
+        restore = QRegion(surfaceRect());
     }
 
     const BoardSurfacePainter& inputs = *painter_;
@@ -249,34 +255,32 @@ void BoardSurfaceCompositor::refreshFrame() {
     const BoardRenderFrame frame = inputs.renderer().buildFrame(
         *layer_.liveSession(), size, inputs.currentItem(), inputs.fadingInkLifetime(),
         inputs.laserTrail(), inputs.laserTrailLifetime(), inputs.now());
-    std::vector<QRectF> areas;
-    areas.reserve(frame.itemCommands().size());
+    BoardSurfaceDamage live(size_);
     for (const BoardItemRenderCommand& command : frame.itemCommands()) {
-        areas.push_back(BoardSurfaceBounds::ofItem(*command.item, command.style));
+        live.add(BoardSurfaceBounds::ofItem(*command.item, command.style, measure_));
     }
+    for (const BoardItemRenderCommand& command : frame.currentItemCommands()) {
+        live.add(BoardSurfaceBounds::ofItem(*command.item, command.style, measure_));
+    }
+    live.add(BoardSurfaceBounds::ofLaserEffects(frame.effectCommands()));
 
-    for (const QRect& rect : BoardSurfaceDamage::asFewRects(stale_)) {
-        QPainter painter(&frame_);
-        // One rectangle at a time: QPainter draws hairline pens alike under any rectangular
-        // clip, but not without a clip or under a clip of several rectangles.
-        painter.setClipRect(rect);
+    // The frame equals the layer everywhere but where live items were or will be painted, and
+    // where the layer itself changed: copy the layer there, then paint the live items whole and
+    // unclipped, as a full repaint paints them.
+    restore += liveArea_;
+    restore += live.region();
+    QPainter painter(&frame_);
+    if (!restore.isEmpty()) {
+        painter.setClipRegion(restore);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(0.0, 0.0), layer);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // Live stored items that reach no pixel of the rectangle are left out; the item being
-        // drawn and the laser are few and painted as they are.
-        std::vector<BoardItemRenderCommand> reaching;
-        for (std::size_t i = 0; i < areas.size(); ++i) {
-            if (areas[i].intersects(QRectF(rect))) {
-                reaching.push_back(frame.itemCommands()[i]);
-            }
-        }
-        QtBoardCanvas canvas(painter);
-        inputs.renderer().paintFrame(
-            canvas, BoardRenderFrame(frame.background(), std::move(reaching),
-                                     frame.currentItemCommands(), frame.effectCommands()));
+        painter.setClipping(false);
     }
-    stale_ = QRegion();
+    QtBoardCanvas canvas(painter);
+    inputs.renderer().paintFrame(canvas, frame);
+    liveArea_ = live.region();
+    frameCurrent_ = true;
 }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 
 #include "board/BoardItem.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceLayer.h"
 #include "rendering/BoardSurfacePainter.h"
 
@@ -79,7 +80,8 @@ class BoardSurfaceCompositor {
     static SampleKey keyOf(const InkInputSample& sample);
 
     QRegion restart(QSize size, double devicePixelRatio);
-    // Repaints the stale areas of the frame: the layer's pixels, then the live items over them.
+    // Brings the frame up to date: the layer's pixels where they changed or live items were or
+    // will be, then the live items over them.
     void refreshFrame();
     QRectF advanceDraft(const BoardSurfacePainter& painter);
     // True when the stroke's samples begin with those painted last.
@@ -93,11 +95,13 @@ class BoardSurfaceCompositor {
     QSize size_;
     double devicePixelRatio_ = 1.0;
     BoardSurfaceLayer layer_;
-    // The surface as last painted, at device resolution; `stale_` is where it is out of date.
-    // Painting goes through it so that every repaint is clipped to plain rectangles, whatever
-    // region the window system asks for.
+    // The surface as last painted, at device resolution, and where live items were painted on it
+    // over the layer. Live items are painted whole into it and windows copy from it, so that no
+    // item is ever painted under the clip of a partial repaint.
     QImage frame_;
-    QRegion stale_;
+    QRegion liveArea_;
+    bool frameCurrent_ = false;
+    BoardSurfaceBounds::TextMeasure measure_;
     DraftRecord draft_;
     QRectF laserArea_;
 };

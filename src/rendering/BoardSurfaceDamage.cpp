@@ -58,10 +58,6 @@ double BoardSurfaceDamage::coveredShare() const {
     return covered / total;
 }
 
-QRegion BoardSurfaceDamage::asFewRects(const QRegion& region, int maxRects) {
-    return region.rectCount() > maxRects ? QRegion(region.boundingRect()) : region;
-}
-
 void BoardSurfaceDamage::mergeIfScattered() {
     if (region_.rectCount() > kMaxRects) {
         region_ = QRegion(region_.boundingRect());

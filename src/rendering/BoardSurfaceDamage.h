@@ -27,12 +27,6 @@ class BoardSurfaceDamage {
     // The share of the surface's area the damage covers, 0..1.
     double coveredShare() const;
 
-    // The region as at most `maxRects` rectangles: the region itself, or its bounding rectangle.
-    static QRegion asFewRects(const QRegion& region, int maxRects = kMaxPaintPasses);
-
-    // Repaints clip to one rectangle at a time; beyond this many, one bounding pass is cheaper.
-    static constexpr int kMaxPaintPasses = 8;
-
   private:
     void mergeIfScattered();
 

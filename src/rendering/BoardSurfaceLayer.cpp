@@ -11,14 +11,15 @@
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceDamage.h"
+#include "rendering/BoardSurfaceTextMeasure.h"
 #include "rendering/QtBoardCanvas.h"
 
 namespace corvane {
 
 namespace {
 
-// Beyond this share of the surface, repainting the changed area of the layer costs about as
-// much as painting it anew.
+// Beyond this share of the surface, repainting part of the layer costs about as much as painting
+// it anew.
 constexpr double kRebuildShare = 0.5;
 
 // The index of the first item at or after `from` whose pixels depend on time, or the list's size.
@@ -31,12 +32,13 @@ std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
     return items.size();
 }
 
-QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) {
-    return BoardSurfaceBounds::ofItem(
-        item, BoardFrameBuilder::paintStyleFor(item, fadingInkLifetime, now, false));
-}
-
 }  // namespace
+
+QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifetime,
+                                 Instant now) const {
+    return BoardSurfaceBounds::ofItem(
+        item, BoardFrameBuilder::paintStyleFor(item, fadingInkLifetime, now, false), measure_);
+}
 
 void BoardSurfaceLayer::reset() {
     image_ = QImage();
@@ -51,6 +53,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (session == nullptr || size.isEmpty() || !(devicePixelRatio > 0.0)) {
         const bool hadContent = !image_.isNull();
         reset();
+        changed_ = QRegion(QRect(QPoint(0, 0), size));
         return hadContent ? QRegion(QRect(QPoint(0, 0), size)) : QRegion();
     }
     const ArgbColor background = BoardFrameBuilder::backgroundColorFor(session->backgroundMode());
@@ -77,7 +80,12 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         if (layeredCount_ == oldItems.size()) {
             const std::size_t layered = firstTimedItem(newItems, oldItems.size());
-            paintItems(newItems, oldItems.size(), layered, nullptr, false, fadingInkLifetime, now);
+            paintItems(newItems, oldItems.size(), layered, false, fadingInkLifetime, now);
+            for (std::size_t i = oldItems.size(); i < layered; ++i) {
+                changed_ += QRegion(areaOf(*newItems[i], fadingInkLifetime, now)
+                                        .intersected(QRectF(surfaceRect()))
+                                        .toAlignedRect());
+            }
             layeredCount_ = layered;
         }
         items_ = next;
@@ -131,12 +139,10 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
     }
     layerDamage.add(damage.region());
-    if (layerDamage.coveredShare() > kRebuildShare) {
+    if (!layerDamage.isEmpty() &&
+        !repaintWithin(layerDamage, newItems, layered, fadingInkLifetime, now)) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
         return damage.region();
-    }
-    if (!layerDamage.isEmpty()) {
-        paintItems(newItems, 0, layered, &layerDamage.region(), true, fadingInkLifetime, now);
     }
     layeredCount_ = layered;
     items_ = next;
@@ -144,11 +150,64 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     return damage.region();
 }
 
+bool BoardSurfaceLayer::repaintWithin(BoardSurfaceDamage area, const ItemList& items,
+                                      std::size_t count, Duration fadingInkLifetime, Instant now) {
+    // Items are painted whole and without a clip, as a full repaint paints them (QPainter draws
+    // hairline pens differently under a clip), so every item that reaches into the area must fit
+    // in it: grow the area by such items until none reaches beyond it.
+    std::vector<BoardItemRenderCommand> commands(count);
+    std::vector<QRectF> areas(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        commands[i] = {items[i],
+                       BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)};
+        areas[i] = BoardSurfaceBounds::ofItem(*items[i], commands[i].style, measure_);
+    }
+    std::vector<bool> included(count, false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!included[i] && area.intersects(areas[i])) {
+                included[i] = true;
+                area.add(areas[i]);
+                grew = true;
+            }
+        }
+        if (area.coveredShare() > kRebuildShare) {
+            return false;
+        }
+    }
+    std::vector<BoardItemRenderCommand> reaching;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (included[i]) {
+            reaching.push_back(std::move(commands[i]));
+        }
+    }
+
+    QPainter painter(&image_);
+    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    {
+        // Fills come out the same under any clip: clear the area and lay the background there.
+        painter.setClipRegion(area.region());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(surfaceRect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QtBoardCanvas canvas(painter);
+        renderer_.paintFrame(canvas, BoardRenderFrame({background_, size}, {}, {}, {}));
+        painter.setClipping(false);
+    }
+    QtBoardCanvas canvas(painter);
+    renderer_.paintFrame(
+        canvas, BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}));
+    changed_ += area.region();
+    return true;
+}
+
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
                                    double devicePixelRatio, Duration fadingInkLifetime,
                                    Instant now) {
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;
+    measure_ = boardSurfaceTextMeasure(devicePixelRatio);
     background_ = BoardFrameBuilder::backgroundColorFor(session->backgroundMode());
     const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
                        static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
@@ -164,48 +223,32 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     image_.fill(Qt::transparent);
     items_ = session->itemList();
     layeredCount_ = firstTimedItem(*items_, 0);
-    paintItems(*items_, 0, layeredCount_, nullptr, true, fadingInkLifetime, now);
+    paintItems(*items_, 0, layeredCount_, true, fadingInkLifetime, now);
     updateLiveSession(session);
+    changed_ = QRegion(surfaceRect());
     ++rebuilds_;
     return QRegion(surfaceRect());
 }
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
-                                   const QRegion* clip, bool withBackground,
-                                   Duration fadingInkLifetime, Instant now) {
+                                   bool withBackground, Duration fadingInkLifetime, Instant now) {
     std::vector<BoardItemRenderCommand> commands;
-    std::vector<QRectF> areas;
     commands.reserve(to > from ? to - from : 0);
     for (std::size_t i = from; i < to; ++i) {
-        const BoardPaintStyle style =
-            BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false);
-        areas.push_back(BoardSurfaceBounds::ofItem(*items[i], style));
-        commands.push_back({items[i], style});
+        commands.push_back(
+            {items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)});
     }
     const ArgbColor background = withBackground ? background_ : ArgbColor(0x00000000u);
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    // Every paint is clipped to a rectangle, the whole surface included: QPainter draws hairline
-    // pens differently without a clip and with a clip that is not one rectangle.
-    const QRegion rects =
-        clip != nullptr ? BoardSurfaceDamage::asFewRects(*clip) : QRegion(surfaceRect());
-    for (const QRect& rect : rects) {
-        QPainter painter(&image_);
-        painter.setClipRect(rect);
-        if (clip != nullptr) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        std::vector<BoardItemRenderCommand> reaching;
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            if (clip == nullptr || areas[i].intersects(QRectF(rect))) {
-                reaching.push_back(commands[i]);
-            }
-        }
-        QtBoardCanvas canvas(painter);
-        renderer_.paintFrame(canvas,
-                             BoardRenderFrame({background, size}, std::move(reaching), {}, {}));
-    }
+    QPainter painter(&image_);
+    QtBoardCanvas canvas(painter);
+    renderer_.paintFrame(canvas, BoardRenderFrame({background, size}, std::move(commands), {}, {}));
+}
+
+QRegion BoardSurfaceLayer::takeChangedArea() {
+    QRegion changed;
+    std::swap(changed, changed_);
+    return changed;
 }
 
 void BoardSurfaceLayer::updateLiveSession(const BoardSessionPtr& session) {

@@ -10,6 +10,8 @@
 #include "board/Instant.h"
 #include "board/ItemList.h"
 #include "rendering/ArgbColor.h"
+#include "rendering/BoardSurfaceBounds.h"
+#include "rendering/BoardSurfaceDamage.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 
 namespace corvane {
@@ -21,8 +23,9 @@ namespace corvane {
 //
 // The layer follows the session's item list: appended items are painted onto it, other changes
 // (undo, redo, erase, clear, expiry, a loaded session) repaint only the area of the items that
-// came, went, or moved into or out of the layer; a new size, pixel ratio or background rebuilds
-// it. Not copyable: it owns a full-surface image.
+// came, went, or moved into or out of the layer, grown by the items that reach into it; a new
+// size, pixel ratio or background rebuilds it. Items are always painted whole and unclipped, as
+// a full repaint paints them. Not copyable: it owns a full-surface image.
 class BoardSurfaceLayer {
   public:
     BoardSurfaceLayer() = default;
@@ -44,22 +47,31 @@ class BoardSurfaceLayer {
     const QImage& image() const { return image_; }
     // The stored items painted live, in order, over a transparent background; null while empty.
     const BoardSessionPtr& liveSession() const { return liveSession_; }
+    // Lays texts out for `BoardSurfaceBounds` at the layer's pixel ratio; empty while empty.
+    const BoardSurfaceBounds::TextMeasure& textMeasure() const { return measure_; }
     // How many stored items, from the first, the image holds.
     std::size_t layeredItemCount() const { return layeredCount_; }
+    // Where the image changed since the last call, in logical pixels.
+    QRegion takeChangedArea();
     // Full repaints of the layer since it was made (appends and partial repaints do not count).
     std::size_t rebuildCount() const { return rebuilds_; }
 
   private:
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
                     Duration fadingInkLifetime, Instant now);
-    // Paints items [from, to) onto the image over what it holds; with a clip, the clipped area is
-    // cleared first and only the items that reach into it are painted.
-    void paintItems(const ItemList& items, std::size_t from, std::size_t to, const QRegion* clip,
-                    bool withBackground, Duration fadingInkLifetime, Instant now);
+    // Paints items [from, to) whole onto the image, over what it holds.
+    void paintItems(const ItemList& items, std::size_t from, std::size_t to, bool withBackground,
+                    Duration fadingInkLifetime, Instant now);
+    // Paints the layer anew within `area` (grown to hold every item that reaches into it) from
+    // the first `count` items; false when that area grows too large to be worth it.
+    bool repaintWithin(BoardSurfaceDamage area, const ItemList& items, std::size_t count,
+                       Duration fadingInkLifetime, Instant now);
     void updateLiveSession(const BoardSessionPtr& session);
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
+    QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
 
     CustomPainterBoardRenderer renderer_;
+    BoardSurfaceBounds::TextMeasure measure_;
     QImage image_;
     QSize size_;
     double devicePixelRatio_ = 1.0;
@@ -68,6 +80,7 @@ class BoardSurfaceLayer {
     std::size_t layeredCount_ = 0;
     BoardSessionPtr liveSession_;
     std::size_t rebuilds_ = 0;
+    QRegion changed_;
 };
 
 }  // namespace corvane

@@ -8,6 +8,7 @@ add_library(corvane_board_surface STATIC
     ${CMAKE_CURRENT_LIST_DIR}/BoardSurfaceDamage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoardSurfaceLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoardSurfacePainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSurfaceTextMeasure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresentationEffectsOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresentationEffectsPainter.cpp)
 target_include_directories(corvane_board_surface PUBLIC ${PROJECT_SOURCE_DIR}/src)

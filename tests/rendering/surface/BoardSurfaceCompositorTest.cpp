@@ -1,7 +1,6 @@
 #include "rendering/BoardSurfaceCompositor.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +17,13 @@ namespace {
 using namespace surface_testing;
 using std::chrono::milliseconds;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+// The varied items fill the top-left 320 × 240; the rest is left for sparse changes.
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
 
 // A screen that keeps its pixels between frames, as a window's backing store does: each frame
 // clears and repaints only the area the compositor names, and the result must be exactly the
-// full repaint of the board from its items, as a window repaints it whole (clipped to its
-// rectangle).
+// full repaint of the board from its items.
 class IncrementalScreen {
   public:
     explicit IncrementalScreen(double devicePixelRatio = 1.0) : ratio_(devicePixelRatio) {
@@ -53,18 +52,10 @@ class IncrementalScreen {
         expected.fill(Qt::transparent);
         {
             QPainter painter(&expected);
-            painter.setClipRect(QRect(0, 0, kWidth, kHeight));
             QtBoardCanvas canvas(painter);
             last_->paint(canvas, {static_cast<double>(kWidth), static_cast<double>(kHeight)});
         }
         const PixelDifference diff = compareImages(expected, screen_);
-        if (diff.count != 0 && qEnvironmentVariableIsSet("SURFACE_DUMP")) {
-            expected.save("/tmp/expected.png");
-            screen_.save("/tmp/actual.png");
-            for (const QRect& r : damage_) {
-                std::fprintf(stderr, "damage %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
-            }
-        }
         EXPECT_EQ(diff.count, 0) << step << ": first at " << diff.firstX << "," << diff.firstY
                                  << " expected " << std::hex << diff.expected << " got "
                                  << diff.actual;
@@ -173,10 +164,36 @@ TEST_P(BoardSurfaceCompositorTest, CachedPathMatchesFullRepaintThroughEveryKindO
         session = appendBoardItem(session, item);
         show("add " + item->id());
     }
+    // A few small overlapping strokes in a free corner, where undo, redo and erase repaint only a
+    // part of the layer (grown by the items reaching into it).
+    ToolStyle::Fields grainy;
+    grainy.grain = 0.9;
+    const ItemList corner = {
+        strokeOf(figureEight(352.0, 266.0, 14.0, 24),
+                 styleOf(BrushKind::pencil, 5.0, 0xFF202020, grainy), ToolKind::pen,
+                 "corner-pencil"),
+        strokeOf(figureEight(370.0, 274.0, 12.0, 20),
+                 styleOf(BrushKind::dryBrush, 7.0, 0xC0A02020, grainy), ToolKind::pen,
+                 "corner-dry"),
+        strokeOf(lineOfSamples(335.0, 286.0, 392.0, 256.0, 6),
+                 styleOf(BrushKind::pressurePen, 0.6, 0xFF000000), ToolKind::pen,
+                 "corner-hairline"),
+    };
+    for (const BoardItemPtr& item : corner) {
+        session = appendBoardItem(session, item);
+        show("add " + item->id());
+    }
     EXPECT_EQ(screen.compositor().layer().rebuildCount(), 1u);  // appends paint onto the layer
-
     session = session->undo();
-    show("undo");
+    show("undo in the corner");
+    session = session->redo();
+    show("redo in the corner");
+    session = run(session, EraseAtCommand({352.0, 266.0}, 3.0));
+    show("erase in the corner");
+    EXPECT_EQ(screen.compositor().layer().rebuildCount(), 1u);  // partial repaints only
+
+    session = session->undo()->undo()->undo();
+    show("undo three");
     session = session->undo()->undo();
     show("undo twice more");
     session = session->redo();
