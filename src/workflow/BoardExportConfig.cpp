@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "board/BoardSession.h"
-#include "workflow/Utf8Text.h"
+#include "workflow/WhiteSpace.h"
 
 namespace corvane {
 

@@ -20,7 +20,7 @@
 #include "workflow/RegularFileRead.h"
 #include "workflow/SessionFileName.h"
 #include "workflow/StagedFileWrite.h"
-#include "workflow/Utf8Text.h"
+#include "workflow/WhiteSpace.h"
 
 namespace corvane {
 

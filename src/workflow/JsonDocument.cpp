@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "workflow/Utf8Text.h"
+#include "toolkit/text/Utf8.h"
 
 namespace corvane {
 
@@ -15,7 +15,7 @@ struct TooDeep {};
 }  // namespace
 
 JsonDocument::ParseOutcome JsonDocument::parse(std::string_view bytes) {
-    if (!isValidUtf8(bytes)) {
+    if (!toolkit::isValidUtf8(bytes)) {
         return {std::nullopt, ParseError::notUtf8, "The file is not valid UTF-8 text."};
     }
     const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "workflow/IsoTime.h"
-#include "workflow/Utf8Text.h"
+#include "workflow/WhiteSpace.h"
 
 namespace corvane::lenient_json {
 

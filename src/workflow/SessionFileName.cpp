@@ -1,7 +1,8 @@
 #include "workflow/SessionFileName.h"
 
+#include "toolkit/text/Utf8.h"
 #include "workflow/IsoTime.h"
-#include "workflow/Utf8Text.h"
+#include "workflow/WhiteSpace.h"
 
 namespace corvane {
 
@@ -33,7 +34,7 @@ std::string replaceForbiddenRuns(std::string_view text) {
     bool inRun = false;
     std::size_t position = 0;
     while (position < text.size()) {
-        const Utf8Step step = decodeUtf8At(text, position);
+        const toolkit::Utf8Step step = toolkit::decodeUtf8At(text, position);
         if (!step.valid || isForbiddenInName(step.codePoint)) {
             if (!inRun) {
                 out += '-';
@@ -55,7 +56,7 @@ std::string collapseWhiteSpace(std::string_view text) {
     bool inRun = false;
     std::size_t position = 0;
     while (position < text.size()) {
-        const Utf8Step step = decodeUtf8At(text, position);
+        const toolkit::Utf8Step step = toolkit::decodeUtf8At(text, position);
         if (step.valid && isWhiteSpace(step.codePoint)) {
             if (!inRun) {
                 out += ' ';
@@ -102,7 +103,7 @@ std::string SessionFileName::sanitizeTitle(std::string_view title) {
     const std::string replaced = replaceForbiddenRuns(trimmed);
     const std::string collapsed = collapseWhiteSpace(replaced);
     const std::string_view result =
-        trimWhiteSpace(utf8Prefix(trimWhiteSpace(collapsed), kMaxTitleBytes));
+        trimWhiteSpace(toolkit::utf8Prefix(trimWhiteSpace(collapsed), kMaxTitleBytes));
     return result.empty() ? std::string(kUntitled) : std::string(result);
 }
 

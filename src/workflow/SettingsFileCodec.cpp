@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "toolkit/text/Utf8.h"
+
 namespace corvane {
 namespace {
 
@@ -23,47 +25,6 @@ std::string parserMessage(const std::exception& error) {
         }
     }
     return std::string(text);
-}
-
-// The offset of the first byte that does not belong to a well-formed UTF-8 sequence.
-std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            low = byte == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = byte == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            low = byte == 0xF0 ? 0x90 : 0x80;
-            high = byte == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + length > text.size()) {
-            return i;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) {
-                return i;
-            }
-        }
-        i += length;
-    }
-    return std::nullopt;
 }
 
 // The byte offset at which arrays and objects first nest deeper than the limit. Runs before
@@ -138,7 +99,7 @@ std::variant<std::string, SettingsFailure> SettingsFileCodec::encode(
 }
 
 std::variant<BoardSettings, SettingsFailure> SettingsFileCodec::decode(std::string_view bytes) {
-    if (const auto offset = firstInvalidUtf8(bytes)) {
+    if (const auto offset = toolkit::firstInvalidUtf8(bytes)) {
         return failure(SettingsFailureCode::readFailed,
                        "Settings file is not valid UTF-8 (byte " + std::to_string(*offset) + ").");
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "toolkit/text/Utf8.h"
+
 namespace toolkit {
 namespace {
 
@@ -24,54 +26,6 @@ enum Tag : std::uint8_t {
 
 constexpr std::uint8_t kSize16 = 254;
 constexpr std::uint8_t kSize32 = 255;
-
-// Accepts exactly the well-formed UTF-8 of RFC 3629: no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-bool isValidUtf8(std::span<const std::uint8_t> text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::uint8_t lead = text[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint8_t low = 0x80;
-        std::uint8_t high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) {
-                low = 0xA0;
-            } else if (lead == 0xED) {
-                high = 0x9F;
-            }
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) {
-                low = 0x90;
-            } else if (lead == 0xF4) {
-                high = 0x8F;
-            }
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) {
-            return false;
-        }
-        if (text[i + 1] < low || text[i + 1] > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (text[i + k] < 0x80 || text[i + k] > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
 
 class Writer {
   public:
@@ -306,7 +260,7 @@ class Reader {
             return false;
         }
         const auto bytes = message_.subspan(offset_, count);
-        if (!isValidUtf8(bytes)) {
+        if (!isValidUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
             return fail(offset_, "string is not valid UTF-8");
         }
         out.assign(bytes.begin(), bytes.end());

@@ -1,8 +1,6 @@
-#include "workflow/Utf8Text.h"
+#include "toolkit/text/Utf8.h"
 
-#include <algorithm>
-
-namespace corvane {
+namespace toolkit {
 
 namespace {
 
@@ -53,7 +51,7 @@ Utf8Step decodeUtf8At(std::string_view text, std::size_t position) {
     return {codePoint, length, true};
 }
 
-bool isValidUtf8(std::string_view text) {
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
         if (static_cast<unsigned char>(text[position]) < 0x80U) {
@@ -62,34 +60,15 @@ bool isValidUtf8(std::string_view text) {
         }
         const Utf8Step step = decodeUtf8At(text, position);
         if (!step.valid) {
-            return false;
+            return position;
         }
         position += step.length;
     }
-    return true;
+    return std::nullopt;
 }
 
-bool isWhiteSpace(char32_t codePoint) {
-    return (codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x20 || codePoint == 0x85 ||
-           codePoint == 0xA0 || codePoint == 0x1680 ||
-           (codePoint >= 0x2000 && codePoint <= 0x200A) || codePoint == 0x2028 ||
-           codePoint == 0x2029 || codePoint == 0x202F || codePoint == 0x205F ||
-           codePoint == 0x3000 || codePoint == 0xFEFF;
-}
-
-std::string_view trimWhiteSpace(std::string_view text) {
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const Utf8Step step = decodeUtf8At(text, position);
-        if (!(step.valid && isWhiteSpace(step.codePoint))) {
-            begin = std::min(begin, position);
-            end = position + step.length;
-        }
-        position += step.length;
-    }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view{};
+bool isValidUtf8(std::string_view text) {
+    return !firstInvalidUtf8(text).has_value();
 }
 
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
@@ -104,4 +83,4 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
-}  // namespace corvane
+}  // namespace toolkit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace toolkit {
+
+// One step of decoding UTF-8: the code point at a position and how many bytes it takes. A byte
+// that does not start a well-formed sequence of RFC 3629 (stray continuation, overlong form,
+// surrogate, beyond U+10FFFF, cut short) is one invalid step of length 1.
+struct Utf8Step {
+    char32_t codePoint;
+    std::size_t length;
+    bool valid;
+};
+
+Utf8Step decodeUtf8At(std::string_view text, std::size_t position);
+
+// The offset of the first byte that does not start a well-formed sequence; none for UTF-8 text.
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
+
+bool isValidUtf8(std::string_view text);
+
+// The longest prefix of `text` of at most `maxBytes` bytes that does not cut a well-formed
+// sequence in two.
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+
+}  // namespace toolkit
