@@ -136,7 +136,7 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::writeSessionFile(
         return failure;
     }
     const JsonDocument::Json map = BoardSessionCodec::toJsonMap(session);
-    if (!JsonDocument::holdsOnlyFiniteNumbers(map)) {
+    if (JsonDocument::findNonFiniteNumber(map)) {
         return writeFailure(
             "Session holds a number that is not finite (not-a-number or infinity); it was not "
             "written.");

@@ -14,7 +14,7 @@ namespace corvane {
 // a settings value or a failure, never in a crash.
 class SettingsFileCodec {
   public:
-    // Deeper nesting is refused before parsing; the settings themselves need four levels.
+    // Deeper nesting is refused while parsing; the settings themselves need four levels.
     static constexpr std::size_t kMaxNestingDepth = 256;
 
     // UTF-8 JSON, two spaces of indent per level, no line break at the end; reals in their
