@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,7 @@ QRegion BoardSurfaceCompositor::advance(BoardSurfacePainter painter, QSize size,
     }
     if (!cacheEnabled_) {
         painter_ = std::move(painter);
+        frameCurrent_ = false;
         return QRegion(surfaceRect());
     }
     if (painter.content() != old.content() ||
@@ -116,17 +118,19 @@ QRegion BoardSurfaceCompositor::restart(QSize size, double devicePixelRatio) {
     measure_ = boardSurfaceTextMeasure(devicePixelRatio);
     draft_ = DraftRecord{};
     laserArea_ = QRectF();
-    frame_ = QImage();
     frameCurrent_ = false;
-    liveArea_ = QRegion();
-    if (!cacheEnabled_ || painter_->content() == BoardSurfaceContent::nothing) {
+    // Nothing is known of what the frame shows: restore all of it from the layer.
+    liveArea_ = QRegion(surfaceRect());
+    if (!cacheEnabled_) {
         layer_.reset();
-    } else {
+    } else if (painter_->content() != BoardSurfaceContent::nothing) {
         layer_.sync(painter_->paintedSession(), size_, devicePixelRatio_,
                     painter_->fadingInkLifetime(), painter_->now());
         advanceDraft(*painter_);
         laserArea_ = laserArea(*painter_);
     }
+    // While nothing is shown the layer keeps what it holds, so that a board shown again (the
+    // hold key, a toggle) goes on from there instead of painting every item anew.
     return QRegion(surfaceRect());
 }
 
@@ -218,8 +222,11 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     }
     if (cacheEnabled_) {
         refreshFrame();
+    } else {
+        repaintWholeFrame();
     }
-    if (!cacheEnabled_ || frame_.isNull()) {
+    if (frame_.isNull()) {
+        // Out of memory for an image of the surface: paint straight onto the device.
         QtBoardCanvas canvas(painter);
         painter_->paint(canvas,
                         {static_cast<double>(size_.width()), static_cast<double>(size_.height())});
@@ -229,6 +236,32 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(QPointF(0.0, 0.0), frame_);
     painter.restore();
+}
+
+bool BoardSurfaceCompositor::ensureFrameImage() {
+    const QSize pixels(static_cast<int>(std::ceil(size_.width() * devicePixelRatio_)),
+                       static_cast<int>(std::ceil(size_.height() * devicePixelRatio_)));
+    if (frame_.size() == pixels && frame_.devicePixelRatio() == devicePixelRatio_) {
+        return true;
+    }
+    frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (frame_.isNull()) {
+        return false;
+    }
+    frame_.setDevicePixelRatio(devicePixelRatio_);
+    return true;
+}
+
+void BoardSurfaceCompositor::repaintWholeFrame() {
+    if (frameCurrent_ || size_.isEmpty() || !ensureFrameImage()) {
+        return;
+    }
+    frame_.fill(Qt::transparent);
+    QPainter painter(&frame_);
+    QtBoardCanvas canvas(painter);
+    painter_->paint(canvas,
+                    {static_cast<double>(size_.width()), static_cast<double>(size_.height())});
+    frameCurrent_ = true;
 }
 
 void BoardSurfaceCompositor::refreshFrame() {
@@ -242,11 +275,11 @@ void BoardSurfaceCompositor::refreshFrame() {
     }
     QRegion restore = layer_.takeChangedArea();
     if (frame_.size() != layer.size() || frame_.devicePixelRatio() != layer.devicePixelRatio()) {
-        frame_ = QImage(layer.size(), QImage::Format_ARGB32_Premultiplied);
-        if (frame_.isNull()) {
+        frame_ = QImage();
+        if (!ensureFrameImage() || frame_.size() != layer.size()) {
+            frame_ = QImage();
             return;  // out of memory: paint straight from the items instead
         }
-        frame_.setDevicePixelRatio(layer.devicePixelRatio());
         restore = QRegion(surfaceRect());
     }
 

@@ -27,7 +27,9 @@ namespace corvane {
 // fading strokes, the items that came or went), and painting that area gives exactly the pixels a
 // full repaint of the board from its items would give there.
 //
-// Without the cache it paints every repaint from the items, as the renderer alone does.
+// Without the cache it paints the whole board from its items for every change, as the renderer
+// alone does. Either way the board is painted into images of the surface's size, never straight
+// onto a window, so that it looks the same as in a PNG export of the same size.
 class BoardSurfaceCompositor {
   public:
     explicit BoardSurfaceCompositor(bool layerCacheEnabled = true);
@@ -80,6 +82,10 @@ class BoardSurfaceCompositor {
     static SampleKey keyOf(const InkInputSample& sample);
 
     QRegion restart(QSize size, double devicePixelRatio);
+    // Allocates the frame for the surface's size and pixel ratio; false when out of memory.
+    bool ensureFrameImage();
+    // Without the cache: paints the whole board anew into the frame.
+    void repaintWholeFrame();
     // Brings the frame up to date: the layer's pixels where they changed or live items were or
     // will be, then the live items over them.
     void refreshFrame();
