@@ -4,25 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "toolkit/text/AsciiText.h"
+#include "toolkit/text/NumberText.h"
+
 namespace corvane {
 namespace {
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Truncates toward zero; values beyond the 64-bit range stick to its ends.
 std::int64_t truncateSaturating(double value) {
@@ -38,18 +24,8 @@ std::int64_t truncateSaturating(double value) {
 
 }  // namespace
 
-std::string_view LenientJsonReader::trim(std::string_view text) {
-    while (!text.empty() && isAsciiSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isAsciiSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::optional<std::int64_t> LenientJsonReader::parseIntegerText(std::string_view text) {
-    text = trim(text);
+    text = toolkit::trimAsciiSpace(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -85,31 +61,17 @@ std::optional<std::int64_t> LenientJsonReader::parseIntegerText(std::string_view
 }
 
 std::optional<double> LenientJsonReader::parseRealText(std::string_view text) {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text == "NaN") {
+    text = toolkit::trimAsciiSpace(text);
+    const bool negative = text.starts_with('-');
+    const std::string_view word = text.substr(negative || text.starts_with('+') ? 1 : 0);
+    if (word == "NaN") {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    if (text == "Infinity") {
+    if (word == "Infinity") {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
     }
-    // Only a digit or a decimal point may start the number: from_chars would also take its own
-    // spellings of the non-finite values ("inf", "nan") and hexadecimal forms.
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
+    return toolkit::parseDecimalReal(text);
 }
 
 const LenientJsonReader::Json* LenientJsonReader::find(const Json& object, std::string_view key) {
@@ -167,7 +129,7 @@ std::optional<bool> LenientJsonReader::boolean(const Json* value) {
         return value->get<bool>();
     }
     if (value->is_string()) {
-        return equalsIgnoringAsciiCase(value->get_ref<const std::string&>(), "true");
+        return toolkit::equalsIgnoringAsciiCase(value->get_ref<const std::string&>(), "true");
     }
     return std::nullopt;
 }

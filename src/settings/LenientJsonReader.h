@@ -33,14 +33,12 @@ class LenientJsonReader {
     // A list, each element read as a real with 0.0 for what is unreadable.
     static std::optional<std::vector<double>> realList(const Json* value);
 
-    // Decimal, or hexadecimal after "0x" or "0X"; an optional sign before either and white
-    // space around the whole allowed; the value must fit 64 bits.
+    // Decimal, or hexadecimal after "0x" or "0X"; an optional sign before either and ASCII
+    // white space around the whole allowed; the value must fit 64 bits.
     static std::optional<std::int64_t> parseIntegerText(std::string_view text);
     // A decimal number ("1", "-2.5", ".5", "3.", "1e-3"), or "NaN" or "Infinity" with an
-    // optional sign; white space around the whole allowed. Read the same in every locale.
+    // optional sign; ASCII white space around the whole allowed. Read the same in every locale.
     static std::optional<double> parseRealText(std::string_view text);
-    // ASCII white space removed from both ends.
-    static std::string_view trim(std::string_view text);
 };
 
 }  // namespace corvane

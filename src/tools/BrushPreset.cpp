@@ -1,46 +1,15 @@
 #include "tools/BrushPreset.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <optional>
-#include <string_view>
-#include <system_error>
+#include <functional>
+
+#include "toolkit/text/AsciiText.h"
+#include "toolkit/text/NumberText.h"
 
 namespace corvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string_view trimAsciiSpace(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kSpace);
-    return text.substr(first, last - first + 1);
-}
-
-// Locale-independent: the settings file must read the same on every machine.
-std::optional<double> parseFiniteReal(std::string_view text) {
-    text = trimAsciiSpace(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-            return std::nullopt;
-        }
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(parsed)) {
-        return std::nullopt;
-    }
-    return parsed;
-}
 
 double readNumber(const Json& object, const char* key, double fallback) {
     const auto found = object.find(key);
@@ -51,7 +20,9 @@ double readNumber(const Json& object, const char* key, double fallback) {
         return found->get<double>();
     }
     if (found->is_string()) {
-        return parseFiniteReal(found->get_ref<const std::string&>()).value_or(fallback);
+        return toolkit::parseDecimalReal(
+                   toolkit::trimAsciiSpace(found->get_ref<const std::string&>()))
+            .value_or(fallback);
     }
     return fallback;
 }

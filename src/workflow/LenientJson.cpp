@@ -1,30 +1,19 @@
 #include "workflow/LenientJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string_view>
 #include <system_error>
 
+#include "toolkit/text/AsciiText.h"
+#include "toolkit/text/NumberText.h"
 #include "workflow/IsoTime.h"
 #include "workflow/WhiteSpace.h"
 
 namespace corvane::lenient_json {
-
-namespace {
-
-// The text without surrounding white space and without one leading plus sign before a digit or
-// a point (std::from_chars accepts a minus sign only).
-std::string_view numberText(std::string_view raw) {
-    std::string_view trimmed = trimWhiteSpace(raw);
-    if (trimmed.size() > 1 && trimmed.front() == '+' &&
-        ((trimmed[1] >= '0' && trimmed[1] <= '9') || trimmed[1] == '.')) {
-        trimmed.remove_prefix(1);
-    }
-    return trimmed;
-}
-
-}  // namespace
 
 const Json& member(const Json& object, const char* key) {
     static const Json null;
@@ -55,16 +44,7 @@ std::optional<double> real(const Json& value) {
     if (!value.is_string()) {
         return std::nullopt;
     }
-    const std::string_view digits = numberText(value.get_ref<const std::string&>());
-    if (digits.empty() || digits.front() == '+') {
-        return std::nullopt;
-    }
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (error != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(parsed)) {
-        return std::nullopt;
-    }
-    return parsed;
+    return toolkit::parseDecimalReal(trimWhiteSpace(value.get_ref<const std::string&>()));
 }
 
 std::optional<std::int64_t> integer(const Json& value) {
@@ -90,15 +70,15 @@ std::optional<std::int64_t> integer(const Json& value) {
     if (!value.is_string()) {
         return std::nullopt;
     }
-    const std::string_view digits = numberText(value.get_ref<const std::string&>());
-    const std::size_t signLength = !digits.empty() && digits.front() == '-' ? 1 : 0;
-    if (digits.size() == signLength) {
+    std::string_view digits = trimWhiteSpace(value.get_ref<const std::string&>());
+    const std::size_t signLength = digits.starts_with('+') || digits.starts_with('-') ? 1 : 0;
+    if (digits.size() == signLength ||
+        !std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(signLength), digits.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    for (std::size_t i = signLength; i < digits.size(); ++i) {
-        if (digits[i] < '0' || digits[i] > '9') {
-            return std::nullopt;
-        }
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);  // std::from_chars takes a minus sign only
     }
     std::int64_t parsed = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
@@ -115,19 +95,7 @@ bool boolean(const Json& value) {
     if (!value.is_string()) {
         return false;
     }
-    const auto& raw = value.get_ref<const std::string&>();
-    constexpr std::string_view kTrue = "true";
-    if (raw.size() != kTrue.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char lower =
-            raw[i] >= 'A' && raw[i] <= 'Z' ? static_cast<char>(raw[i] - 'A' + 'a') : raw[i];
-        if (lower != kTrue[i]) {
-            return false;
-        }
-    }
-    return true;
+    return toolkit::equalsIgnoringAsciiCase(value.get_ref<const std::string&>(), "true");
 }
 
 std::optional<Instant> time(const Json& value) {

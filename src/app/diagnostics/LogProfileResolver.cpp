@@ -1,31 +1,9 @@
 #include "app/diagnostics/LogProfileResolver.h"
 
-#include <algorithm>
+#include "toolkit/text/AsciiText.h"
 
 namespace corvane {
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
 
 LogProfileResolution resolveExplicitly(std::string_view value, LogProfileSource source) {
     if (const auto profile = LogProfileResolver::parse(value)) {
@@ -52,14 +30,16 @@ std::string_view logProfileSourceName(LogProfileSource source) {
 }
 
 std::optional<LogProfile> LogProfileResolver::parse(std::string_view text) {
-    const std::string word = asciiLower(trim(text));
-    if (word == "release") {
+    const auto is = [word = toolkit::trimAsciiSpace(text)](std::string_view name) {
+        return toolkit::equalsIgnoringAsciiCase(word, name);
+    };
+    if (is("release")) {
         return LogProfile::release;
     }
-    if (word == "support" || word == "debug") {
+    if (is("support") || is("debug")) {
         return LogProfile::support;
     }
-    if (word == "development" || word == "dev" || word == "verbose") {
+    if (is("development") || is("dev") || is("verbose")) {
         return LogProfile::development;
     }
     return std::nullopt;
@@ -75,7 +55,7 @@ LogProfileResolution LogProfileResolver::resolve(const std::vector<std::string>&
         }
     }
     const auto variable = environment.find(kEnvironmentVariable);
-    if (variable != environment.end() && !trim(variable->second).empty()) {
+    if (variable != environment.end() && !toolkit::trimAsciiSpace(variable->second).empty()) {
         return resolveExplicitly(variable->second, LogProfileSource::environment);
     }
     return {LogProfile::release, LogProfileSource::buildModeDefault, std::nullopt};
