@@ -42,6 +42,7 @@ QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifeti
 
 void BoardSurfaceLayer::reset() {
     image_ = QImage();
+    backdrop_ = QImage();
     size_ = QSize();
     items_.reset();
     layeredCount_ = 0;
@@ -80,7 +81,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         if (layeredCount_ == oldItems.size()) {
             const std::size_t layered = firstTimedItem(newItems, oldItems.size());
-            paintItems(newItems, oldItems.size(), layered, false, fadingInkLifetime, now);
+            paintItems(newItems, oldItems.size(), layered, fadingInkLifetime, now);
             for (std::size_t i = oldItems.size(); i < layered; ++i) {
                 changed_ += QRegion(areaOf(*newItems[i], fadingInkLifetime, now)
                                         .intersected(QRectF(surfaceRect()))
@@ -185,16 +186,16 @@ bool BoardSurfaceLayer::repaintWithin(BoardSurfaceDamage area, const ItemList& i
 
     QPainter painter(&image_);
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    {
-        // Fills come out the same under any clip: clear the area and lay the background there.
-        painter.setClipRegion(area.region());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Copies are the same under any clip: put the bare background back in the area.
+    painter.setClipRegion(area.region());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (backdrop_.isNull()) {
         painter.fillRect(surfaceRect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        QtBoardCanvas canvas(painter);
-        renderer_.paintFrame(canvas, BoardRenderFrame({background_, size}, {}, {}, {}));
-        painter.setClipping(false);
+    } else {
+        painter.drawImage(QPointF(0.0, 0.0), backdrop_);
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipping(false);
     QtBoardCanvas canvas(painter);
     renderer_.paintFrame(
         canvas, BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}));
@@ -221,9 +222,27 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     }
     image_.setDevicePixelRatio(devicePixelRatio);
     image_.fill(Qt::transparent);
+    if (background_.alpha() != 0) {
+        // The background as a full repaint lays it, edges included, kept for partial repaints.
+        {
+            QPainter painter(&image_);
+            QtBoardCanvas canvas(painter);
+            renderer_.paintFrame(canvas, BoardRenderFrame({background_,
+                                                           {static_cast<double>(size.width()),
+                                                            static_cast<double>(size.height())}},
+                                                          {}, {}, {}));
+        }
+        backdrop_ = image_.copy();
+        if (backdrop_.isNull()) {
+            reset();
+            return QRegion(QRect(QPoint(0, 0), size));
+        }
+    } else {
+        backdrop_ = QImage();
+    }
     items_ = session->itemList();
     layeredCount_ = firstTimedItem(*items_, 0);
-    paintItems(*items_, 0, layeredCount_, true, fadingInkLifetime, now);
+    paintItems(*items_, 0, layeredCount_, fadingInkLifetime, now);
     updateLiveSession(session);
     changed_ = QRegion(surfaceRect());
     ++rebuilds_;
@@ -231,18 +250,18 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
 }
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
-                                   bool withBackground, Duration fadingInkLifetime, Instant now) {
+                                   Duration fadingInkLifetime, Instant now) {
     std::vector<BoardItemRenderCommand> commands;
     commands.reserve(to > from ? to - from : 0);
     for (std::size_t i = from; i < to; ++i) {
         commands.push_back(
             {items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)});
     }
-    const ArgbColor background = withBackground ? background_ : ArgbColor(0x00000000u);
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     QPainter painter(&image_);
     QtBoardCanvas canvas(painter);
-    renderer_.paintFrame(canvas, BoardRenderFrame({background, size}, std::move(commands), {}, {}));
+    renderer_.paintFrame(
+        canvas, BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(commands), {}, {}));
 }
 
 QRegion BoardSurfaceLayer::takeChangedArea() {

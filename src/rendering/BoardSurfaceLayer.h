@@ -60,7 +60,7 @@ class BoardSurfaceLayer {
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
                     Duration fadingInkLifetime, Instant now);
     // Paints items [from, to) whole onto the image, over what it holds.
-    void paintItems(const ItemList& items, std::size_t from, std::size_t to, bool withBackground,
+    void paintItems(const ItemList& items, std::size_t from, std::size_t to,
                     Duration fadingInkLifetime, Instant now);
     // Paints the layer anew within `area` (grown to hold every item that reaches into it) from
     // the first `count` items; false when that area grows too large to be worth it.
@@ -73,6 +73,8 @@ class BoardSurfaceLayer {
     CustomPainterBoardRenderer renderer_;
     BoardSurfaceBounds::TextMeasure measure_;
     QImage image_;
+    // The background alone, for opaque backgrounds: what partial repaints start from.
+    QImage backdrop_;
     QSize size_;
     double devicePixelRatio_ = 1.0;
     ArgbColor background_;

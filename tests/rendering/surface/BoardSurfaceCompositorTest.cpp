@@ -1,6 +1,7 @@
 #include "rendering/BoardSurfaceCompositor.h"
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ constexpr int kHeight = 300;
 // full repaint of the board from its items.
 class IncrementalScreen {
   public:
-    explicit IncrementalScreen(double devicePixelRatio = 1.0) : ratio_(devicePixelRatio) {
-        screen_ = QImage(static_cast<int>(kWidth * ratio_), static_cast<int>(kHeight * ratio_),
+    explicit IncrementalScreen(double devicePixelRatio = 1.0, int width = kWidth,
+                               int height = kHeight)
+        : ratio_(devicePixelRatio), width_(width), height_(height) {
+        screen_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)),
+                         static_cast<int>(std::ceil(height_ * ratio_)),
                          QImage::Format_ARGB32_Premultiplied);
         screen_.setDevicePixelRatio(ratio_);
         screen_.fill(Qt::transparent);
@@ -35,11 +39,11 @@ class IncrementalScreen {
 
     QRegion show(const BoardSurfacePainter::Inputs& inputs) {
         last_ = std::make_unique<BoardSurfacePainter>(inputs);
-        damage_ = compositor_.advance(*last_, QSize(kWidth, kHeight), ratio_);
+        damage_ = compositor_.advance(*last_, QSize(width_, height_), ratio_);
         QPainter painter(&screen_);
         painter.setClipRegion(damage_);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(0, 0, kWidth, kHeight), Qt::transparent);
+        painter.fillRect(QRect(0, 0, width_, height_), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         compositor_.paint(painter);
         return damage_;
@@ -53,7 +57,7 @@ class IncrementalScreen {
         {
             QPainter painter(&expected);
             QtBoardCanvas canvas(painter);
-            last_->paint(canvas, {static_cast<double>(kWidth), static_cast<double>(kHeight)});
+            last_->paint(canvas, {static_cast<double>(width_), static_cast<double>(height_)});
         }
         const PixelDifference diff = compareImages(expected, screen_);
         EXPECT_EQ(diff.count, 0) << step << ": first at " << diff.firstX << "," << diff.firstY
@@ -68,11 +72,13 @@ class IncrementalScreen {
         for (const QRect& r : damage_) {
             area += static_cast<double>(r.width()) * r.height();
         }
-        return area / (kWidth * kHeight);
+        return area / (width_ * height_);
     }
 
   private:
     double ratio_;
+    int width_;
+    int height_;
     QImage screen_;
     BoardSurfaceCompositor compositor_;
     std::unique_ptr<BoardSurfacePainter> last_;
@@ -355,8 +361,13 @@ TEST(BoardSurfaceCompositorDamageTest, SuppressionAndVisibilityChangesRepaintEve
 }
 
 TEST(BoardSurfaceCompositorDamageTest, ExactAtAFractionalPixelRatio) {
-    IncrementalScreen screen(1.5);
-    BoardSessionPtr session = sessionWith(variedItems());
+    // 401 × 1.5 pixels: the whiteboard only partly covers the last column and row.
+    IncrementalScreen screen(1.5, 401, 301);
+    ItemList items = variedItems();
+    items.push_back(strokeOf(lineOfSamples(380, 200, 400.5, 300.5, 8),
+                             styleOf(BrushKind::pressurePen, 6.0, 0xFF2020A0), ToolKind::pen,
+                             "edge"));
+    BoardSessionPtr session = sessionWith(std::move(items), BoardBackgroundMode::whiteboard);
     Instant now = atMillis(50'000);
     screen.show({.session = session, .now = now});
     DraftStroke draft(styleOf(BrushKind::calligraphyPen, 7.0));
@@ -372,6 +383,11 @@ TEST(BoardSurfaceCompositorDamageTest, ExactAtAFractionalPixelRatio) {
     session = run(session, EraseAtCommand({150, 110}, 10));
     screen.show({.session = session, .now = now});
     screen.expectExact("erased");
+    const std::size_t rebuilds = screen.compositor().layer().rebuildCount();
+    session = run(session, EraseAtCommand({390, 250}, 4));
+    screen.show({.session = session, .now = now});
+    screen.expectExact("erased at the edge");
+    EXPECT_EQ(screen.compositor().layer().rebuildCount(), rebuilds);  // a partial repaint
 }
 
 }  // namespace
