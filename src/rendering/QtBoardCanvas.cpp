@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include <QFont>
@@ -17,6 +18,7 @@
 #include <QTextOption>
 
 #include "rendering/GaussianBlurKernel.h"
+#include "rendering/StrokeOutliner.h"
 
 namespace corvane {
 
@@ -83,6 +85,67 @@ std::vector<QString> splitParagraphs(const std::string& text) {
 QtBoardCanvas::QtBoardCanvas(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    QPaintDevice* device = painter_.device();
+    if (device != nullptr && device->devType() == QInternal::Image) {
+        auto* image = static_cast<QImage*>(device);
+        if (image->format() == QImage::Format_ARGB32_Premultiplied && !image->isNull()) {
+            image_ = image;
+        }
+    }
+}
+
+CoverageRasterizer* QtBoardCanvas::rasterizer(const CanvasPaint& paint) {
+    if (image_ == nullptr || paint.blurSigma.has_value() || !paint.antiAlias ||
+        painter_.hasClipping() || painter_.opacity() != 1.0 ||
+        painter_.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return nullptr;
+    }
+    const QTransform t = painter_.deviceTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0.0) || t.m22() != t.m11()) {
+        return nullptr;
+    }
+    if (paint.style == PaintStyle::stroke && !(paint.strokeWidth > 0.0f)) {
+        return nullptr;  // hairlines: QPainter's one-pixel lines
+    }
+    transform_ = {t.m11(), t.m22(), t.dx(), t.dy()};
+    if (rasterizer_ == nullptr) {
+        rasterizer_ = std::make_unique<CoverageRasterizer>(
+            reinterpret_cast<std::uint32_t*>(image_->bits()), image_->width(), image_->height(),
+            image_->bytesPerLine(), 0, 0, image_->width(), image_->height());
+    }
+    return rasterizer_.get();
+}
+
+void QtBoardCanvas::fillEdges(const CanvasPaint& paint) {
+    rasterizer_->fill(edges_, paint.color.value());
+    edges_.clear();
+}
+
+void QtBoardCanvas::strokeLines(const DevicePolyline* lines, std::size_t count,
+                                const CanvasPaint& paint) {
+    const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+    constexpr std::size_t kKeptOutliners = 4;
+    StrokeOutliner* outliner = nullptr;
+    for (StrokeOutliner& kept : outliners_) {
+        if (kept.strokes(halfWidth, paint.cap, paint.join)) {
+            outliner = &kept;
+            break;
+        }
+    }
+    if (outliner == nullptr) {
+        if (outliners_.size() < kKeptOutliners) {
+            outliner = &outliners_.emplace_back(halfWidth, paint.cap, paint.join);
+        } else {
+            outliner = &outliners_[nextOutliner_];
+            *outliner = StrokeOutliner(halfWidth, paint.cap, paint.join);
+            nextOutliner_ = (nextOutliner_ + 1) % kKeptOutliners;
+        }
+    }
+    edges_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        outliner->outline(lines[i], edges_);
+    }
+    fillEdges(paint);
 }
 
 void QtBoardCanvas::save() {
@@ -268,6 +331,19 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
     if (path.empty()) {
         return;
     }
+    if (rasterizer(paint) != nullptr) {
+        const std::vector<DevicePolyline> lines = PathFlattener::flatten(path, transform_);
+        if (paint.style == PaintStyle::stroke) {
+            strokeLines(lines.data(), lines.size(), paint);
+            return;
+        }
+        edges_.clear();
+        for (const DevicePolyline& line : lines) {
+            edges_.addPolygon(line.points);
+        }
+        fillEdges(paint);
+        return;
+    }
     const QPainterPath qtPath = toQPainterPath(path);
     paintShape(paint, qtPath.controlPointRect(),
                [&](QPainter& painter) { painter.drawPath(qtPath); });
@@ -282,6 +358,18 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
 }
 
 void QtBoardCanvas::drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& paint) {
+    if (paint.style == PaintStyle::stroke && rasterizer(paint) != nullptr) {
+        line_.closed = false;
+        line_.hasSegments = true;
+        line_.points.clear();
+        line_.points.push_back({transform_.mapX(from.x()), transform_.mapY(from.y())});
+        const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
+        if (!(end == line_.points.front())) {
+            line_.points.push_back(end);
+        }
+        strokeLines(&line_, 1, paint);
+        return;
+    }
     if (from.x() == to.x() && from.y() == to.y()) {
         if (paint.style == PaintStyle::stroke) {
             drawCapDot({from.x(), from.y()}, paint);
@@ -297,16 +385,89 @@ void QtBoardCanvas::drawCircle(BoardPoint center, double radius, const CanvasPai
     if (!(radius >= 0.0)) {
         return;
     }
+    if (rasterizer(paint) != nullptr) {
+        const double cx = transform_.mapX(center.x());
+        const double cy = transform_.mapY(center.y());
+        const double r = radius * deviceScale();
+        edges_.clear();
+        if (paint.style == PaintStyle::fill) {
+            StrokeOutliner::addCircle(edges_, cx, cy, r);
+        } else {
+            const double half = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+            StrokeOutliner::addCircle(edges_, cx, cy, r + half);
+            StrokeOutliner::addCircle(edges_, cx, cy, r - half, PathFlattener::kTolerance, true);
+        }
+        fillEdges(paint);
+        return;
+    }
     const QRectF box(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius);
     paintShape(paint, box, [&](QPainter& painter) { painter.drawEllipse(box); });
 }
 
 void QtBoardCanvas::drawRect(const CanvasRect& rect, const CanvasPaint& paint) {
+    if (rasterizer(paint) != nullptr) {
+        DevicePolyline outline;
+        outline.closed = true;
+        outline.hasSegments = true;
+        const double l = transform_.mapX(rect.left);
+        const double t = transform_.mapY(rect.top);
+        const double r = transform_.mapX(rect.right);
+        const double b = transform_.mapY(rect.bottom);
+        outline.points = {{l, t}, {r, t}, {r, b}, {l, b}};
+        if (paint.style == PaintStyle::stroke) {
+            if (l == r || t == b) {
+                outline.closed = false;  // a flat rectangle strokes as a line
+                outline.points = {{l, t}, {r, b}};
+                if (l == r && t == b) {
+                    outline.points.pop_back();
+                }
+            }
+            strokeLines(&outline, 1, paint);
+            return;
+        }
+        edges_.clear();
+        edges_.addPolygon(outline.points);
+        fillEdges(paint);
+        return;
+    }
     const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
     paintShape(paint, box, [&](QPainter& painter) { painter.drawRect(box); });
 }
 
 void QtBoardCanvas::drawOval(const CanvasRect& rect, const CanvasPaint& paint) {
+    if (rasterizer(paint) != nullptr) {
+        const double cx = transform_.mapX((rect.left + rect.right) / 2.0);
+        const double cy = transform_.mapY((rect.top + rect.bottom) / 2.0);
+        const double rx = (rect.right - rect.left) / 2.0 * deviceScale();
+        const double ry = (rect.bottom - rect.top) / 2.0 * deviceScale();
+        if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(rx) && std::isfinite(ry))) {
+            return;
+        }
+        // Enough points that the chords stay within the tolerance of the larger radius.
+        const double radius = std::max({std::abs(rx), std::abs(ry), 1.0});
+        const double step =
+            2.0 * std::acos(std::max(1.0 - PathFlattener::kTolerance / radius, -1.0));
+        const int pieces =
+            static_cast<int>(std::clamp(std::ceil(2.0 * std::numbers::pi / step), 8.0, 4096.0));
+        DevicePolyline outline;
+        outline.closed = true;
+        outline.hasSegments = true;
+        for (int k = 0; k < pieces; ++k) {
+            const double angle = -2.0 * std::numbers::pi * k / pieces;
+            const CanvasPath::Point point{cx + rx * std::cos(angle), cy + ry * std::sin(angle)};
+            if (outline.points.empty() || !(outline.points.back() == point)) {
+                outline.points.push_back(point);
+            }
+        }
+        if (paint.style == PaintStyle::stroke) {
+            strokeLines(&outline, 1, paint);
+            return;
+        }
+        edges_.clear();
+        edges_.addPolygon(outline.points);
+        fillEdges(paint);
+        return;
+    }
     const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
     paintShape(paint, box, [&](QPainter& painter) { painter.drawEllipse(box); });
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QPainter>
 
 #include "rendering/BoardCanvas.h"
+#include "rendering/CoverageRasterizer.h"
+#include "rendering/PathFlattener.h"
+#include "rendering/StrokeOutliner.h"
 
+class QImage;
 class QPainterPath;
 
 namespace corvane {
@@ -12,6 +19,11 @@ namespace corvane {
 // stroked sub-paths of zero length get their cap dot, fills use the winding rule, blurred paints
 // are drawn through a Gaussian-blurred coverage mask in device pixels, and text is laid out line
 // by line with the line height spread over the font's ascent and descent.
+//
+// On a QImage in premultiplied ARGB32 with an axis-aligned transform and no clip, paths, lines,
+// circles, rectangles and ovals are filled and stroked by the canvas's own coverage rasterizer and
+// stroker (exact-area anti-aliasing, non-zero fills); QPainter is slow at the many mid-size
+// translucent shapes a board is made of. Everything else goes through QPainter.
 //
 // Text uses the application's default font (`QGuiApplication::font()`) and needs a
 // QGuiApplication; without one, text is laid out empty and draws nothing rather than abort.
@@ -40,6 +52,13 @@ class QtBoardCanvas final : public BoardCanvas {
     static QPainterPath toQPainterPath(const CanvasPath& path);
 
   private:
+    // The rasterizer when the fast path applies to the painter's current state, else null.
+    CoverageRasterizer* rasterizer(const CanvasPaint& paint);
+    // The device pixels of a logical stroke width, when the transform scales uniformly.
+    double deviceScale() const { return transform_.scaleX; }
+    void fillEdges(const CanvasPaint& paint);
+    void strokeLines(const DevicePolyline* lines, std::size_t count, const CanvasPaint& paint);
+
     template <class Draw>
     void paintShape(const CanvasPaint& paint, const QRectF& logicalBounds, Draw&& draw);
     template <class Draw>
@@ -48,6 +67,14 @@ class QtBoardCanvas final : public BoardCanvas {
     void drawCapDot(CanvasPath::Point at, const CanvasPaint& paint);
 
     QPainter& painter_;
+    QImage* image_ = nullptr;  // the device, when it is an image the rasterizer can draw on
+    std::unique_ptr<CoverageRasterizer> rasterizer_;
+    AxisAlignedTransform transform_;
+    PolygonEdges edges_;
+    // Outliners of the last few widths: textures alternate between a handful of paints.
+    std::vector<StrokeOutliner> outliners_;
+    std::size_t nextOutliner_ = 0;
+    DevicePolyline line_;  // scratch for single lines and shapes
 };
 
 }  // namespace corvane

@@ -1,0 +1,143 @@
+// Painting boards of mixed free-hand strokes: 50, 200 and 1 000 strokes of 150 samples each, the
+// seven brushes in turn with the built-in presets' parameters, on a 1920 x 1080 image, the way
+// the board surface repaints from the items; and the PNG export of the 200-stroke board at pixel
+// ratio 2 (3840 x 2160, encoded and written through the staged write).
+//
+// Target: the 200-stroke board paints within 8 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "board/BoardSession.h"
+#include "rendering/BoardPngExportService.h"
+#include "rendering/CustomPainterBoardRenderer.h"
+#include "rendering/QtBoardCanvas.h"
+#include "tools/BrushPresetCatalog.h"
+#include "tools/ToolStyle.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kSamplesPerStroke = 150;
+constexpr double kWidth = 1920.0;
+constexpr double kHeight = 1080.0;
+
+// A wandering stroke: 150 samples about 4 px apart, 8 ms apart, turning smoothly; where it
+// starts and how it turns depend only on its index.
+std::vector<InkInputSample> strokeSamples(int index) {
+    std::vector<InkInputSample> samples;
+    samples.reserve(kSamplesPerStroke);
+    double x = 80.0 + std::fmod(index * 397.0, kWidth - 160.0);
+    double y = 80.0 + std::fmod(index * 211.0, kHeight - 160.0);
+    double heading = index * 0.7;
+    for (int i = 0; i < kSamplesPerStroke; ++i) {
+        samples.emplace_back(1, x, y, instantFromEpochMicros(i * 8000LL),
+                             0.35 + 0.6 * std::abs(std::sin(i * 0.05 + index)), true,
+                             InputDeviceKind::pen);
+        heading += 0.09 * std::sin(i * 0.11 + index * 1.3);
+        x = std::clamp(x + 4.0 * std::cos(heading), 10.0, kWidth - 10.0);
+        y = std::clamp(y + 4.0 * std::sin(heading), 10.0, kHeight - 10.0);
+    }
+    return samples;
+}
+
+// `strokes` strokes, the seven built-in brushes in turn, or only the brush `onlyPreset`.
+BoardSessionPtr mixedBoard(int strokes, int onlyPreset = -1) {
+    const BrushPresetCatalog& catalog = BrushPresetCatalog::builtIn();
+    const auto& presets = catalog.presets();
+    ItemList items;
+    items.reserve(static_cast<std::size_t>(strokes));
+    for (int i = 0; i < strokes; ++i) {
+        const std::size_t presetIndex = onlyPreset >= 0
+                                            ? static_cast<std::size_t>(onlyPreset)
+                                            : static_cast<std::size_t>(i) % presets.size();
+        const BrushPreset& preset = presets[presetIndex];
+        items.push_back(std::make_shared<const StrokeItem>(
+            "stroke-" + std::to_string(i), instantFromEpochMicros(0), ToolKind::pen,
+            ToolStyle::fromBrushPreset(0xFF1E3A8A, preset), 1.0, strokeSamples(i)));
+    }
+    return BoardSession::newBoard()->copyWith({.backgroundMode = BoardBackgroundMode::transparent,
+                                               .items = makeItemList(std::move(items))});
+}
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "RenderingBenchmark";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication application(argc, argv);
+    }
+}
+
+void BM_PaintMixedStrokes(benchmark::State& state) {
+    ensureApplication();
+    const BoardSessionPtr board = mixedBoard(static_cast<int>(state.range(0)));
+    const CustomPainterBoardRenderer renderer;
+    QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QtBoardCanvas canvas(painter);
+        renderer.paint(canvas, {kWidth, kHeight}, *board, instantFromEpochMicros(0));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PaintMixedStrokes)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// 100 strokes of one brush (the built-in presets in catalog order: pen, brush pen, calligraphy,
+// marker, pencil, ink brush, dry brush), to see what each brush costs.
+void BM_PaintOneBrush(benchmark::State& state) {
+    ensureApplication();
+    const BoardSessionPtr board = mixedBoard(100, static_cast<int>(state.range(0)));
+    const CustomPainterBoardRenderer renderer;
+    QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QtBoardCanvas canvas(painter);
+        renderer.paint(canvas, {kWidth, kHeight}, *board, instantFromEpochMicros(0));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintOneBrush)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+void BM_ExportMixedStrokesAtRatio2(benchmark::State& state) {
+    ensureApplication();
+    const BoardSessionPtr board = mixedBoard(200);
+    const auto folder = std::filesystem::temp_directory_path() / "corvane-rendering-benchmark";
+    const BoardPngExportService service([] { return instantFromEpochMicros(0); });
+    const BoardExportConfig config((folder / "board.png").string(), BoardExportFormat::png, kWidth,
+                                   kHeight, 2.0,
+                                   BoardExportOverlayPolicy::annotationWithBoardBackground);
+    for (auto _ : state) {
+        const BoardExportResult result = service.exportCurrentBoard(*board, config);
+        if (!result.succeeded()) {
+            state.SkipWithError(result.failure()->message().c_str());
+            break;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ExportMixedStrokesAtRatio2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "rendering/CoverageRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// x × a / 255 on the four channels at once, rounded.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0x00FF00FFu) * a;
+    t = (t + ((t >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8;
+    t &= 0x00FF00FFu;
+    x = ((x >> 8) & 0x00FF00FFu) * a;
+    x = x + ((x >> 8) & 0x00FF00FFu) + 0x00800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+// The ceiling of a value known to be at least zero and within the int range, without the
+// library call the baseline instruction set needs for std::ceil.
+inline int ceilOfNonNegative(double value) {
+    const int truncated = static_cast<int>(value);
+    return truncated + (static_cast<double>(truncated) < value ? 1 : 0);
+}
+
+std::uint32_t premultiply(std::uint32_t argb) {
+    const std::uint32_t alpha = argb >> 24;
+    return (byteMul(argb | 0xFF000000u, alpha) & 0x00FFFFFFu) | (alpha << 24);
+}
+
+}  // namespace
+
+void PolygonEdges::clear() {
+    edges_.clear();
+    finite_ = true;
+}
+
+void PolygonEdges::addEdge(double x0, double y0, double x1, double y1) {
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) {
+        finite_ = false;
+        return;
+    }
+    if (edges_.empty()) {
+        left_ = std::min(x0, x1);
+        right_ = std::max(x0, x1);
+        top_ = std::min(y0, y1);
+        bottom_ = std::max(y0, y1);
+    } else {
+        left_ = std::min({left_, x0, x1});
+        right_ = std::max({right_, x0, x1});
+        top_ = std::min({top_, y0, y1});
+        bottom_ = std::max({bottom_, y0, y1});
+    }
+    if (y0 != y1) {
+        edges_.push_back({x0, y0, x1, y1});
+    }
+}
+
+void PolygonEdges::addPolygon(const CanvasPath::Point* points, std::size_t count) {
+    if (count < 3) {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const CanvasPath::Point& a = points[i];
+        const CanvasPath::Point& b = points[(i + 1) % count];
+        addEdge(a.x, a.y, b.x, b.y);
+    }
+}
+
+CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int height,
+                                       std::ptrdiff_t stride, int clipLeft, int clipTop,
+                                       int clipRight, int clipBottom)
+    : bits_(bits),
+      stride_(stride),
+      clipLeft_(std::clamp(clipLeft, 0, width)),
+      clipTop_(std::clamp(clipTop, 0, height)),
+      clipRight_(std::clamp(clipRight, 0, width)),
+      clipBottom_(std::clamp(clipBottom, 0, height)) {
+    cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
+    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * kStripRows, 0.0f);
+    const int chunks = ((cellsPerRow_ - 1) >> kChunkShift) + 1;
+    chunkWordsPerRow_ = (chunks + 63) / 64;
+    touched_.assign(static_cast<std::size_t>(chunkWordsPerRow_) * kStripRows, 0);
+}
+
+void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
+    std::uint64_t* words =
+        touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
+    for (int chunk = fromCell >> kChunkShift; chunk <= (toCell >> kChunkShift); ++chunk) {
+        words[chunk >> 6] |= std::uint64_t{1} << (chunk & 63);
+    }
+}
+
+// Adds the signed area of one edge, cut to the strip's rows, to the cells: for every row it
+// crosses, the covered share of each pixel it passes through and, in the cell after, the rest of
+// its height (a running sum along the row then gives each pixel's winding coverage).
+void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stripTop,
+                                        int stripBottom) {
+    double x0 = edge.x0 - clipLeft_;
+    double y0 = edge.y0;
+    double x1 = edge.x1 - clipLeft_;
+    double y1 = edge.y1;
+    double direction = 1.0;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        direction = -1.0;
+    }
+    const double top = std::max(y0, static_cast<double>(stripTop));
+    const double bottom = std::min(y1, static_cast<double>(stripBottom));
+    if (!(top < bottom)) {
+        return;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    // Coverage left of the clip still counts for the pixels to its right: clamp x into the
+    // clip (plus one cell beyond its right edge, which no pixel reads).
+    const double maxX = cellsPerRow_ - 1.000001;
+    const auto clampX = [maxX](double x) { return std::clamp(x, 0.0, maxX); };
+
+    double x = x0 + (top - y0) * dxdy;
+    // Both are within the clip, so non-negative: truncation is the floor.
+    const int firstRow = static_cast<int>(top);
+    const int lastRow = ceilOfNonNegative(bottom);
+    for (int row = firstRow; row < lastRow; ++row) {
+        const double rowTop = std::max(static_cast<double>(row), top);
+        const double rowBottom = std::min(static_cast<double>(row + 1), bottom);
+        const double dy = rowBottom - rowTop;
+        if (dy <= 0.0) {
+            continue;
+        }
+        const double xNext = x + dxdy * dy;
+        const double d = dy * direction;
+        const double xa = clampX(std::min(x, xNext));
+        const double xb = clampX(std::max(x, xNext));
+        const int stripRow = row - stripTop;
+        float* line = cells_.data() + static_cast<std::ptrdiff_t>(stripRow) * cellsPerRow_;
+        const int xai = static_cast<int>(xa);
+        const double xaFloor = xai;
+        const int xbi = ceilOfNonNegative(xb);
+        const double xbCeil = xbi;
+        int touchedMax = xai + 1;
+        if (xbi <= xai + 1) {
+            // Within one pixel: the share right of the edge's mean x goes to this pixel.
+            const double mid = 0.5 * (xa + xb) - xaFloor;
+            line[xai] += static_cast<float>(d - d * mid);
+            line[xai + 1] += static_cast<float>(d * mid);
+        } else {
+            const double s = 1.0 / (xb - xa);
+            const double xaFrac = xa - xaFloor;
+            const double a0 = 0.5 * s * (1.0 - xaFrac) * (1.0 - xaFrac);
+            const double xbFrac = xb - xbCeil + 1.0;
+            const double am = 0.5 * s * xbFrac * xbFrac;
+            line[xai] += static_cast<float>(d * a0);
+            if (xbi == xai + 2) {
+                line[xai + 1] += static_cast<float>(d * (1.0 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - xaFrac);
+                line[xai + 1] += static_cast<float>(d * (a1 - a0));
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) {
+                    line[xi] += static_cast<float>(d * s);
+                }
+                const double a2 = a1 + (xbi - xai - 3) * s;
+                line[xbi - 1] += static_cast<float>(d * (1.0 - a2 - am));
+            }
+            line[xbi] += static_cast<float>(d * am);
+            touchedMax = xbi;
+        }
+        markTouched(stripRow, xai, touchedMax);
+        x = xNext;
+    }
+}
+
+void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied) {
+    const bool opaque = (premultiplied >> 24) == 0xFFu;
+    const int width = clipRight_ - clipLeft_;
+    const auto blend = [&](std::uint32_t& dst, float sum) {
+        const float coverage = std::min(std::abs(sum), 1.0f);
+        const auto c = static_cast<std::uint32_t>(coverage * 255.0f + 0.5f);
+        if (c == 0) {
+            return;
+        }
+        if (c == 255 && opaque) {
+            dst = premultiplied;
+            return;
+        }
+        const std::uint32_t src = c == 255 ? premultiplied : byteMul(premultiplied, c);
+        dst = src + byteMul(dst, 255u - (src >> 24));
+    };
+    // Below this a running sum paints nothing (it rounds to coverage 0).
+    constexpr float kNothing = 0.5f / 255.0f;
+    for (int row = stripTop; row < stripBottom; ++row) {
+        const auto stripRow = row - stripTop;
+        std::uint64_t* words =
+            touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
+        float* line = cells_.data() + static_cast<std::ptrdiff_t>(stripRow) * cellsPerRow_;
+        auto* pixels =
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
+                                             static_cast<std::ptrdiff_t>(row) * stride_) +
+            clipLeft_;
+        float sum = 0.0f;
+        int swept = 0;  // cells before this are done
+        for (int word = 0; word < chunkWordsPerRow_; ++word) {
+            std::uint64_t bits = words[word];
+            words[word] = 0;
+            while (bits != 0) {
+                const int chunk = word * 64 + __builtin_ctzll(bits);
+                bits &= bits - 1;
+                const int from = chunk << kChunkShift;
+                const int to = std::min(from + (1 << kChunkShift), cellsPerRow_);
+                // Between touched chunks the coverage stays what it was: inside a shape, a run.
+                if (std::abs(sum) >= kNothing) {
+                    for (int x = swept; x < std::min(from, width); ++x) {
+                        blend(pixels[x], sum);
+                    }
+                }
+                for (int x = from; x < to; ++x) {
+                    sum += line[x];
+                    line[x] = 0.0f;
+                    if (x < width) {
+                        blend(pixels[x], sum);
+                    }
+                }
+                swept = to;
+            }
+        }
+    }
+}
+
+void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
+    if (edges.empty() || !edges.finite() || (argb >> 24) == 0 || clipLeft_ >= clipRight_ ||
+        clipTop_ >= clipBottom_) {
+        return;
+    }
+    const double top = std::max(edges.top(), static_cast<double>(clipTop_));
+    const double bottom = std::min(edges.bottom(), static_cast<double>(clipBottom_));
+    if (!(top < bottom) || edges.left() >= clipRight_) {
+        return;
+    }
+    const std::uint32_t premultiplied = premultiply(argb);
+    for (int stripTop = static_cast<int>(std::floor(top)); stripTop < bottom;
+         stripTop += kStripRows) {
+        const int stripBottom =
+            std::min({stripTop + kStripRows, clipBottom_, static_cast<int>(std::ceil(bottom))});
+        for (const PolygonEdges::Edge& edge : edges.edges()) {
+            if (std::max(edge.y0, edge.y1) <= stripTop ||
+                std::min(edge.y0, edge.y1) >= stripBottom) {
+                continue;
+            }
+            accumulateEdge(edge, stripTop, stripBottom);
+        }
+        blendStrip(stripTop, stripBottom, premultiplied);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,124 @@
+#include "rendering/CoverageRasterizer.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+
+namespace corvane {
+namespace {
+
+QImage blank(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void fill(QImage& image, const PolygonEdges& edges, std::uint32_t argb) {
+    CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), image.width(),
+                       image.height(), image.bytesPerLine(), 0, 0, image.width(), image.height())
+        .fill(edges, argb);
+}
+
+PolygonEdges rect(double l, double t, double r, double b, bool reversed = false) {
+    PolygonEdges edges;
+    const CanvasPath::Point forward[] = {{l, t}, {r, t}, {r, b}, {l, b}};
+    const CanvasPath::Point backward[] = {{l, t}, {l, b}, {r, b}, {r, t}};
+    edges.addPolygon(reversed ? backward : forward, 4);
+    return edges;
+}
+
+int alphaAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y));
+}
+
+TEST(CoverageRasterizerTest, CoverageIsTheAreaOfThePixelInsideTheShape) {
+    QImage image = blank(40, 40);
+    fill(image, rect(10.25, 10.5, 20.75, 30.0), 0xFF000000u);
+    EXPECT_EQ(alphaAt(image, 15, 20), 255);
+    EXPECT_EQ(alphaAt(image, 10, 20), 191);  // 0.75 of the column
+    EXPECT_EQ(alphaAt(image, 20, 20), 191);
+    EXPECT_EQ(alphaAt(image, 15, 10), 128);  // half the row
+    EXPECT_EQ(alphaAt(image, 10, 10), 96);   // 0.75 × 0.5
+    EXPECT_EQ(alphaAt(image, 9, 20), 0);
+    EXPECT_EQ(alphaAt(image, 15, 30), 0);
+
+    // A diagonal edge through pixel centres covers each pixel it crosses by half.
+    QImage triangle = blank(20, 20);
+    PolygonEdges edges;
+    const CanvasPath::Point points[] = {{0, 0}, {20, 20}, {0, 20}};
+    edges.addPolygon(points, 3);
+    fill(triangle, edges, 0xFF000000u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(alphaAt(triangle, i, i), 128) << i;
+        EXPECT_EQ(alphaAt(triangle, i + 1 < 20 ? i : 0, i + 1 < 20 ? i + 1 : 0),
+                  i + 1 < 20 ? 255 : 128);
+    }
+}
+
+TEST(CoverageRasterizerTest, OverlappingPartsOfOneShapeBlendOnceAndOppositeOnesCancel) {
+    QImage image = blank(40, 20);
+    PolygonEdges same = rect(0, 0, 20, 20);
+    const CanvasPath::Point second[] = {{10, 0}, {30, 0}, {30, 20}, {10, 20}};
+    same.addPolygon(second, 4);
+    fill(image, same, 0x80FF0000u);
+    EXPECT_EQ(alphaAt(image, 5, 10), 128);
+    EXPECT_EQ(alphaAt(image, 15, 10), 128);  // not 192: the union is painted once
+    EXPECT_EQ(alphaAt(image, 25, 10), 128);
+
+    QImage holed = blank(40, 20);
+    PolygonEdges ring = rect(0, 0, 30, 20);
+    const CanvasPath::Point hole[] = {{10, 5}, {10, 15}, {20, 15}, {20, 5}};  // the other way round
+    ring.addPolygon(hole, 4);
+    fill(holed, ring, 0xFF00FF00u);
+    EXPECT_EQ(alphaAt(holed, 5, 10), 255);
+    EXPECT_EQ(alphaAt(holed, 15, 10), 0);
+}
+
+TEST(CoverageRasterizerTest, BlendsSourceOverInPremultipliedColour) {
+    QImage image = blank(4, 4);
+    image.fill(qRgba(0, 0, 255, 255));
+    fill(image, rect(0, 0, 4, 4), 0x80FF0000u);
+    const QRgb pixel = image.pixel(1, 1);
+    EXPECT_EQ(qAlpha(pixel), 255);
+    EXPECT_NEAR(qRed(pixel), 128, 1);
+    EXPECT_NEAR(qBlue(pixel), 127, 1);
+}
+
+TEST(CoverageRasterizerTest, ShapesReachingFarBeyondTheImageStillCoverItsInside) {
+    QImage image = blank(30, 30);
+    fill(image, rect(-1e7, 5, 1e7, 10), 0xFF000000u);
+    for (const int x : {0, 15, 29}) {
+        EXPECT_EQ(alphaAt(image, x, 7), 255);
+        EXPECT_EQ(alphaAt(image, x, 4), 0);
+        EXPECT_EQ(alphaAt(image, x, 10), 0);
+    }
+    // Entirely left of the image, or above it: nothing.
+    QImage untouched = blank(30, 30);
+    fill(untouched, rect(-50, 0, -10, 30), 0xFF000000u);
+    fill(untouched, rect(0, -50, 30, -1), 0xFF000000u);
+    EXPECT_EQ(untouched, blank(30, 30));
+}
+
+TEST(CoverageRasterizerTest, TheClipLimitsWhatChanges) {
+    QImage image = blank(30, 30);
+    CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 30, 30, image.bytesPerLine(),
+                       10, 5, 20, 25)
+        .fill(rect(0, 0, 30, 30), 0xFF000000u);
+    EXPECT_EQ(alphaAt(image, 9, 10), 0);
+    EXPECT_EQ(alphaAt(image, 10, 10), 255);
+    EXPECT_EQ(alphaAt(image, 19, 24), 255);
+    EXPECT_EQ(alphaAt(image, 20, 10), 0);
+    EXPECT_EQ(alphaAt(image, 15, 4), 0);
+    EXPECT_EQ(alphaAt(image, 15, 25), 0);
+}
+
+TEST(CoverageRasterizerTest, ShapesWithCoordinatesThatAreNotNumbersAreNotDrawn) {
+    QImage image = blank(10, 10);
+    PolygonEdges edges = rect(0, 0, 10, 10);
+    edges.addEdge(0, 0, std::nan(""), 5);
+    EXPECT_FALSE(edges.finite());
+    fill(image, edges, 0xFF000000u);
+    EXPECT_EQ(image, blank(10, 10));
+}
+
+}  // namespace
+}  // namespace corvane
