@@ -21,6 +21,7 @@
 #include <QPainter>
 
 #include "board/BoardSession.h"
+#include "rendering/BoardImagePainter.h"
 #include "rendering/BoardPngExportService.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 #include "rendering/QtBoardCanvas.h"
@@ -102,6 +103,31 @@ void BM_PaintMixedStrokes(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintMixedStrokes)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The same boards painted in bands at the same time (BoardImagePainter), as the PNG export does.
+void BM_PaintMixedStrokesInBands(benchmark::State& state) {
+    ensureApplication();
+    const BoardSessionPtr board = mixedBoard(static_cast<int>(state.range(0)));
+    const CustomPainterBoardRenderer renderer;
+    QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        BoardImagePainter::paint(
+            image, 1.0,
+            renderer.buildFrame(*board, {kWidth, kHeight}, nullptr, std::chrono::seconds(3),
+                                nullptr, std::chrono::seconds(3), instantFromEpochMicros(0)));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PaintMixedStrokesInBands)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // 100 strokes of one brush (the built-in presets in catalog order: pen, brush pen, calligraphy,
 // marker, pencil, ink brush, dry brush), to see what each brush costs.
 void BM_PaintOneBrush(benchmark::State& state) {
@@ -138,6 +164,6 @@ void BM_ExportMixedStrokesAtRatio2(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ExportMixedStrokesAtRatio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMixedStrokesAtRatio2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "board/BoardPoint.h"
@@ -46,6 +47,11 @@ class BoardCanvas {
     virtual void drawRect(const CanvasRect& rect, const CanvasPaint& paint) = 0;
     // The ellipse inscribed in `rect`.
     virtual void drawOval(const CanvasRect& rect, const CanvasPaint& paint) = 0;
+
+    // The part of the logical plane that can show on this canvas under its current scale, when
+    // the canvas knows it: painters may skip work that lies wholly outside. None: everything
+    // may show.
+    virtual std::optional<CanvasRect> visibleArea() const { return std::nullopt; }
 
     virtual CanvasTextLayout layoutText(const std::string& text, const CanvasTextStyle& style) = 0;
     // Paints the layout with its top-left corner at `topLeft`, in the layout's colour.

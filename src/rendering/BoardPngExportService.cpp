@@ -11,9 +11,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
 
-#include "rendering/QtBoardCanvas.h"
+#include "rendering/BoardImagePainter.h"
 #include "workflow/StagedFileWrite.h"
 
 namespace corvane {
@@ -83,14 +82,13 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
         // Image memory starts uninitialised: start from transparent so equal boards give equal
         // files.
         image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            QtBoardCanvas canvas(painter);
-            if (ratio != 1.0) {
-                canvas.scale(ratio, ratio);
-            }
-            renderer_.paint(canvas, {config.width(), config.height()}, session, clock_());
-        }
+        const BoardRenderOptions defaults;
+        BoardImagePainter::paint(
+            image, ratio,
+            renderer_.buildFrame(session, {config.width(), config.height()}, defaults.currentItem,
+                                 defaults.fadingInkLifetime, defaults.laserTrail,
+                                 defaults.laserTrailLifetime, clock_()),
+            renderer_);
         const double dotsPerMeter = std::round(kDotsPerMeterAtRatioOne * ratio);
         const int dots = dotsPerMeter < 1.0e9 ? static_cast<int>(dotsPerMeter) : 1'000'000'000;
         image.setDotsPerMeterX(dots);

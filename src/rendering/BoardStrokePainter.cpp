@@ -59,6 +59,14 @@ struct Segment {
         return Segment{a.x(), a.y(), b.x(), b.y(), length, ux, uy, -uy, ux};
     }
 
+    // Whether marks within `margin` of the segment can show on the canvas at all.
+    bool mayShow(const std::optional<CanvasRect>& visible, double margin) const {
+        return !visible || (std::max(ax, bx) + margin >= visible->left &&
+                            std::min(ax, bx) - margin <= visible->right &&
+                            std::max(ay, by) + margin >= visible->top &&
+                            std::min(ay, by) - margin <= visible->bottom);
+    }
+
     // The point at `along` logical pixels from A along the segment, moved `side` along the normal.
     BoardPoint at(double along, double side) const {
         return {ax + along * ux + side * nx, ay + along * uy + side * ny};
@@ -255,9 +263,12 @@ void BoardStrokePainter::paintInkBrushTexture(BoardCanvas& canvas,
     }
     const double thickness = style.thickness;
     const CanvasPaint streak = strokedAt(paint.color, 0.14 * g, std::max(0.16 * thickness, 0.8));
+    // Streaks lie within 0.34 T of the samples, plus half their width.
+    const std::optional<CanvasRect> visible = canvas.visibleArea();
+    const double reach = std::abs(thickness) + 2.0;
     for (std::size_t i = 1; i < samples.size(); i += 2) {
         const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment) {
+        if (!segment || !segment->mayShow(visible, reach)) {
             continue;
         }
         const double s = std::abs(std::sin(17.0 * samples[i].x() + 31.0 * samples[i].y() +
@@ -283,9 +294,12 @@ void BoardStrokePainter::paintPencil(BoardCanvas& canvas,
     const double fibreWidth = std::max(0.08 * w, 0.35);
     const double spacing = std::max(0.45 * w, 2.2);
     const CanvasPaint edge = strokedAt(color, (0.18 + 0.06 * g) * g, std::max(0.07 * w, 0.65));
+    // Fibres lie within 0.3 W of the samples, plus half their width.
+    const std::optional<CanvasRect> visible = canvas.visibleArea();
+    const double reach = std::abs(w) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment) {
+        if (!segment || !segment->mayShow(visible, reach)) {
             continue;
         }
         for (const double k : {-0.3, 0.3}) {
@@ -326,9 +340,12 @@ void BoardStrokePainter::paintDryBrush(BoardCanvas& canvas,
                                          std::max(0.18 * w, 0.7)));
     const CanvasPaint bristle = strokedAt(color, 0.18 * dryness, std::max(0.09 * w, 0.45));
     const int perSegment = boundedCount(std::ceil(w / 4.0), 2, kMaxBristlesPerSegment);
+    // Bristles lie within W × dryness / 2 of the samples, plus half their width.
+    const std::optional<CanvasRect> visible = canvas.visibleArea();
+    const double reach = std::abs(w) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment) {
+        if (!segment || !segment->mayShow(visible, reach)) {
             continue;
         }
         for (int j = 0; j < perSegment; ++j) {

@@ -3,6 +3,7 @@
 #include "rendering/BoardAnnotationPainter.h"
 #include "rendering/BoardEffectPainter.h"
 #include "rendering/BoardFrameBuilder.h"
+#include "rendering/BoardPaintBounds.h"
 #include "rendering/BoardRenderColor.h"
 #include "rendering/BoardStrokePainter.h"
 
@@ -48,20 +49,34 @@ void CustomPainterBoardRenderer::paintCommand(BoardCanvas& canvas,
     }
 }
 
-void CustomPainterBoardRenderer::paintFrame(BoardCanvas& canvas,
-                                            const BoardRenderFrame& frame) const {
+void CustomPainterBoardRenderer::paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame,
+                                            const std::optional<CanvasRect>& visible) const {
+    const auto shows = [&](const auto& command) {
+        if (!visible) {
+            return true;
+        }
+        const std::optional<CanvasRect> bounds = BoardPaintBounds::of(command);
+        return !bounds || BoardPaintBounds::intersects(*bounds, *visible);
+    };
     const BoardBackgroundRenderCommand& background = frame.background();
     if (background.color.alpha() != 0) {
         canvas.drawRect({0.0, 0.0, background.size.width, background.size.height},
                         CanvasPaint::filled(background.color));
     }
     for (const BoardItemRenderCommand& command : frame.itemCommands()) {
-        paintCommand(canvas, command);
+        if (shows(command)) {
+            paintCommand(canvas, command);
+        }
     }
     for (const BoardItemRenderCommand& command : frame.currentItemCommands()) {
-        paintCommand(canvas, command);
+        if (shows(command)) {
+            paintCommand(canvas, command);
+        }
     }
     for (const BoardEffectRenderCommand& effect : frame.effectCommands()) {
+        if (!shows(effect)) {
+            continue;
+        }
         if (effect.primitive == BoardEffectPrimitive::laserTrailHead) {
             BoardEffectPainter::instance().paintLaserHead(canvas, effect);
         } else {

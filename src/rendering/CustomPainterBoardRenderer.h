@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "rendering/BoardRenderer.h"
 
 namespace corvane {
@@ -18,8 +20,11 @@ class CustomPainterBoardRenderer final : public BoardRenderer {
                                 Duration laserTrailLifetime, Instant now) const override;
 
     // The background (unless fully transparent) over the frame's size, then the stored items'
-    // commands in order, the current item's, and the laser effects.
-    void paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame) const;
+    // commands in order, the current item's, and the laser effects. With `visible`, commands
+    // whose painted bounds lie wholly outside that logical rectangle are left out (the canvas
+    // shows only that part).
+    void paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame,
+                    const std::optional<CanvasRect>& visible = std::nullopt) const;
 
     // One item: strokes to the stroke painter, everything else to the annotation painter.
     void paintCommand(BoardCanvas& canvas, const BoardItemRenderCommand& command) const;

@@ -116,6 +116,24 @@ CoverageRasterizer* QtBoardCanvas::rasterizer(const CanvasPaint& paint) {
     return rasterizer_.get();
 }
 
+std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
+    const QPaintDevice* device = painter_.device();
+    const QTransform t = painter_.deviceTransform();
+    if (device == nullptr || t.type() > QTransform::TxScale || !(t.m11() > 0.0) ||
+        !(t.m22() > 0.0)) {
+        return std::nullopt;
+    }
+    const double ratio = device->devicePixelRatio();
+    const double width = device->width() * ratio;
+    const double height = device->height() * ratio;
+    return CanvasRect{-t.dx() / t.m11(), -t.dy() / t.m22(), (width - t.dx()) / t.m11(),
+                      (height - t.dy()) / t.m22()};
+}
+
+bool QtBoardCanvas::reachesImage(double top, double bottom, double margin) const {
+    return bottom + margin >= 0.0 && top - margin <= image_->height();
+}
+
 void QtBoardCanvas::fillEdges(const CanvasPaint& paint) {
     rasterizer_->fill(edges_, paint.color.value());
     edges_.clear();
@@ -359,11 +377,16 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
 
 void QtBoardCanvas::drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& paint) {
     if (paint.style == PaintStyle::stroke && rasterizer(paint) != nullptr) {
+        const CanvasPath::Point start{transform_.mapX(from.x()), transform_.mapY(from.y())};
+        const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
+        if (!reachesImage(std::min(start.y, end.y), std::max(start.y, end.y),
+                          static_cast<double>(paint.strokeWidth) * deviceScale() + 1.0)) {
+            return;
+        }
         line_.closed = false;
         line_.hasSegments = true;
         line_.points.clear();
-        line_.points.push_back({transform_.mapX(from.x()), transform_.mapY(from.y())});
-        const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
+        line_.points.push_back(start);
         if (!(end == line_.points.front())) {
             line_.points.push_back(end);
         }

@@ -42,6 +42,8 @@ class QtBoardCanvas final : public BoardCanvas {
     void drawRect(const CanvasRect& rect, const CanvasPaint& paint) override;
     void drawOval(const CanvasRect& rect, const CanvasPaint& paint) override;
 
+    std::optional<CanvasRect> visibleArea() const override;
+
     CanvasTextLayout layoutText(const std::string& text, const CanvasTextStyle& style) override;
     void drawText(const CanvasTextLayout& layout, BoardPoint topLeft) override;
 
@@ -57,6 +59,8 @@ class QtBoardCanvas final : public BoardCanvas {
     // The device pixels of a logical stroke width, when the transform scales uniformly.
     double deviceScale() const { return transform_.scaleX; }
     void fillEdges(const CanvasPaint& paint);
+    // False when device rows top..bottom (grown by `margin`) miss the image: nothing to draw.
+    bool reachesImage(double top, double bottom, double margin) const;
     void strokeLines(const DevicePolyline* lines, std::size_t count, const CanvasPaint& paint);
 
     template <class Draw>

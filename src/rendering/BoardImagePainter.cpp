@@ -1,0 +1,74 @@
+#include "rendering/BoardImagePainter.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include "rendering/QtBoardCanvas.h"
+
+namespace corvane {
+
+namespace {
+
+void paintBand(uchar* bits, int width, int top, int rows, qsizetype bytesPerLine,
+               QImage::Format format, double scale, const BoardRenderFrame& frame,
+               const CustomPainterBoardRenderer& renderer) {
+    // A view of the band's rows: its own device, so bands can be painted side by side.
+    QImage band(bits + static_cast<qsizetype>(top) * bytesPerLine, width, rows, bytesPerLine,
+                format);
+    QPainter painter(&band);
+    painter.translate(0.0, -top);
+    QtBoardCanvas canvas(painter);
+    if (scale != 1.0) {
+        canvas.scale(scale, scale);
+    }
+    const CanvasRect visible{0.0, top / scale, width / scale, (top + rows) / scale};
+    renderer.paintFrame(canvas, frame, visible);
+}
+
+}  // namespace
+
+void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFrame& frame,
+                              const CustomPainterBoardRenderer& renderer) {
+    if (image.isNull() || !(scale > 0.0)) {
+        return;
+    }
+    uchar* bits = image.bits();
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    const int bands = (height + kBandRows - 1) / kBandRows;
+
+    // Bands are handed out one by one, to pool threads that are free right now and to this
+    // thread; nobody waits for a thread that is busy elsewhere.
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int band = next++; band < bands; band = next++) {
+            const int top = band * kBandRows;
+            paintBand(bits, width, top, std::min(kBandRows, height - top), bytesPerLine, format,
+                      scale, frame, renderer);
+        }
+    };
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int wanted = std::min(bands - 1, std::max(pool->maxThreadCount() - 1, 0));
+    for (int i = 0; i < wanted; ++i) {
+        if (!pool->tryStart([&] {
+                work();
+                finished.release();
+            })) {
+            break;
+        }
+        ++helpers;
+    }
+    work();
+    finished.acquire(helpers);
+}
+
+}  // namespace corvane

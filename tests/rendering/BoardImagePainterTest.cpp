@@ -1,0 +1,148 @@
+#include "rendering/BoardImagePainter.h"
+
+#include <chrono>
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+
+#include "RenderingTestItems.h"
+#include "rendering/BoardPaintBounds.h"
+#include "rendering/QtBoardCanvas.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::atMillis;
+using testing::brushStyle;
+
+QImage blank(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A board with something of every kind, much of it across band boundaries.
+BoardSessionPtr busyBoard() {
+    ItemList items;
+    int i = 0;
+    for (const BrushKind kind : kAllBrushKinds) {
+        std::vector<InkInputSample> samples;
+        for (int k = 0; k < 60; ++k) {
+            samples.push_back(testing::penSample(
+                30.0 + k * 5.0 + i * 8.0, 60.0 + 90.0 * std::sin(k * 0.12 + i) + i * 40.0,
+                0.3 + 0.6 * std::abs(std::sin(k * 0.3)), atMillis(k * 9)));
+        }
+        items.push_back(
+            testing::strokeOf(samples, brushStyle(kind, 6.0 + 3.0 * i,
+                                                  {.argbColor = 0xFF203080 + i * 0x101010,
+                                                   .footprintAspectRatio = 2.5,
+                                                   .grain = 0.6})));
+        ++i;
+    }
+    const auto ink = brushStyle(BrushKind::pressurePen, 5.0, {.argbColor = 0xFFB02020});
+    items.push_back(
+        testing::shapeOf(ShapeKind::arrow, {20, 300}, {380, 120}, ink, ToolKind::arrow));
+    items.push_back(
+        testing::shapeOf(ShapeKind::ellipse, {100, 100}, {300, 260}, ink, ToolKind::ellipse));
+    items.push_back(testing::textOf({40, 118}, "Across\nbands", 30, ink));
+    items.push_back(testing::markerOf({200, 128}, 42, 22, ink));
+    return testing::sessionWith(items, BoardBackgroundMode::whiteboard);
+}
+
+BoardRenderFrame frameOf(const BoardSession& session, double width, double height) {
+    const auto trail = LaserTrail::empty()
+                           ->addPoint({10, 250}, atMillis(0), "l")
+                           ->addPoint({200, 126}, atMillis(0), "l")
+                           ->addPoint({390, 260}, atMillis(0), "l");
+    return CustomPainterBoardRenderer().buildFrame(session, {width, height}, nullptr, 3s, trail, 3s,
+                                                   atMillis(0));
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                          std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(BoardImagePainterTest, BandsPaintWhatOneCanvasPaints) {
+    for (const double scale : {1.0, 1.5}) {
+        const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+        const int width = static_cast<int>(400 * scale);
+        const int height = static_cast<int>(300 * scale);
+        QImage whole = blank(width, height);
+        {
+            QPainter painter(&whole);
+            QtBoardCanvas canvas(painter);
+            canvas.scale(scale, scale);
+            CustomPainterBoardRenderer().paintFrame(canvas, frame);
+        }
+        QImage banded = blank(width, height);
+        BoardImagePainter::paint(banded, scale, frame);
+        // Nothing is lost at band edges or by leaving commands out; rounding may differ a hair.
+        EXPECT_LE(largestDifference(whole, banded), 2) << scale;
+
+        QImage again = blank(width, height);
+        BoardImagePainter::paint(again, scale, frame);
+        EXPECT_EQ(again, banded);
+    }
+}
+
+TEST(BoardImagePainterTest, PaintedBoundsHoldEverythingACommandPaints) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    const auto check = [&](const auto& command, auto paint) {
+        const std::optional<CanvasRect> bounds = BoardPaintBounds::of(command);
+        ASSERT_TRUE(bounds.has_value());
+        // Paint the command alone, shifted into a large image, and find its ink.
+        QImage image = blank(800, 700);
+        {
+            QPainter painter(&image);
+            painter.translate(200, 200);
+            QtBoardCanvas canvas(painter);
+            paint(canvas);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) {
+                    continue;
+                }
+                const double lx = x - 200.0;
+                const double ly = y - 200.0;
+                ASSERT_TRUE(lx + 1 >= bounds->left && lx <= bounds->right &&
+                            ly + 1 >= bounds->top && ly <= bounds->bottom)
+                    << "ink at " << lx << ", " << ly;
+            }
+        }
+    };
+    const CustomPainterBoardRenderer renderer;
+    for (const BoardItemRenderCommand& command : frame.itemCommands()) {
+        check(command, [&](BoardCanvas& canvas) { renderer.paintCommand(canvas, command); });
+    }
+    for (const BoardEffectRenderCommand& effect : frame.effectCommands()) {
+        check(effect, [&](BoardCanvas& canvas) {
+            BoardRenderFrame alone({ArgbColor(0u), {0, 0}}, {}, {}, {effect});
+            renderer.paintFrame(canvas, alone);
+        });
+    }
+}
+
+TEST(BoardImagePainterTest, CommandsReachingInfinityHaveNoBoundsAndAreAlwaysPainted) {
+    const auto far =
+        testing::strokeOf({testing::penSample(0, 0, 1), testing::penSample(INFINITY, 4, 1)},
+                          brushStyle(BrushKind::pressurePen));
+    const BoardRenderFrame frame = frameOf(*testing::sessionWith({far}), 100, 100);
+    EXPECT_FALSE(BoardPaintBounds::of(frame.itemCommands()[0]).has_value());
+}
+
+}  // namespace
+}  // namespace corvane
