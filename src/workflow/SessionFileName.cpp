@@ -27,48 +27,43 @@ bool isForbiddenInName(char32_t codePoint) {
     return control && !isWhiteSpace(codePoint);
 }
 
-// Every run of forbidden characters (or invalid bytes) becomes one "-".
-std::string replaceForbiddenRuns(std::string_view text) {
+// Every run of decoding steps for which `inRun` holds becomes one `replacement`.
+std::string replaceRuns(std::string_view text, bool (*inRun)(const toolkit::Utf8Step&),
+                        char replacement) {
     std::string out;
     out.reserve(text.size());
-    bool inRun = false;
+    bool wasInRun = false;
     std::size_t position = 0;
     while (position < text.size()) {
         const toolkit::Utf8Step step = toolkit::decodeUtf8At(text, position);
-        if (!step.valid || isForbiddenInName(step.codePoint)) {
-            if (!inRun) {
-                out += '-';
-            }
-            inRun = true;
-        } else {
+        const bool isInRun = inRun(step);
+        if (!isInRun) {
             out.append(text.substr(position, step.length));
-            inRun = false;
+        } else if (!wasInRun) {
+            out += replacement;
         }
+        wasInRun = isInRun;
         position += step.length;
     }
     return out;
 }
 
+// Every run of forbidden characters (or invalid bytes) becomes one "-".
+std::string replaceForbiddenRuns(std::string_view text) {
+    return replaceRuns(
+        text,
+        [](const toolkit::Utf8Step& step) {
+            return !step.valid || isForbiddenInName(step.codePoint);
+        },
+        '-');
+}
+
 // Every run of white space becomes one space.
 std::string collapseWhiteSpace(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    bool inRun = false;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const toolkit::Utf8Step step = toolkit::decodeUtf8At(text, position);
-        if (step.valid && isWhiteSpace(step.codePoint)) {
-            if (!inRun) {
-                out += ' ';
-            }
-            inRun = true;
-        } else {
-            out.append(text.substr(position, step.length));
-            inRun = false;
-        }
-        position += step.length;
-    }
-    return out;
+    return replaceRuns(
+        text,
+        [](const toolkit::Utf8Step& step) { return step.valid && isWhiteSpace(step.codePoint); },
+        ' ');
 }
 
 bool isDigit(char c) {
