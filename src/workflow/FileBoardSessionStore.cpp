@@ -176,7 +176,7 @@ BoardSessionLoadResult FileBoardSessionStore::load(const std::filesystem::path& 
             return BoardSessionLoadResult::failed(
                 {Code::fileMissing, "Session file does not exist."});
         }
-        if (read.status == RegularFileRead::Status::failed) {
+        if (read.status != RegularFileRead::Status::read) {
             return BoardSessionLoadResult::failed({Code::readFailed, std::move(read.message)});
         }
         JsonDocument::ParseOutcome parsed = JsonDocument::parse(read.bytes);

@@ -12,12 +12,19 @@ namespace corvane {
 
 namespace {
 
-RegularFileRead failure(const std::filesystem::path& path, const std::string& reason) {
-    return {RegularFileRead::Status::failed, {}, "Cannot read " + path.string() + ": " + reason};
+RegularFileRead failure(const std::filesystem::path& path, const std::string& reason,
+                        std::errc error) {
+    return {RegularFileRead::Status::failed,
+            {},
+            "Cannot read " + path.string() + ": " + reason,
+            std::make_error_code(error)};
 }
 
 RegularFileRead failure(const std::filesystem::path& path, int error) {
-    return failure(path, std::generic_category().message(error));
+    return {RegularFileRead::Status::failed,
+            {},
+            "Cannot read " + path.string() + ": " + std::generic_category().message(error),
+            std::error_code(error, std::generic_category())};
 }
 
 class FileDescriptor {
@@ -42,14 +49,14 @@ class FileDescriptor {
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
     // The system would read the path only up to the NUL, which names another file.
     if (path.native().find('\0') != std::string::npos) {
-        return failure(path, "the path contains a NUL character");
+        return failure(path, "the path contains a NUL character", std::errc::invalid_argument);
     }
     // Non-blocking, so that opening a pipe does not wait for a writer; it is refused below.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
-            return {RegularFileRead::Status::missing, {}, {}};
+            return {RegularFileRead::Status::missing, {}, {}, {}};
         }
         return failure(path, error);
     }
@@ -61,10 +68,14 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t m
         return failure(path, EISDIR);
     }
     if (!S_ISREG(status.st_mode)) {
-        return failure(path, "not a regular file");
+        return failure(path, "not a regular file", std::errc::invalid_argument);
     }
     const auto tooLarge = [&] {
-        return failure(path, "larger than " + std::to_string(maxBytes) + " bytes");
+        return RegularFileRead{
+            RegularFileRead::Status::tooLarge,
+            {},
+            "Cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes",
+            {}};
     };
     if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
         return tooLarge();
@@ -105,7 +116,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t m
         filled += static_cast<std::size_t>(count);
     }
     bytes.resize(filled);
-    return {RegularFileRead::Status::read, std::move(bytes), {}};
+    return {RegularFileRead::Status::read, std::move(bytes), {}, {}};
 }
 
 }  // namespace corvane

@@ -4,19 +4,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace corvane {
 
 struct RegularFileRead {
     enum class Status : std::uint8_t {
-        read,     // `bytes` holds the whole file
-        missing,  // nothing exists at the path (or a folder on the way is missing)
-        failed,   // see `message`
+        read,      // `bytes` holds the whole file
+        missing,   // nothing exists at the path (or a folder on the way is missing)
+        tooLarge,  // more than the limit; see `message`
+        failed,    // see `message` and `error`
     };
 
     Status status;
     std::string bytes;
-    std::string message;  // "Cannot read PATH: REASON" when failed
+    std::string message;    // "Cannot read PATH: REASON" when too large or failed
+    std::error_code error;  // why it failed, as a system error
 };
 
 // Reads a whole regular file (following links, as a path the user picked may be one). Anything

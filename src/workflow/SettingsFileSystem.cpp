@@ -1,19 +1,10 @@
 #include "workflow/SettingsFileSystem.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "workflow/RegularFileRead.h"
 
 namespace corvane {
-namespace {
-
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
-
-}  // namespace
 
 SettingsFileSystem::Entry PosixSettingsFileSystem::entryAt(const std::filesystem::path& path) {
     struct stat info {};
@@ -28,40 +19,18 @@ SettingsFileSystem::Entry PosixSettingsFileSystem::entryAt(const std::filesystem
 
 SettingsFileSystem::ReadResult PosixSettingsFileSystem::readAll(const std::filesystem::path& path,
                                                                 std::size_t maxBytes) {
-    ReadResult result;
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        result.error = lastError();
-        return result;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.error = lastError();
+    RegularFileRead read = readRegularFile(path, maxBytes);
+    switch (read.status) {
+        case RegularFileRead::Status::read:
+            return {std::move(read.bytes), {}, false};
+        case RegularFileRead::Status::missing:
+            return {{}, std::make_error_code(std::errc::no_such_file_or_directory), false};
+        case RegularFileRead::Status::tooLarge:
+            return {{}, {}, true};
+        case RegularFileRead::Status::failed:
             break;
-        }
-        if (count == 0) {
-            break;
-        }
-        if (result.bytes.size() + static_cast<std::size_t>(count) > maxBytes) {
-            result.bytes.clear();
-            result.tooLarge = true;
-            break;
-        }
-        result.bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(descriptor);
-    if (result.error) {
-        result.bytes.clear();
-    }
-    return result;
+    return {{}, read.error, false};
 }
 
 std::error_code PosixSettingsFileSystem::createFolders(const std::filesystem::path& path) {

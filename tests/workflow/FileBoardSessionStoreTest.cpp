@@ -352,6 +352,14 @@ TEST_F(FileBoardSessionStoreTest, LoadRefusesWhatIsNotAReadableFile) {
     const BoardSessionLoadResult cut =
         store().load(folder / std::string("real.corvane-board.json\0.png", 28));
     EXPECT_EQ(cut.failure()->code(), Code::readFailed);
+
+    // Nor is a file beyond the size limit (sparse here, so it costs no disk).
+    const fs::path huge = folder / "huge.corvane-board.json";
+    writeText(huge, "{}");
+    fs::resize_file(huge, FileBoardSessionStore::kMaxSessionFileBytes + 1);
+    const BoardSessionLoadResult tooLarge = store().load(huge);
+    EXPECT_EQ(tooLarge.failure()->code(), Code::readFailed);
+    EXPECT_NE(tooLarge.failure()->message().find("larger than"), std::string::npos);
 }
 
 TEST_F(FileBoardSessionStoreTest, LoadReportsAnOlderFileAsMigrated) {
