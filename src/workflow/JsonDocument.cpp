@@ -21,7 +21,7 @@ bool isNonFiniteNumber(const JsonDocument::Json& value) {
 
 JsonDocument::ParseOutcome JsonDocument::parse(std::string_view bytes, int maxDepth) {
     if (!toolkit::isValidUtf8(bytes)) {
-        return {std::nullopt, ParseError::notUtf8, "The file is not valid UTF-8 text."};
+        return {std::nullopt, ParseError::notUtf8, "The text is not valid UTF-8."};
     }
     const auto limitDepth = [maxDepth](int depth, Json::parse_event_t event, Json&) {
         if ((event == Json::parse_event_t::object_start ||

@@ -72,4 +72,20 @@ std::optional<DiagnosticClock> clockFor(const std::optional<LocalTimestamp>& now
     return fixedDiagnosticClock(*instant);
 }
 
+std::variant<DiagnosticClock, std::string> clockForNowOption(
+    const std::optional<std::string>& now) {
+    std::optional<LocalTimestamp> local;
+    if (now) {
+        local = parseLocalNow(*now);
+        if (!local) {
+            return "--now expects local time YYYY-MM-DDTHH:MM:SS[.ffffff], got \"" + *now + "\"";
+        }
+    }
+    auto clock = clockFor(local);
+    if (!clock) {
+        return std::string("--now names a local time that does not exist in this time zone");
+    }
+    return std::move(*clock);
+}
+
 }  // namespace corvane::devtool

@@ -2,11 +2,12 @@
 // start-up, on a real logs folder, then flushes.
 
 #include <array>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 #include "app/diagnostics/BackgroundLogFileWorker.h"
 #include "app/diagnostics/DiagnosticLogStack.h"
@@ -16,6 +17,7 @@
 #include "devtool/Commands.h"
 #include "devtool/DevtoolClock.h"
 #include "devtool/DevtoolEventLoop.h"
+#include "workflow/JsonDocument.h"
 
 namespace corvane::devtool {
 namespace {
@@ -31,11 +33,6 @@ constexpr std::array<OptionSpec, 8> kOptions{{
     {"--now"},
 }};
 constexpr long long kMaxCount = 1'000'000;
-constexpr int kMaxPropertyDepth = 64;
-
-struct TooDeep : std::runtime_error {
-    TooDeep() : std::runtime_error("nested deeper than 64 levels") {}
-};
 
 // "K=V" with V a JSON value; the message for a usage error otherwise.
 std::variant<std::pair<std::string, DiagnosticValue>, std::string> parseProperty(
@@ -45,19 +42,12 @@ std::variant<std::pair<std::string, DiagnosticValue>, std::string> parseProperty
         return "--property expects K=V with a non-empty K, got \"" + text + "\"";
     }
     const std::string key = text.substr(0, equals);
-    try {
-        DiagnosticValue value =
-            DiagnosticValue::parse(text.substr(equals + 1),
-                                   [](int depth, DiagnosticValue::parse_event_t, DiagnosticValue&) {
-                                       if (depth > kMaxPropertyDepth) {
-                                           throw TooDeep();
-                                       }
-                                       return true;
-                                   });
-        return std::pair{key, std::move(value)};
-    } catch (const std::exception& error) {
-        return "--property " + key + ": the value is not a JSON value (" + error.what() + ")";
+    JsonDocument::ParseOutcome value =
+        JsonDocument::parse(std::string_view(text).substr(equals + 1));
+    if (!value.document) {
+        return "--property " + key + ": the value is not a JSON value (" + value.message + ")";
     }
+    return std::pair{key, std::move(*value.document)};
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -121,29 +111,22 @@ int runLog(CommandContext& context) {
         }
         properties.emplace(key, std::move(value));
     }
-    std::optional<LocalTimestamp> now;
-    if (const auto text = parsed.value("--now")) {
-        now = parseLocalNow(*text);
-        if (!now) {
-            return usage("--now expects local time YYYY-MM-DDTHH:MM:SS[.ffffff], got \"" + *text +
-                         "\"");
-        }
+    auto clockOrError = clockForNowOption(parsed.value("--now"));
+    if (auto* message = std::get_if<std::string>(&clockOrError)) {
+        return usage(*message);
     }
-    const auto clock = clockFor(now);
-    if (!clock) {
-        return usage("--now names a local time that does not exist in this time zone");
-    }
+    auto& clock = std::get<DiagnosticClock>(clockOrError);
 
     DevtoolEventLoop loop;
     const LogProfileResolution resolution =
         LogProfileResolver::resolve(parsed.values("--arg"), context.environment);
-    auto stack = DiagnosticLogStack::create(
-        resolution, withoutTrailingSlashes(*dir),
-        {&loop.executor(), std::make_shared<PosixLogFileOperations>(),
-         std::make_shared<BackgroundLogFileWorker>(loop.executor()), *clock,
-         LogTextRedaction::fromEnvironment(context.environment)});
+    auto stack =
+        DiagnosticLogStack::create(resolution, withoutTrailingSlashes(*dir),
+                                   {&loop.executor(), std::make_shared<PosixLogFileOperations>(),
+                                    std::make_shared<BackgroundLogFileWorker>(loop.executor()),
+                                    clock, LogTextRedaction::fromEnvironment(context.environment)});
     for (long long i = 0; i < count; ++i) {
-        stack.logger->record(DiagnosticEvent(category, name, severity, (*clock)(), properties));
+        stack.logger->record(DiagnosticEvent(category, name, severity, clock(), properties));
     }
     loop.wait(stack.composite->flush());
 

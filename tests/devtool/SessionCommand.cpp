@@ -98,17 +98,11 @@ int runSave(CommandContext& context) {
     if (!dir || dir->empty() || !title || !from || from->empty()) {
         return usage("session save needs --dir DIR, --title TITLE and --from FILE");
     }
-    std::optional<LocalTimestamp> now;
-    if (const auto text = parsed.value("--now")) {
-        now = parseLocalNow(*text);
-        if (!now) {
-            return usage("--now expects YYYY-MM-DDTHH:MM:SS[.ffffff], got \"" + *text + "\"");
-        }
+    auto clockOrError = clockForNowOption(parsed.value("--now"));
+    if (auto* message = std::get_if<std::string>(&clockOrError)) {
+        return usage(*message);
     }
-    auto clock = clockFor(now);
-    if (!clock) {
-        return usage("--now names a local time that does not exist in this time zone");
-    }
+    auto& clock = std::get<DiagnosticClock>(clockOrError);
 
     const BoardSessionLoadResult loaded = readingStore().load(*from);
     if (loaded.failure()) {
@@ -116,7 +110,7 @@ int runSave(CommandContext& context) {
         return kReportedFailure;
     }
     const BoardSessionSaveResult saved =
-        storeIn(*dir, std::move(*clock)).save(*loaded.session(), *title);
+        storeIn(*dir, std::move(clock)).save(*loaded.session(), *title);
     if (saved.failure()) {
         printFailure(context, *saved.failure());
         return kReportedFailure;
