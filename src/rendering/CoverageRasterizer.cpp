@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace corvane {
 
@@ -226,6 +227,66 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
             }
         }
     }
+}
+
+bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
+                                       std::uint32_t argb) {
+    // Lines thinner than a pixel are drawn a pixel wide at the share of the colour that keeps
+    // their ink: their area over the area of the wider capsule.
+    const double radius = std::max(halfWidth, 0.5);
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const double thinness =
+        halfWidth >= 0.5 ? 1.0
+                         : (2.0 * halfWidth * length + std::numbers::pi * halfWidth * halfWidth) /
+                               (2.0 * radius * length + std::numbers::pi * radius * radius);
+    const double reach = radius + 0.5;
+    const double left = std::min(x0, x1) - reach;
+    const double right = std::max(x0, x1) + reach;
+    const double top = std::min(y0, y1) - reach;
+    const double bottom = std::max(y0, y1) + reach;
+    if (!((right - left) * (bottom - top) <= kMaxCapsulePixels) || !(halfWidth > 0.0)) {
+        return false;
+    }
+    if ((argb >> 24) == 0 || right <= clipLeft_ || left >= clipRight_ || bottom <= clipTop_ ||
+        top >= clipBottom_) {
+        return true;
+    }
+    const std::uint32_t premultiplied = premultiply(argb);
+    const bool opaque = (premultiplied >> 24) == 0xFFu;
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double lengthSquared = dx * dx + dy * dy;
+    const int fromX = std::max(static_cast<int>(std::floor(left)), clipLeft_);
+    const int toX = std::min(static_cast<int>(std::ceil(right)), clipRight_);
+    const int fromY = std::max(static_cast<int>(std::floor(top)), clipTop_);
+    const int toY = std::min(static_cast<int>(std::ceil(bottom)), clipBottom_);
+    for (int y = fromY; y < toY; ++y) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
+                                                        static_cast<std::ptrdiff_t>(y) * stride_);
+        const double py = y + 0.5 - y0;
+        for (int x = fromX; x < toX; ++x) {
+            const double px = x + 0.5 - x0;
+            const double t = lengthSquared > 0.0
+                                 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0)
+                                 : 0.0;
+            const double ex = px - t * dx;
+            const double ey = py - t * dy;
+            const double coverage =
+                std::clamp(radius + 0.5 - std::sqrt(ex * ex + ey * ey), 0.0, 1.0) * thinness;
+            const auto c = static_cast<std::uint32_t>(coverage * 255.0 + 0.5);
+            if (c == 0) {
+                continue;
+            }
+            std::uint32_t& dst = pixels[x];
+            if (c == 255 && opaque) {
+                dst = premultiplied;
+                continue;
+            }
+            const std::uint32_t src = c == 255 ? premultiplied : byteMul(premultiplied, c);
+            dst = src + byteMul(dst, 255u - (src >> 24));
+        }
+    }
+    return true;
 }
 
 void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {

@@ -56,6 +56,14 @@ class CoverageRasterizer {
     // `argb` is a straight-alpha colour.
     void fill(const PolygonEdges& edges, std::uint32_t argb);
 
+    // A short round-capped segment (a capsule of radius `halfWidth` around the segment from
+    // (x0, y0) to (x1, y1)), covered by each pixel centre's distance to the segment: one pixel of
+    // soft edge; below one pixel of width it is drawn a pixel wide with its ink scaled down. Only
+    // for marks whose box is at most `kMaxCapsulePixels`; false (nothing drawn) otherwise.
+    static constexpr double kMaxCapsulePixels = 400.0;
+    bool strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
+                       std::uint32_t argb);
+
   private:
     static constexpr int kStripRows = 64;
     // Cells are marked as touched in chunks of this many, so that a row is swept only where

@@ -379,8 +379,14 @@ void QtBoardCanvas::drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& 
     if (paint.style == PaintStyle::stroke && rasterizer(paint) != nullptr) {
         const CanvasPath::Point start{transform_.mapX(from.x()), transform_.mapY(from.y())};
         const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
-        if (!reachesImage(std::min(start.y, end.y), std::max(start.y, end.y),
-                          static_cast<double>(paint.strokeWidth) * deviceScale() + 1.0)) {
+        const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+        if (!reachesImage(std::min(start.y, end.y), std::max(start.y, end.y), halfWidth + 1.0)) {
+            return;
+        }
+        // Brush textures draw hundreds of tiny round-capped lines: cover those directly.
+        if (paint.cap == StrokeCap::round &&
+            rasterizer_->strokeCapsule(start.x, start.y, end.x, end.y, halfWidth,
+                                       paint.color.value())) {
             return;
         }
         line_.closed = false;

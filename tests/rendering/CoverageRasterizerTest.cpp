@@ -1,7 +1,12 @@
 #include "rendering/CoverageRasterizer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
+
 #include <QImage>
+#include "rendering/StrokeOutliner.h"
 
 namespace corvane {
 namespace {
@@ -118,6 +123,56 @@ TEST(CoverageRasterizerTest, ShapesWithCoordinatesThatAreNotNumbersAreNotDrawn) 
     EXPECT_FALSE(edges.finite());
     fill(image, edges, 0xFF000000u);
     EXPECT_EQ(image, blank(10, 10));
+}
+
+TEST(CoverageRasterizerTest, ShortRoundLinesCoverLikeTheirOutlines) {
+    // The direct capsule coverage of short lines against the exact-area fill of their outline
+    // (round caps): the same ink, spread the same way, for widths below and above a pixel.
+    struct Line {
+        double x0, y0, x1, y1, width;
+    };
+    const Line lines[] = {{5.2, 5.7, 9.9, 7.1, 0.5},
+                          {10.5, 10.5, 13.5, 14.5, 0.9},
+                          {3.3, 15.1, 3.3, 19.8, 2.0},
+                          {12.0, 3.0, 18.4, 3.6, 3.5},
+                          {8.0, 8.0, 8.0, 8.0, 4.0}};
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.width);
+        QImage direct = blank(24, 24);
+        CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(direct.bits()), 24, 24,
+                                      direct.bytesPerLine(), 0, 0, 24, 24);
+        ASSERT_TRUE(rasterizer.strokeCapsule(line.x0, line.y0, line.x1, line.y1, line.width / 2,
+                                             0xFF000000u));
+        QImage outlined = blank(24, 24);
+        PolygonEdges edges;
+        DevicePolyline polyline;
+        polyline.hasSegments = true;
+        polyline.points.push_back({line.x0, line.y0});
+        if (line.x0 != line.x1 || line.y0 != line.y1) {
+            polyline.points.push_back({line.x1, line.y1});
+        }
+        StrokeOutliner(line.width / 2, StrokeCap::round, StrokeJoin::round)
+            .outline(polyline, edges);
+        fill(outlined, edges, 0xFF000000u);
+        double inkDirect = 0;
+        double inkOutlined = 0;
+        int largest = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                inkDirect += alphaAt(direct, x, y);
+                inkOutlined += alphaAt(outlined, x, y);
+                largest =
+                    std::max(largest, std::abs(alphaAt(direct, x, y) - alphaAt(outlined, x, y)));
+            }
+        }
+        EXPECT_NEAR(inkDirect / inkOutlined, 1.0, 0.12);
+        EXPECT_LE(largest, 96);
+    }
+    // Larger marks are left to the outline path.
+    QImage image = blank(24, 24);
+    EXPECT_FALSE(CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 24, 24,
+                                    image.bytesPerLine(), 0, 0, 24, 24)
+                     .strokeCapsule(0, 0, 300, 300, 2.0, 0xFF000000u));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ TEST(QtBoardCanvasTest, ZeroLengthStrokesShowTheirCapOnce) {
     path.lineTo(20, 20);
     path.lineTo(20, 20);
     const QImage dotPath = paintOn(40, 40, [&](BoardCanvas& c) { c.drawPath(path, round); });
-    EXPECT_EQ(dotPath, line);
+    EXPECT_NEAR(alphaAt(dotPath, 20, 20), 128, 1);
+    EXPECT_NEAR(alphaAt(dotPath, 23, 20), 128, 1);
+    EXPECT_EQ(alphaAt(dotPath, 24, 24), 0);
 
     CanvasPaint square = round;
     square.cap = StrokeCap::square;
