@@ -96,23 +96,16 @@ int runRender(CommandContext& context) {
             size[i] = *value;
         }
     }
-    std::optional<LocalTimestamp> now;
-    if (const auto text = parsed.value("--now")) {
-        now = parseLocalNow(*text);
-        if (!now) {
-            return usage("--now expects local time YYYY-MM-DDTHH:MM:SS[.ffffff], got \"" + *text +
-                         "\"");
-        }
+    auto clockOrError = clockForNowOption(parsed.value("--now"));
+    if (auto* message = std::get_if<std::string>(&clockOrError)) {
+        return usage(*message);
     }
-    const auto clock = clockFor(now);
-    if (!clock) {
-        return usage("--now names a local time that does not exist in this time zone");
-    }
+    const DiagnosticClock& clock = std::get<DiagnosticClock>(clockOrError);
 
     const RenderApplication application;
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     const FileBoardSessionStore store(folder, folder / FileBoardSessionStore::kRecentIndexFileName,
-                                      *clock);
+                                      clock);
     const BoardSessionLoadResult loaded = store.load(file);
     if (loaded.failure()) {
         context.out << "failure " << boardSessionStoreFailureCodeName(loaded.failure()->code())
@@ -123,7 +116,7 @@ int runRender(CommandContext& context) {
     const BoardExportConfig config(out, BoardExportFormat::png, size[0], size[1], size[2],
                                    BoardExportOverlayPolicy::annotationWithBoardBackground);
     const BoardExportResult result =
-        BoardPngExportService(*clock).exportCurrentBoard(*loaded.session(), config);
+        BoardPngExportService(clock).exportCurrentBoard(*loaded.session(), config);
     if (!result.succeeded()) {
         context.out << "failure " << boardExportFailureCodeName(result.failure()->code()) << " "
                     << result.failure()->message() << "\n";

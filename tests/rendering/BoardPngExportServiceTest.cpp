@@ -208,7 +208,8 @@ TEST(BoardPngExportServiceTest, DamagedValuesPaintWithoutHarm) {
         items.push_back(testing::strokeOf(
             {testing::penSample(0, 0, huge), testing::penSample(huge, -huge, nan),
              testing::penSample(nan, 5, 1), testing::penSample(10, 10, 1)},
-            brushStyle(kind, 1e12, {.footprintAspectRatio = huge, .rotationDegrees = nan, .grain = 1.0})));
+            brushStyle(kind, 1e12,
+                       {.footprintAspectRatio = huge, .rotationDegrees = nan, .grain = 1.0})));
         items.push_back(testing::strokeOf(testing::lineSamples(0, 0, 5000, 0, 3),
                                           brushStyle(kind, nan, {.grain = nan})));
     }
