@@ -26,6 +26,12 @@ inline int ceilOfNonNegative(double value) {
     return truncated + (static_cast<double>(truncated) < value ? 1 : 0);
 }
 
+// The share of a line's ink that is left when a line of `halfWidth` is drawn `radius` wide.
+double thinShare(double halfWidth, double radius, double length) {
+    return (2.0 * halfWidth * length + std::numbers::pi * halfWidth * halfWidth) /
+           (2.0 * radius * length + std::numbers::pi * radius * radius);
+}
+
 std::uint32_t premultiply(std::uint32_t argb) {
     const std::uint32_t alpha = argb >> 24;
     return (byteMul(argb | 0xFF000000u, alpha) & 0x00FFFFFFu) | (alpha << 24);
@@ -133,6 +139,13 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
         }
         const double xNext = x + dxdy * dy;
         const double d = dy * direction;
+        if (row + kPrefetchRows < lastRow) {
+            // Rows of cells lie far apart too (see blendStrip): ask for the one a few rows on.
+            __builtin_prefetch(cells_.data() +
+                               static_cast<std::ptrdiff_t>(row + kPrefetchRows - stripTop) *
+                                   cellsPerRow_ +
+                               static_cast<int>(clampX(x + kPrefetchRows * dxdy)));
+        }
         const double xa = clampX(std::min(x, xNext));
         const double xb = clampX(std::max(x, xNext));
         const int stripRow = row - stripTop;
@@ -173,6 +186,24 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
     }
 }
 
+void CoverageRasterizer::prefetchTouchedPixels(int stripRow, int row) const {
+    const std::uint64_t* words =
+        touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
+    const auto* pixels =
+        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(bits_) +
+                                               static_cast<std::ptrdiff_t>(row) * stride_) +
+        clipLeft_;
+    const int width = clipRight_ - clipLeft_;
+    for (int word = 0; word < chunkWordsPerRow_; ++word) {
+        for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+            const int from = (word * 64 + __builtin_ctzll(bits)) << kChunkShift;
+            if (from < width) {
+                __builtin_prefetch(pixels + from, 1);
+            }
+        }
+    }
+}
+
 void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied) {
     const bool opaque = (premultiplied >> 24) == 0xFFu;
     const int width = clipRight_ - clipLeft_;
@@ -191,8 +222,16 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
     };
     // Below this a running sum paints nothing (it rounds to coverage 0).
     constexpr float kNothing = 0.5f / 255.0f;
+    // Image rows lie further apart than the hardware prefetcher follows, so every row a shape
+    // crosses would start with a wait for memory: ask for the touched pixels a few rows ahead.
+    for (int row = stripTop; row < std::min(stripTop + kPrefetchRows, stripBottom); ++row) {
+        prefetchTouchedPixels(row - stripTop, row);
+    }
     for (int row = stripTop; row < stripBottom; ++row) {
         const auto stripRow = row - stripTop;
+        if (row + kPrefetchRows < stripBottom) {
+            prefetchTouchedPixels(stripRow + kPrefetchRows, row + kPrefetchRows);
+        }
         std::uint64_t* words =
             touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
         float* line = cells_.data() + static_cast<std::ptrdiff_t>(stripRow) * cellsPerRow_;
@@ -234,11 +273,8 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     // Lines thinner than a pixel are drawn a pixel wide at the share of the colour that keeps
     // their ink: their area over the area of the wider capsule.
     const double radius = std::max(halfWidth, 0.5);
-    const double length = std::hypot(x1 - x0, y1 - y0);
     const double thinness =
-        halfWidth >= 0.5 ? 1.0
-                         : (2.0 * halfWidth * length + std::numbers::pi * halfWidth * halfWidth) /
-                               (2.0 * radius * length + std::numbers::pi * radius * radius);
+        halfWidth >= 0.5 ? 1.0 : thinShare(halfWidth, radius, std::hypot(x1 - x0, y1 - y0));
     const double reach = radius + 0.5;
     const double left = std::min(x0, x1) - reach;
     const double right = std::max(x0, x1) + reach;
@@ -260,19 +296,43 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     const int toX = std::min(static_cast<int>(std::ceil(right)), clipRight_);
     const int fromY = std::max(static_cast<int>(std::floor(top)), clipTop_);
     const int toY = std::min(static_cast<int>(std::ceil(bottom)), clipBottom_);
+    // A pixel whose centre lies `outer` or further from the segment gets no ink. On each row
+    // only the pixels within `outer` of the segment's line can get any: a slanted mark's box
+    // is mostly empty, and the rest of a row is not worth its divisions and square roots.
+    const double outer = radius + 0.5;
+    const double outerSquared = outer * outer;
+    const double lineSpread =
+        dy != 0.0 ? outer * std::sqrt(lengthSquared) / std::abs(dy) + 0.01 : 0.0;
+    const double rowStep = dy != 0.0 ? dx / dy : 0.0;
     for (int y = fromY; y < toY; ++y) {
         auto* pixels = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
                                                         static_cast<std::ptrdiff_t>(y) * stride_);
         const double py = y + 0.5 - y0;
-        for (int x = fromX; x < toX; ++x) {
+        int rowFrom = fromX;
+        int rowTo = toX;
+        if (dy != 0.0) {
+            // The pixel index whose centre is on the line, and the reach either side of it.
+            const double onLine = x0 - 0.5 + py * rowStep;
+            const double low = std::clamp(onLine - lineSpread, static_cast<double>(fromX),
+                                          static_cast<double>(toX));
+            const double high = std::clamp(onLine + lineSpread, static_cast<double>(fromX),
+                                           static_cast<double>(toX));
+            rowFrom = static_cast<int>(low);  // both are within the clip: non-negative
+            rowTo = std::min(static_cast<int>(high) + 1, toX);
+        }
+        for (int x = rowFrom; x < rowTo; ++x) {
             const double px = x + 0.5 - x0;
             const double t = lengthSquared > 0.0
                                  ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0)
                                  : 0.0;
             const double ex = px - t * dx;
             const double ey = py - t * dy;
+            const double distanceSquared = ex * ex + ey * ey;
+            if (distanceSquared >= outerSquared) {
+                continue;  // its square root is at least `outer` less a rounding: no ink
+            }
             const double coverage =
-                std::clamp(radius + 0.5 - std::sqrt(ex * ex + ey * ey), 0.0, 1.0) * thinness;
+                std::clamp(outer - std::sqrt(distanceSquared), 0.0, 1.0) * thinness;
             const auto c = static_cast<std::uint32_t>(coverage * 255.0 + 0.5);
             if (c == 0) {
                 continue;

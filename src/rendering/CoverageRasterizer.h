@@ -69,9 +69,12 @@ class CoverageRasterizer {
     // Cells are marked as touched in chunks of this many, so that a row is swept only where
     // edges passed and across the inside of a shape, not over the gaps between its parts.
     static constexpr int kChunkShift = 3;
+    // How many rows ahead memory is asked for while cells and pixels are worked on row by row.
+    static constexpr int kPrefetchRows = 3;
 
     void accumulateEdge(const PolygonEdges::Edge& edge, int stripTop, int stripBottom);
     void blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied);
+    void prefetchTouchedPixels(int stripRow, int row) const;
 
     std::uint32_t* bits_;
     std::ptrdiff_t stride_;
