@@ -322,9 +322,12 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
         }
         for (int x = rowFrom; x < rowTo; ++x) {
             const double px = x + 0.5 - x0;
-            const double t = lengthSquared > 0.0
-                                 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0)
-                                 : 0.0;
+            // The nearest point's share of the way along the segment; past either end the
+            // division is not needed (and a segment of no length has only its start).
+            const double along = px * dx + py * dy;
+            const double t = along <= 0.0             ? 0.0
+                             : along >= lengthSquared ? 1.0
+                                                      : along / lengthSquared;
             const double ex = px - t * dx;
             const double ey = py - t * dy;
             const double distanceSquared = ex * ex + ey * ey;
