@@ -86,7 +86,11 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
       clipRight_(std::clamp(clipRight, 0, width)),
       clipBottom_(std::clamp(clipBottom, 0, height)) {
     cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
-    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * kStripRows, 0.0f);
+    // One row more than the strip needs: the slack in front lets cellRow() index by clip column
+    // while the rows are packed at the width of the shape being filled.
+    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1), 0.0f);
+    cellOrigin_ = 0;
+    cellStride_ = cellsPerRow_;
     const int chunks = ((cellsPerRow_ - 1) >> kChunkShift) + 1;
     chunkWordsPerRow_ = (chunks + 63) / 64;
     touched_.assign(static_cast<std::size_t>(chunkWordsPerRow_) * kStripRows, 0);
@@ -141,15 +145,14 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
         const double d = dy * direction;
         if (row + kPrefetchRows < lastRow) {
             // Rows of cells lie far apart too (see blendStrip): ask for the one a few rows on.
-            __builtin_prefetch(cells_.data() +
-                               static_cast<std::ptrdiff_t>(row + kPrefetchRows - stripTop) *
-                                   cellsPerRow_ +
-                               static_cast<int>(clampX(x + kPrefetchRows * dxdy)));
+            __builtin_prefetch(cellRow(row + kPrefetchRows - stripTop) +
+                               std::clamp(static_cast<int>(clampX(x + kPrefetchRows * dxdy)),
+                                          cellOrigin_, cellOrigin_ + cellStride_ - 1));
         }
         const double xa = clampX(std::min(x, xNext));
         const double xb = clampX(std::max(x, xNext));
         const int stripRow = row - stripTop;
-        float* line = cells_.data() + static_cast<std::ptrdiff_t>(stripRow) * cellsPerRow_;
+        float* line = cellRow(stripRow);
         const int xai = static_cast<int>(xa);
         const double xaFloor = xai;
         const int xbi = ceilOfNonNegative(xb);
@@ -234,7 +237,7 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
         }
         std::uint64_t* words =
             touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
-        float* line = cells_.data() + static_cast<std::ptrdiff_t>(stripRow) * cellsPerRow_;
+        float* line = cellRow(stripRow);
         auto* pixels =
             reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
                                              static_cast<std::ptrdiff_t>(row) * stride_) +
@@ -363,6 +366,16 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
         return;
     }
     const std::uint32_t premultiplied = premultiply(argb);
+    // Cells only for the columns the edges reach, whole chunks of them, so that the rows of a
+    // narrow shape lie close together in memory. Every cell an edge adds to lies between the
+    // column of its left end and one past the column of its right end (within the clip's cells).
+    const double maxCell = cellsPerRow_;
+    const int firstCell = static_cast<int>(std::clamp(edges.left() - clipLeft_, 0.0, maxCell));
+    const int endCell =
+        static_cast<int>(std::clamp(std::ceil(edges.right() - clipLeft_) + 2.0, 0.0, maxCell));
+    constexpr int kChunkMask = (1 << kChunkShift) - 1;
+    cellOrigin_ = firstCell & ~kChunkMask;
+    cellStride_ = std::min((endCell + kChunkMask) & ~kChunkMask, cellsPerRow_) - cellOrigin_;
     for (int stripTop = static_cast<int>(std::floor(top)); stripTop < bottom;
          stripTop += kStripRows) {
         const int stripBottom =

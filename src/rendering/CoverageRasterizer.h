@@ -82,7 +82,16 @@ class CoverageRasterizer {
     int cellsPerRow_;
     void markTouched(int stripRow, int fromCell, int toCell);
 
+    // The cells of a strip row, indexed by column of the clip; only columns cellOrigin_ up to
+    // cellOrigin_ + cellStride_ may be used.
+    float* cellRow(int stripRow) {
+        return cells_.data() + cellsPerRow_ + static_cast<std::ptrdiff_t>(stripRow) * cellStride_ -
+               cellOrigin_;
+    }
+
     std::vector<float> cells_;  // per strip row: signed area deltas, kept zero between fills
+    int cellOrigin_;            // the first column of the cells of the shape being filled
+    int cellStride_;            // columns of cells per strip row for that shape
     int chunkWordsPerRow_;
     std::vector<std::uint64_t> touched_;  // per strip row: one bit per chunk of cells
 };
