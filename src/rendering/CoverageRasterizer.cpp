@@ -32,6 +32,23 @@ double thinShare(double halfWidth, double radius, double length) {
            (2.0 * radius * length + std::numbers::pi * radius * radius);
 }
 
+// Pixels first..end all at coverage `c` of the colour.
+void blendRun(std::uint32_t* first, std::uint32_t* end, std::uint32_t c,
+              std::uint32_t premultiplied) {
+    if (c == 0 || first >= end) {
+        return;
+    }
+    if (c == 255 && (premultiplied >> 24) == 0xFFu) {
+        std::fill(first, end, premultiplied);
+        return;
+    }
+    const std::uint32_t src = byteMul(premultiplied, c);
+    const std::uint32_t keep = 255u - (src >> 24);
+    for (std::uint32_t* pixel = first; pixel != end; ++pixel) {
+        *pixel = src + byteMul(*pixel, keep);
+    }
+}
+
 std::uint32_t premultiply(std::uint32_t argb) {
     const std::uint32_t alpha = argb >> 24;
     return (byteMul(argb | 0xFF000000u, alpha) & 0x00FFFFFFu) | (alpha << 24);
@@ -208,20 +225,17 @@ void CoverageRasterizer::prefetchTouchedPixels(int stripRow, int row) const {
 }
 
 void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied) {
-    const bool opaque = (premultiplied >> 24) == 0xFFu;
     const int width = clipRight_ - clipLeft_;
-    const auto blend = [&](std::uint32_t& dst, float sum) {
+    const auto coverageOf = [](float sum) {
         const float coverage = std::min(std::abs(sum), 1.0f);
-        const auto c = static_cast<std::uint32_t>(coverage * 255.0f + 0.5f);
-        if (c == 0) {
-            return;
-        }
-        if (c == 255 && opaque) {
-            dst = premultiplied;
-            return;
-        }
-        const std::uint32_t src = c == 255 ? premultiplied : byteMul(premultiplied, c);
-        dst = src + byteMul(dst, 255u - (src >> 24));
+        return static_cast<std::uint32_t>(coverage * 255.0f + 0.5f);
+    };
+    // The colour at coverage `c` over `dst`. At 0 the pixel stays as it was, at 255 the colour
+    // covers it as far as it is opaque: no branches where the coverage changes pixel by pixel,
+    // they would be a coin toss along every edge.
+    const auto over = [premultiplied](std::uint32_t dst, std::uint32_t c) {
+        const std::uint32_t src = byteMul(premultiplied, c);
+        return src + byteMul(dst, 255u - (src >> 24));
     };
     // Below this a running sum paints nothing (it rounds to coverage 0).
     constexpr float kNothing = 0.5f / 255.0f;
@@ -254,16 +268,19 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                 const int to = std::min(from + (1 << kChunkShift), cellsPerRow_);
                 // Between touched chunks the coverage stays what it was: inside a shape, a run.
                 if (std::abs(sum) >= kNothing) {
-                    for (int x = swept; x < std::min(from, width); ++x) {
-                        blend(pixels[x], sum);
-                    }
+                    blendRun(pixels + swept, pixels + std::min(from, width), coverageOf(sum),
+                             premultiplied);
                 }
-                for (int x = from; x < to; ++x) {
+                const int blendTo = std::min(to, width);
+                int x = from;
+                for (; x < blendTo; ++x) {
                     sum += line[x];
                     line[x] = 0.0f;
-                    if (x < width) {
-                        blend(pixels[x], sum);
-                    }
+                    pixels[x] = over(pixels[x], coverageOf(sum));
+                }
+                for (; x < to; ++x) {  // the cells past the clip's last pixel
+                    sum += line[x];
+                    line[x] = 0.0f;
                 }
                 swept = to;
             }
