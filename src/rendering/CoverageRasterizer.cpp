@@ -113,7 +113,7 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
     touched_.assign(static_cast<std::size_t>(chunkWordsPerRow_) * kStripRows, 0);
 }
 
-void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
+inline void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
     std::uint64_t* words =
         touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
     for (int chunk = fromCell >> kChunkShift; chunk <= (toCell >> kChunkShift); ++chunk) {
