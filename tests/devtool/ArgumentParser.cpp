@@ -20,7 +20,7 @@ const std::vector<std::string>& ParsedArguments::values(std::string_view name) c
 }
 
 std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std::string>& arguments,
-                                                          std::span<const OptionSpec> specs) {
+                                                          std::span<const OptionSpec> options) {
     ParsedArguments parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -30,13 +30,13 @@ std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std:
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const OptionSpec& s) { return s.name == name; });
+        if (option == options.end()) {
             return "unknown option " + name;
         }
         std::string value;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos) {
                 return "option " + name + " takes no value";
             }
@@ -48,7 +48,7 @@ std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std:
             return "option " + name + " needs a value";
         }
         auto& slot = parsed.options_[name];
-        if (!slot.empty() && !spec->repeatable) {
+        if (!slot.empty() && !option->repeatable) {
             return "option " + name + " given more than once";
         }
         slot.push_back(std::move(value));

@@ -36,7 +36,7 @@ class ParsedArguments {
 
 // The parsed arguments, or the usage message for the first problem.
 std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std::string>& arguments,
-                                                          std::span<const OptionSpec> specs);
+                                                          std::span<const OptionSpec> options);
 
 // A whole decimal number within [min, max], read without regard to the locale.
 std::optional<long long> parseInteger(std::string_view text, long long min, long long max);
