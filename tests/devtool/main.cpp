@@ -16,11 +16,7 @@ namespace corvane::devtool {
 namespace {
 
 constexpr std::array kCommands{
-    &kLogCommand,
-    &kHotkeyCommand,
-    &kSettingsCommand,
-    &kRenderCommand,
-    &kSessionCommand,
+    &kLogCommand, &kHotkeyCommand, &kSettingsCommand, &kRenderCommand, &kSessionCommand,
 };
 
 Environment processEnvironment() {
