@@ -272,7 +272,12 @@ TEST_P(BoardSurfaceCompositorTest, StrokesBeingDrawnRepaintExactlyWithEveryBrush
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, BoardSurfaceCompositorTest,
                          ::testing::Values(BoardBackgroundMode::transparent,
-                                           BoardBackgroundMode::whiteboard));
+                                           BoardBackgroundMode::whiteboard),
+                         [](const ::testing::TestParamInfo<BoardBackgroundMode>& param) {
+                             return param.param == BoardBackgroundMode::transparent
+                                        ? std::string("transparent")
+                                        : std::string("whiteboard");
+                         });
 
 TEST(BoardSurfaceCompositorDamageTest, ANewSegmentRepaintsLittleAndNeverRebuildsTheLayer) {
     IncrementalScreen screen;
