@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "rendering/surface/PaintLog.h"
+
 #include "board/BoardCommand.h"
 #include "rendering/surface/BoardSurfaceTestSupport.h"
 
@@ -42,19 +44,6 @@ class Page final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
         event->accept();
-    }
-};
-
-class PaintLog final : public QObject {
-  public:
-    std::vector<QRegion> regions;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        }
-        return QObject::eventFilter(watched, event);
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "rendering/surface/PaintLog.h"
+
 namespace corvane {
 namespace {
 
@@ -25,20 +27,6 @@ class PressTarget final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
         event->accept();
-    }
-};
-
-// Keeps the region of every paint event the overlay gets.
-class PaintLog final : public QObject {
-  public:
-    std::vector<QRegion> regions;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        }
-        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -72,7 +60,7 @@ class PresentationEffectsOverlayTest : public ::testing::Test {
     QWidget window;
     PressTarget* board = nullptr;
     PresentationEffectsOverlay* overlay = nullptr;
-    PaintLog log;
+    surface_testing::PaintLog log;
 };
 
 TEST_F(PresentationEffectsOverlayTest, LetsEveryPointerEventThroughToTheBoard) {
