@@ -59,12 +59,17 @@ struct Segment {
         return Segment{a.x(), a.y(), b.x(), b.y(), length, ux, uy, -uy, ux};
     }
 
-    // Whether marks within `margin` of the segment can show on the canvas at all.
-    bool mayShow(const std::optional<CanvasRect>& visible, double margin) const {
-        return !visible || (std::max(ax, bx) + margin >= visible->left &&
-                            std::min(ax, bx) - margin <= visible->right &&
-                            std::max(ay, by) + margin >= visible->top &&
-                            std::min(ay, by) - margin <= visible->bottom);
+    // The segment between A and B when marks within `margin` of it can show on the canvas at
+    // all. A band of a banded paint sees a small part of a long stroke: the test comes before the
+    // segment's length and direction are worked out.
+    static std::optional<Segment> shownBetween(const InkInputSample& a, const InkInputSample& b,
+                                               const std::optional<CanvasRect>& visible,
+                                               double margin) {
+        const bool mayShow = !visible || (std::max(a.x(), b.x()) + margin >= visible->left &&
+                                          std::min(a.x(), b.x()) - margin <= visible->right &&
+                                          std::max(a.y(), b.y()) + margin >= visible->top &&
+                                          std::min(a.y(), b.y()) - margin <= visible->bottom);
+        return mayShow ? between(a, b) : std::nullopt;
     }
 
     // The point at `along` logical pixels from A along the segment, moved `side` along the normal.
@@ -267,8 +272,9 @@ void BoardStrokePainter::paintInkBrushTexture(BoardCanvas& canvas,
     const std::optional<CanvasRect> visible = canvas.visibleArea();
     const double reach = std::abs(thickness) + 2.0;
     for (std::size_t i = 1; i < samples.size(); i += 2) {
-        const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment || !segment->mayShow(visible, reach)) {
+        const std::optional<Segment> segment =
+            Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
+        if (!segment) {
             continue;
         }
         const double s = std::abs(std::sin(17.0 * samples[i].x() + 31.0 * samples[i].y() +
@@ -298,8 +304,9 @@ void BoardStrokePainter::paintPencil(BoardCanvas& canvas,
     const std::optional<CanvasRect> visible = canvas.visibleArea();
     const double reach = std::abs(w) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment || !segment->mayShow(visible, reach)) {
+        const std::optional<Segment> segment =
+            Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
+        if (!segment) {
             continue;
         }
         for (const double k : {-0.3, 0.3}) {
@@ -344,8 +351,9 @@ void BoardStrokePainter::paintDryBrush(BoardCanvas& canvas,
     const std::optional<CanvasRect> visible = canvas.visibleArea();
     const double reach = std::abs(w) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const std::optional<Segment> segment = Segment::between(samples[i - 1], samples[i]);
-        if (!segment || !segment->mayShow(visible, reach)) {
+        const std::optional<Segment> segment =
+            Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
+        if (!segment) {
             continue;
         }
         for (int j = 0; j < perSegment; ++j) {
