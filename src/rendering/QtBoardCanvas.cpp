@@ -161,7 +161,7 @@ void QtBoardCanvas::strokeLines(const DevicePolyline* lines, std::size_t count,
     }
     edges_.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        outliner->outline(lines[i], edges_);
+        outliner->outlineForRows(lines[i], 0.0, image_->height(), edges_);
     }
     fillEdges(paint);
 }

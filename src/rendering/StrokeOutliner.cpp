@@ -223,4 +223,39 @@ void StrokeOutliner::outline(const DevicePolyline& line, PolygonEdges& edges) {
     edges.addPolygon(polygon_);
 }
 
+void StrokeOutliner::outlineForRows(const DevicePolyline& line, double top, double bottom,
+                                    PolygonEdges& edges) {
+    const std::vector<CanvasPath::Point>& points = line.points;
+    const std::size_t n = points.size();
+    if (n < 3) {
+        outline(line, edges);
+        return;
+    }
+    // Joins reach at most the miter's length from their point, caps half a width times the root
+    // of two, and a segment between two far points on one side stays on that side.
+    const double margin = halfWidth_ * std::max(miterLimit_, 1.5) + 1.0;
+    const auto sideOf = [&](const CanvasPath::Point& p) {
+        return p.y < top - margin ? -1 : (p.y > bottom + margin ? 1 : 0);
+    };
+    nearRows_.closed = line.closed;
+    nearRows_.hasSegments = line.hasSegments;
+    nearRows_.points.clear();
+    nearRows_.points.push_back(points[0]);
+    int before = sideOf(points[0]);
+    int here = sideOf(points[1]);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const int after = sideOf(points[i + 1]);
+        // Kept where leaving it out would make two points in a row the same.
+        const bool far = here != 0 && before == here && after == here &&
+                         !(points[i + 1] == nearRows_.points.back());
+        if (!far) {
+            nearRows_.points.push_back(points[i]);
+        }
+        before = here;
+        here = after;
+    }
+    nearRows_.points.push_back(points[n - 1]);
+    outline(nearRows_, edges);
+}
+
 }  // namespace corvane

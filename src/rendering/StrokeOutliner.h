@@ -19,6 +19,11 @@ class StrokeOutliner {
                    double tolerance = PathFlattener::kTolerance);
 
     void outline(const DevicePolyline& line, PolygonEdges& edges);
+    // The outline for a fill that shows only rows `top`..`bottom` (a band of a banded paint sees
+    // a small part of a long stroke). Points whose neighbours and they themselves lie so far above
+    // or below those rows that no join around them reaches the rows are left out; the edges that
+    // do reach the rows come out the same and in the same order, so the pixels there are the same.
+    void outlineForRows(const DevicePolyline& line, double top, double bottom, PolygonEdges& edges);
 
     // Whether this outliner strokes with these parameters (so it can be used again).
     bool strokes(double halfWidth, StrokeCap cap, StrokeJoin join) const {
@@ -51,6 +56,7 @@ class StrokeOutliner {
     double capSin_;
     int capPieces_;
     std::vector<CanvasPath::Point> polygon_;
+    DevicePolyline nearRows_;  // scratch for outlineForRows
 };
 
 }  // namespace corvane

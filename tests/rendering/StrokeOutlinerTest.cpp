@@ -188,5 +188,51 @@ TEST(StrokeOutlinerTest, ACollapsedPolylineShowsItsCap) {
     EXPECT_EQ(strokeOurs(dot, 10.0, StrokeCap::round, StrokeJoin::round), blank());
 }
 
+// A band of rows sees a long stroke that leaves and comes back across it, turning far above and
+// below: the pixels in the band are exactly those of the whole outline, for every join and cap.
+TEST(StrokeOutlinerTest, OutliningForRowsKeepsThePixelsOfThoseRows) {
+    DevicePolyline line;
+    line.hasSegments = true;
+    for (int i = 0; i <= 110; ++i) {
+        const double x = 3.0 + 1.0 * i + 0.37 * std::sin(i * 1.7);
+        const double wave = std::sin(i * 0.2) * 70.0 + 56.0;
+        line.points.push_back({x, wave + 4.0 * std::sin(i * 2.3)});
+    }
+    constexpr int kTop = 40;
+    constexpr int kRows = 32;
+    const auto paint = [&](StrokeOutliner outliner, bool forRows, bool closed,
+                           std::size_t* edgeCount) {
+        DevicePolyline shape = line;
+        shape.closed = closed;
+        QImage image = blank();
+        PolygonEdges edges;
+        if (forRows) {
+            outliner.outlineForRows(shape, kTop, kTop + kRows, edges);
+        } else {
+            outliner.outline(shape, edges);
+        }
+        *edgeCount = edges.edges().size();
+        CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), kSize, kSize,
+                           image.bytesPerLine(), 0, kTop, kSize, kTop + kRows)
+            .fill(edges, 0x80204060u);
+        return image;
+    };
+    for (const StrokeJoin join : {StrokeJoin::round, StrokeJoin::miter, StrokeJoin::bevel}) {
+        for (const StrokeCap cap : {StrokeCap::round, StrokeCap::square, StrokeCap::butt}) {
+            for (const bool closed : {false, true}) {
+                SCOPED_TRACE(static_cast<int>(join) * 10 + static_cast<int>(cap) +
+                             (closed ? 100 : 0));
+                std::size_t all = 0;
+                std::size_t near = 0;
+                const QImage whole = paint(StrokeOutliner(3.5, cap, join), false, closed, &all);
+                const QImage rows = paint(StrokeOutliner(3.5, cap, join), true, closed, &near);
+                EXPECT_EQ(rows, whole);
+                EXPECT_NE(whole, blank());
+                EXPECT_LT(near, all);  // the turns far off the rows are left out
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane
