@@ -17,8 +17,9 @@ namespace corvane {
 // frame's logical coordinates are scaled by `scale` (the image is the frame's size times it).
 class BoardImagePainter {
   public:
-    // Rows per band: a multiple of the rasterizer's strips.
-    static constexpr int kBandRows = 128;
+    // Rows per band: a multiple of the rasterizer's strips, and small enough that a frame has
+    // many more bands than the pool has threads, so no thread is left with the last big band.
+    static constexpr int kBandRows = 64;
 
     static void paint(QImage& image, double scale, const BoardRenderFrame& frame,
                       const CustomPainterBoardRenderer& renderer = {});
