@@ -93,6 +93,35 @@ void PolygonEdges::addPolygon(const CanvasPath::Point* points, std::size_t count
     }
 }
 
+void PolygonEdges::addPolygonForRows(const std::vector<CanvasPath::Point>& points, double top,
+                                     double bottom) {
+    const std::size_t count = points.size();
+    if (count < 3) {
+        addPolygon(points);
+        return;
+    }
+    // An edge between two points on one side of the rows stays on that side: an edge that
+    // reaches the rows has both its ends kept, one after the other.
+    const auto sideOf = [top, bottom](const CanvasPath::Point& p) {
+        return p.y < top - 1.0 ? -1 : (p.y > bottom + 1.0 ? 1 : 0);
+    };
+    CanvasPath::Point kept = points[0];
+    int before = sideOf(points[0]);
+    int here = sideOf(points[1]);
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        const int after = sideOf(points[i + 1]);
+        if (here == 0 || before != here || after != here) {
+            addEdge(kept.x, kept.y, points[i].x, points[i].y);
+            kept = points[i];
+        }
+        before = here;
+        here = after;
+    }
+    const CanvasPath::Point& last = points[count - 1];
+    addEdge(kept.x, kept.y, last.x, last.y);
+    addEdge(last.x, last.y, points[0].x, points[0].y);
+}
+
 CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int height,
                                        std::ptrdiff_t stride, int clipLeft, int clipTop,
                                        int clipRight, int clipBottom)

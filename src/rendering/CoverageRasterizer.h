@@ -24,6 +24,11 @@ class PolygonEdges {
         addPolygon(points.data(), points.size());
     }
     void addEdge(double x0, double y0, double x1, double y1);
+    // The polygon for a fill that shows only rows `top`..`bottom` (a band of a banded paint sees
+    // a small part of a long ribbon): points that lie, with both their neighbours, more than a
+    // pixel above or below those rows are left out. The edges that reach the rows stay the same
+    // and come in the same order, so the pixels there are the same.
+    void addPolygonForRows(const std::vector<CanvasPath::Point>& points, double top, double bottom);
 
     bool empty() const { return edges_.empty(); }
     const std::vector<Edge>& edges() const { return edges_; }

@@ -357,7 +357,7 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
         }
         edges_.clear();
         for (const DevicePolyline& line : lines) {
-            edges_.addPolygon(line.points);
+            edges_.addPolygonForRows(line.points, 0.0, image_->height());
         }
         fillEdges(paint);
         return;

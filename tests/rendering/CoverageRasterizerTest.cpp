@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,35 @@ TEST(CoverageRasterizerTest, ShortRoundLinesCoverLikeTheirOutlines) {
     EXPECT_FALSE(CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 24, 24,
                                     image.bytesPerLine(), 0, 0, 24, 24)
                      .strokeCapsule(0, 0, 300, 300, 2.0, 0xFF000000u));
+}
+
+// A band of rows sees a wavy ribbon that crosses it again and again and turns far above and
+// below: filled for those rows, the band's pixels are exactly those of the whole polygon.
+TEST(CoverageRasterizerTest, APolygonAddedForRowsKeepsThePixelsOfThoseRows) {
+    std::vector<CanvasPath::Point> ribbon;
+    for (int i = 0; i <= 110; ++i) {  // one side there, the other side back, overlapping it
+        ribbon.push_back({3.0 + i + 0.37 * std::sin(i * 1.7), 28.0 + 50.0 * std::sin(i * 0.2)});
+    }
+    for (int i = 110; i >= 0; --i) {
+        ribbon.push_back(
+            {3.0 + i, 34.0 + 50.0 * std::sin(i * 0.2 + 0.3) + 3.0 * std::sin(i * 2.3)});
+    }
+    constexpr int kTop = 20;
+    constexpr int kBottom = 36;
+    const auto paint = [&](const PolygonEdges& edges) {
+        QImage image = blank(120, 60);
+        CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 120, 60,
+                           image.bytesPerLine(), 0, kTop, 120, kBottom)
+            .fill(edges, 0x80204060u);
+        return image;
+    };
+    PolygonEdges whole;
+    whole.addPolygon(ribbon);
+    PolygonEdges forRows;
+    forRows.addPolygonForRows(ribbon, kTop, kBottom);
+    EXPECT_EQ(paint(forRows), paint(whole));
+    EXPECT_NE(paint(whole), blank(120, 60));
+    EXPECT_LT(forRows.edges().size(), whole.edges().size() / 2);
 }
 
 }  // namespace
