@@ -268,9 +268,10 @@ void BoardStrokePainter::paintInkBrushTexture(BoardCanvas& canvas,
     }
     const double thickness = style.thickness;
     const CanvasPaint streak = strokedAt(paint.color, 0.14 * g, std::max(0.16 * thickness, 0.8));
-    // Streaks lie within 0.34 T of the samples, plus half their width.
+    // Streaks lie within 0.34 T of the samples, plus half their width (and a soft edge).
     const std::optional<CanvasRect> visible = canvas.visibleArea();
-    const double reach = std::abs(thickness) + 2.0;
+    const double reach =
+        0.34 * std::abs(thickness) + 0.5 * static_cast<double>(streak.strokeWidth) + 2.0;
     for (std::size_t i = 1; i < samples.size(); i += 2) {
         const std::optional<Segment> segment =
             Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
@@ -300,9 +301,11 @@ void BoardStrokePainter::paintPencil(BoardCanvas& canvas,
     const double fibreWidth = std::max(0.08 * w, 0.35);
     const double spacing = std::max(0.45 * w, 2.2);
     const CanvasPaint edge = strokedAt(color, (0.18 + 0.06 * g) * g, std::max(0.07 * w, 0.65));
-    // Fibres lie within 0.3 W of the samples, plus half their width.
+    // Edge lines lie within 0.3 W of the samples and fibres within 0.25 W, plus half their width
+    // (and a soft edge).
     const std::optional<CanvasRect> visible = canvas.visibleArea();
-    const double reach = std::abs(w) + 2.0;
+    const double reach =
+        0.3 * std::abs(w) + 0.5 * std::max(static_cast<double>(edge.strokeWidth), fibreWidth) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const std::optional<Segment> segment =
             Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
@@ -347,9 +350,10 @@ void BoardStrokePainter::paintDryBrush(BoardCanvas& canvas,
                                          std::max(0.18 * w, 0.7)));
     const CanvasPaint bristle = strokedAt(color, 0.18 * dryness, std::max(0.09 * w, 0.45));
     const int perSegment = boundedCount(std::ceil(w / 4.0), 2, kMaxBristlesPerSegment);
-    // Bristles lie within W × dryness / 2 of the samples, plus half their width.
+    // Bristles lie within W × dryness / 2 of the samples, plus half their width (and a soft edge).
     const std::optional<CanvasRect> visible = canvas.visibleArea();
-    const double reach = std::abs(w) + 2.0;
+    const double reach =
+        0.5 * dryness * std::abs(w) + 0.5 * static_cast<double>(bristle.strokeWidth) + 2.0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const std::optional<Segment> segment =
             Segment::shownBetween(samples[i - 1], samples[i], visible, reach);
