@@ -24,26 +24,17 @@ std::optional<CanvasRect> grown(double left, double top, double right, double bo
 }
 
 std::optional<CanvasRect> strokeBounds(const StrokeItem& stroke, const BoardPaintStyle& style) {
-    const auto& samples = stroke.samples();
-    if (samples.empty()) {
+    // Committed strokes keep their sample extent; only a draft's is worked out again.
+    const std::optional<BoardBounds> extent = stroke.sampleExtent();
+    if (!extent) {
         return CanvasRect{0, 0, 0, 0};
-    }
-    double left = samples[0].x();
-    double right = left;
-    double top = samples[0].y();
-    double bottom = top;
-    for (const InkInputSample& sample : samples) {
-        left = std::min(left, sample.x());
-        right = std::max(right, sample.x());
-        top = std::min(top, sample.y());
-        bottom = std::max(bottom, sample.y());
     }
     // Every brush stays within its thickness of the samples (ribbons, nibs, square caps, fibre
     // and bristle offsets); the calligraphy nib reaches a quarter of thickness x aspect ratio.
     const double thickness = std::abs(style.thickness);
     const double margin =
         std::max(thickness, 1.0) * (1.0 + 0.25 * std::abs(style.footprintAspectRatio)) + kSlack;
-    return grown(left, top, right, bottom, margin);
+    return grown(extent->left(), extent->top(), extent->right(), extent->bottom(), margin);
 }
 
 std::optional<CanvasRect> textBounds(const TextAnnotationItem& text) {
