@@ -2,26 +2,6 @@
 
 namespace corvane {
 
-BrushRenderForm brushRenderFormFor(BrushKind kind) {
-    switch (kind) {
-        case BrushKind::pressurePen:
-            return BrushRenderForm::solid;
-        case BrushKind::brushPen:
-            return BrushRenderForm::tapered;
-        case BrushKind::calligraphyPen:
-            return BrushRenderForm::calligraphy;
-        case BrushKind::marker:
-            return BrushRenderForm::marker;
-        case BrushKind::pencil:
-            return BrushRenderForm::textured;
-        case BrushKind::inkBrush:
-            return BrushRenderForm::inkBrush;
-        case BrushKind::dryBrush:
-            return BrushRenderForm::dryBrush;
-    }
-    return BrushRenderForm::solid;
-}
-
 BoardRenderPrimitive renderPrimitiveOf(const BoardItem& item) {
     switch (item.kind()) {
         case BoardItemKind::stroke:

@@ -9,24 +9,19 @@
 #include "board/BoardPoint.h"
 #include "rendering/ArgbColor.h"
 #include "rendering/BoardCanvas.h"
+#include "rendering/BoardRenderCommand.h"
 
 namespace corvane {
 
 enum class StrokeCapPolicy : std::uint8_t { round, square };
 
-// How an item is painted; the index equals a stroke's brush kind index, every other item is
-// `solid`.
-enum class BrushRenderForm : std::uint8_t {
-    solid = 0,
-    tapered = 1,
-    calligraphy = 2,
-    marker = 3,
-    textured = 4,
-    inkBrush = 5,
-    dryBrush = 6,
-};
+// How an item is painted: the same forms as the render commands use, so frames and commands
+// can never disagree; every item that is not a stroke is `solid`.
+using BrushRenderForm = RenderBrushForm;
 
-BrushRenderForm brushRenderFormFor(BrushKind kind);
+inline BrushRenderForm brushRenderFormFor(BrushKind kind) {
+    return renderBrushFormFor(kind);
+}
 
 // What kind of drawing an item stands for.
 enum class BoardRenderPrimitive : std::uint8_t {
