@@ -56,76 +56,11 @@ std::uint32_t premultiply(std::uint32_t argb) {
 
 }  // namespace
 
-void PolygonEdges::clear() {
-    edges_.clear();
-    finite_ = true;
-}
-
-void PolygonEdges::addEdge(double x0, double y0, double x1, double y1) {
-    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) {
-        finite_ = false;
-        return;
-    }
-    if (edges_.empty()) {
-        left_ = std::min(x0, x1);
-        right_ = std::max(x0, x1);
-        top_ = std::min(y0, y1);
-        bottom_ = std::max(y0, y1);
-    } else {
-        left_ = std::min({left_, x0, x1});
-        right_ = std::max({right_, x0, x1});
-        top_ = std::min({top_, y0, y1});
-        bottom_ = std::max({bottom_, y0, y1});
-    }
-    if (y0 != y1) {
-        edges_.push_back({x0, y0, x1, y1});
-    }
-}
-
-void PolygonEdges::addPolygon(const CanvasPath::Point* points, std::size_t count) {
-    if (count < 3) {
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const CanvasPath::Point& a = points[i];
-        const CanvasPath::Point& b = points[(i + 1) % count];
-        addEdge(a.x, a.y, b.x, b.y);
-    }
-}
-
-void PolygonEdges::addPolygonForRows(const std::vector<CanvasPath::Point>& points, double top,
-                                     double bottom) {
-    const std::size_t count = points.size();
-    if (count < 3) {
-        addPolygon(points);
-        return;
-    }
-    // An edge between two points on one side of the rows stays on that side: an edge that
-    // reaches the rows has both its ends kept, one after the other.
-    const auto sideOf = [top, bottom](const CanvasPath::Point& p) {
-        return p.y < top - 1.0 ? -1 : (p.y > bottom + 1.0 ? 1 : 0);
-    };
-    CanvasPath::Point kept = points[0];
-    int before = sideOf(points[0]);
-    int here = sideOf(points[1]);
-    for (std::size_t i = 1; i + 1 < count; ++i) {
-        const int after = sideOf(points[i + 1]);
-        if (here == 0 || before != here || after != here) {
-            addEdge(kept.x, kept.y, points[i].x, points[i].y);
-            kept = points[i];
-        }
-        before = here;
-        here = after;
-    }
-    const CanvasPath::Point& last = points[count - 1];
-    addEdge(kept.x, kept.y, last.x, last.y);
-    addEdge(last.x, last.y, points[0].x, points[0].y);
-}
-
 CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int height,
                                        std::ptrdiff_t stride, int clipLeft, int clipTop,
                                        int clipRight, int clipBottom)
     : bits_(bits),
+      height_(height),
       stride_(stride),
       clipLeft_(std::clamp(clipLeft, 0, width)),
       clipTop_(std::clamp(clipTop, 0, height)),
@@ -140,6 +75,11 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
     const int chunks = ((cellsPerRow_ - 1) >> kChunkShift) + 1;
     chunkWordsPerRow_ = (chunks + 63) / 64;
     touched_.assign(static_cast<std::size_t>(chunkWordsPerRow_) * kStripRows, 0);
+}
+
+void CoverageRasterizer::setRows(int top, int bottom) {
+    clipTop_ = std::clamp(top, 0, height_);
+    clipBottom_ = std::clamp(bottom, 0, height_);
 }
 
 inline void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
@@ -317,8 +257,20 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
     }
 }
 
+bool CoverageRasterizer::fitsCapsule(double x0, double y0, double x1, double y1, double halfWidth) {
+    const double reach = std::max(halfWidth, 0.5) + 0.5;
+    const double left = std::min(x0, x1) - reach;
+    const double right = std::max(x0, x1) + reach;
+    const double top = std::min(y0, y1) - reach;
+    const double bottom = std::max(y0, y1) + reach;
+    return (right - left) * (bottom - top) <= kMaxCapsulePixels && halfWidth > 0.0;
+}
+
 bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
                                        std::uint32_t argb) {
+    if (!fitsCapsule(x0, y0, x1, y1, halfWidth)) {
+        return false;
+    }
     // Lines thinner than a pixel are drawn a pixel wide at the share of the colour that keeps
     // their ink: their area over the area of the wider capsule.
     const double radius = std::max(halfWidth, 0.5);
@@ -329,9 +281,6 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     const double right = std::max(x0, x1) + reach;
     const double top = std::min(y0, y1) - reach;
     const double bottom = std::max(y0, y1) + reach;
-    if (!((right - left) * (bottom - top) <= kMaxCapsulePixels) || !(halfWidth > 0.0)) {
-        return false;
-    }
     if ((argb >> 24) == 0 || right <= clipLeft_ || left >= clipRight_ || bottom <= clipTop_ ||
         top >= clipBottom_) {
         return true;
