@@ -94,26 +94,24 @@ QtBoardCanvas::QtBoardCanvas(QPainter& painter) : painter_(painter) {
     }
 }
 
-CoverageRasterizer* QtBoardCanvas::rasterizer(const CanvasPaint& paint) {
-    if (image_ == nullptr || paint.blurSigma.has_value() || !paint.antiAlias ||
-        painter_.hasClipping() || painter_.opacity() != 1.0 ||
+bool QtBoardCanvas::drawsShapes(const CanvasPaint& paint) {
+    if (image_ == nullptr || !DeviceShapeBuilder::draws(paint) || painter_.hasClipping() ||
+        painter_.opacity() != 1.0 ||
         painter_.compositionMode() != QPainter::CompositionMode_SourceOver) {
-        return nullptr;
+        return false;
     }
     const QTransform t = painter_.deviceTransform();
     if (t.type() > QTransform::TxScale || !(t.m11() > 0.0) || t.m22() != t.m11()) {
-        return nullptr;
+        return false;
     }
-    if (paint.style == PaintStyle::stroke && !(paint.strokeWidth > 0.0f)) {
-        return nullptr;  // hairlines: QPainter's one-pixel lines
-    }
-    transform_ = {t.m11(), t.m22(), t.dx(), t.dy()};
     if (rasterizer_ == nullptr) {
         rasterizer_ = std::make_unique<CoverageRasterizer>(
             reinterpret_cast<std::uint32_t*>(image_->bits()), image_->width(), image_->height(),
             image_->bytesPerLine(), 0, 0, image_->width(), image_->height());
+        shapes_ = std::make_unique<DeviceShapeBuilder>(image_->height());
     }
-    return rasterizer_.get();
+    shapes_->setTransform({t.m11(), t.m22(), t.dx(), t.dy()});
+    return true;
 }
 
 std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
@@ -128,42 +126,6 @@ std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
     const double height = device->height() * ratio;
     return CanvasRect{-t.dx() / t.m11(), -t.dy() / t.m22(), (width - t.dx()) / t.m11(),
                       (height - t.dy()) / t.m22()};
-}
-
-bool QtBoardCanvas::reachesImage(double top, double bottom, double margin) const {
-    return bottom + margin >= 0.0 && top - margin <= image_->height();
-}
-
-void QtBoardCanvas::fillEdges(const CanvasPaint& paint) {
-    rasterizer_->fill(edges_, paint.color.value());
-    edges_.clear();
-}
-
-void QtBoardCanvas::strokeLines(const DevicePolyline* lines, std::size_t count,
-                                const CanvasPaint& paint) {
-    const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
-    constexpr std::size_t kKeptOutliners = 4;
-    StrokeOutliner* outliner = nullptr;
-    for (StrokeOutliner& kept : outliners_) {
-        if (kept.strokes(halfWidth, paint.cap, paint.join)) {
-            outliner = &kept;
-            break;
-        }
-    }
-    if (outliner == nullptr) {
-        if (outliners_.size() < kKeptOutliners) {
-            outliner = &outliners_.emplace_back(halfWidth, paint.cap, paint.join);
-        } else {
-            outliner = &outliners_[nextOutliner_];
-            *outliner = StrokeOutliner(halfWidth, paint.cap, paint.join);
-            nextOutliner_ = (nextOutliner_ + 1) % kKeptOutliners;
-        }
-    }
-    edges_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        outliner->outlineForRows(lines[i], 0.0, image_->height(), edges_);
-    }
-    fillEdges(paint);
 }
 
 void QtBoardCanvas::save() {
@@ -349,17 +311,8 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
     if (path.empty()) {
         return;
     }
-    if (rasterizer(paint) != nullptr) {
-        const std::vector<DevicePolyline> lines = PathFlattener::flatten(path, transform_);
-        if (paint.style == PaintStyle::stroke) {
-            strokeLines(lines.data(), lines.size(), paint);
-            return;
-        }
-        edges_.clear();
-        for (const DevicePolyline& line : lines) {
-            edges_.addPolygonForRows(line.points, 0.0, image_->height());
-        }
-        fillEdges(paint);
+    if (drawsShapes(paint)) {
+        shapes_->drawPath(path, paint, *rasterizer_);
         return;
     }
     const QPainterPath qtPath = toQPainterPath(path);
@@ -376,27 +329,8 @@ void QtBoardCanvas::drawPath(const CanvasPath& path, const CanvasPaint& paint) {
 }
 
 void QtBoardCanvas::drawLine(BoardPoint from, BoardPoint to, const CanvasPaint& paint) {
-    if (paint.style == PaintStyle::stroke && rasterizer(paint) != nullptr) {
-        const CanvasPath::Point start{transform_.mapX(from.x()), transform_.mapY(from.y())};
-        const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
-        const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
-        if (!reachesImage(std::min(start.y, end.y), std::max(start.y, end.y), halfWidth + 1.0)) {
-            return;
-        }
-        // Brush textures draw hundreds of tiny round-capped lines: cover those directly.
-        if (paint.cap == StrokeCap::round &&
-            rasterizer_->strokeCapsule(start.x, start.y, end.x, end.y, halfWidth,
-                                       paint.color.value())) {
-            return;
-        }
-        line_.closed = false;
-        line_.hasSegments = true;
-        line_.points.clear();
-        line_.points.push_back(start);
-        if (!(end == line_.points.front())) {
-            line_.points.push_back(end);
-        }
-        strokeLines(&line_, 1, paint);
+    if (paint.style == PaintStyle::stroke && drawsShapes(paint)) {
+        shapes_->drawLine(from, to, paint, *rasterizer_);
         return;
     }
     if (from.x() == to.x() && from.y() == to.y()) {
@@ -414,19 +348,8 @@ void QtBoardCanvas::drawCircle(BoardPoint center, double radius, const CanvasPai
     if (!(radius >= 0.0)) {
         return;
     }
-    if (rasterizer(paint) != nullptr) {
-        const double cx = transform_.mapX(center.x());
-        const double cy = transform_.mapY(center.y());
-        const double r = radius * deviceScale();
-        edges_.clear();
-        if (paint.style == PaintStyle::fill) {
-            StrokeOutliner::addCircle(edges_, cx, cy, r);
-        } else {
-            const double half = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
-            StrokeOutliner::addCircle(edges_, cx, cy, r + half);
-            StrokeOutliner::addCircle(edges_, cx, cy, r - half, PathFlattener::kTolerance, true);
-        }
-        fillEdges(paint);
+    if (drawsShapes(paint)) {
+        shapes_->drawCircle(center, radius, paint, *rasterizer_);
         return;
     }
     const QRectF box(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius);
@@ -434,29 +357,8 @@ void QtBoardCanvas::drawCircle(BoardPoint center, double radius, const CanvasPai
 }
 
 void QtBoardCanvas::drawRect(const CanvasRect& rect, const CanvasPaint& paint) {
-    if (rasterizer(paint) != nullptr) {
-        DevicePolyline outline;
-        outline.closed = true;
-        outline.hasSegments = true;
-        const double l = transform_.mapX(rect.left);
-        const double t = transform_.mapY(rect.top);
-        const double r = transform_.mapX(rect.right);
-        const double b = transform_.mapY(rect.bottom);
-        outline.points = {{l, t}, {r, t}, {r, b}, {l, b}};
-        if (paint.style == PaintStyle::stroke) {
-            if (l == r || t == b) {
-                outline.closed = false;  // a flat rectangle strokes as a line
-                outline.points = {{l, t}, {r, b}};
-                if (l == r && t == b) {
-                    outline.points.pop_back();
-                }
-            }
-            strokeLines(&outline, 1, paint);
-            return;
-        }
-        edges_.clear();
-        edges_.addPolygon(outline.points);
-        fillEdges(paint);
+    if (drawsShapes(paint)) {
+        shapes_->drawRect(rect, paint, *rasterizer_);
         return;
     }
     const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
@@ -464,37 +366,8 @@ void QtBoardCanvas::drawRect(const CanvasRect& rect, const CanvasPaint& paint) {
 }
 
 void QtBoardCanvas::drawOval(const CanvasRect& rect, const CanvasPaint& paint) {
-    if (rasterizer(paint) != nullptr) {
-        const double cx = transform_.mapX((rect.left + rect.right) / 2.0);
-        const double cy = transform_.mapY((rect.top + rect.bottom) / 2.0);
-        const double rx = (rect.right - rect.left) / 2.0 * deviceScale();
-        const double ry = (rect.bottom - rect.top) / 2.0 * deviceScale();
-        if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(rx) && std::isfinite(ry))) {
-            return;
-        }
-        // Enough points that the chords stay within the tolerance of the larger radius.
-        const double radius = std::max({std::abs(rx), std::abs(ry), 1.0});
-        const double step =
-            2.0 * std::acos(std::max(1.0 - PathFlattener::kTolerance / radius, -1.0));
-        const int pieces =
-            static_cast<int>(std::clamp(std::ceil(2.0 * std::numbers::pi / step), 8.0, 4096.0));
-        DevicePolyline outline;
-        outline.closed = true;
-        outline.hasSegments = true;
-        for (int k = 0; k < pieces; ++k) {
-            const double angle = -2.0 * std::numbers::pi * k / pieces;
-            const CanvasPath::Point point{cx + rx * std::cos(angle), cy + ry * std::sin(angle)};
-            if (outline.points.empty() || !(outline.points.back() == point)) {
-                outline.points.push_back(point);
-            }
-        }
-        if (paint.style == PaintStyle::stroke) {
-            strokeLines(&outline, 1, paint);
-            return;
-        }
-        edges_.clear();
-        edges_.addPolygon(outline.points);
-        fillEdges(paint);
+    if (drawsShapes(paint)) {
+        shapes_->drawOval(rect, paint, *rasterizer_);
         return;
     }
     const QRectF box(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));

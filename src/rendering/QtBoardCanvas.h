@@ -7,8 +7,7 @@
 
 #include "rendering/BoardCanvas.h"
 #include "rendering/CoverageRasterizer.h"
-#include "rendering/PathFlattener.h"
-#include "rendering/StrokeOutliner.h"
+#include "rendering/DeviceShapeBuilder.h"
 
 class QImage;
 class QPainterPath;
@@ -54,14 +53,9 @@ class QtBoardCanvas final : public BoardCanvas {
     static QPainterPath toQPainterPath(const CanvasPath& path);
 
   private:
-    // The rasterizer when the fast path applies to the painter's current state, else null.
-    CoverageRasterizer* rasterizer(const CanvasPaint& paint);
-    // The device pixels of a logical stroke width, when the transform scales uniformly.
-    double deviceScale() const { return transform_.scaleX; }
-    void fillEdges(const CanvasPaint& paint);
-    // False when device rows top..bottom (grown by `margin`) miss the image: nothing to draw.
-    bool reachesImage(double top, double bottom, double margin) const;
-    void strokeLines(const DevicePolyline* lines, std::size_t count, const CanvasPaint& paint);
+    // Whether shapes painted with `paint` go to the coverage rasterizer in the painter's current
+    // state; if so, the shape builder is set to the painter's transform.
+    bool drawsShapes(const CanvasPaint& paint);
 
     template <class Draw>
     void paintShape(const CanvasPaint& paint, const QRectF& logicalBounds, Draw&& draw);
@@ -73,12 +67,7 @@ class QtBoardCanvas final : public BoardCanvas {
     QPainter& painter_;
     QImage* image_ = nullptr;  // the device, when it is an image the rasterizer can draw on
     std::unique_ptr<CoverageRasterizer> rasterizer_;
-    AxisAlignedTransform transform_;
-    PolygonEdges edges_;
-    // Outliners of the last few widths: textures alternate between a handful of paints.
-    std::vector<StrokeOutliner> outliners_;
-    std::size_t nextOutliner_ = 0;
-    DevicePolyline line_;  // scratch for single lines and shapes
+    std::unique_ptr<DeviceShapeBuilder> shapes_;
 };
 
 }  // namespace corvane
