@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,13 +104,23 @@ void BM_PaintMixedStrokes(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintMixedStrokes)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The processor time of all threads of this process so far, in milliseconds.
+double processCpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The same boards painted in bands at the same time (BoardImagePainter), as the PNG export does.
+// "cpu ms" is the processor time of all threads per frame: the wall time on an idle machine is
+// about that over the number of cores, whatever else the machine is doing while measured.
 void BM_PaintMixedStrokesInBands(benchmark::State& state) {
     ensureApplication();
     const BoardSessionPtr board = mixedBoard(static_cast<int>(state.range(0)));
     const CustomPainterBoardRenderer renderer;
     QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
                  QImage::Format_ARGB32_Premultiplied);
+    const double cpuAtStart = processCpuMillis();
     for (auto _ : state) {
         image.fill(Qt::transparent);
         BoardImagePainter::paint(
@@ -118,6 +129,8 @@ void BM_PaintMixedStrokesInBands(benchmark::State& state) {
                                 nullptr, std::chrono::seconds(3), instantFromEpochMicros(0)));
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["cpu ms"] =
+        benchmark::Counter(processCpuMillis() - cpuAtStart, benchmark::Counter::kAvgIterations);
     state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,64 +12,69 @@
 #include <QThreadPool>
 
 #include "rendering/BoardPaintBounds.h"
+#include "rendering/CoverageRasterizer.h"
+#include "rendering/DeviceDrawList.h"
 #include "rendering/QtBoardCanvas.h"
+#include "rendering/RecordingRasterCanvas.h"
 
 namespace corvane {
 
 namespace {
 
-// The painted bounds of a frame's commands, worked out once for all its bands.
-struct FrameBounds {
-    std::vector<std::optional<CanvasRect>> items;
-    std::vector<std::optional<CanvasRect>> currentItems;
-    std::vector<std::optional<CanvasRect>> effects;
+using PaintStep = CustomPainterBoardRenderer::PaintStep;
+
+// Runs `work` on this thread and at the same time on the threads of Qt's global pool that are
+// free right now (nobody waits for a thread that is busy elsewhere); returns when every run has
+// returned. The runs share the work among themselves.
+template <class Work>
+void runOnFreeThreads(int wantedHelpers, const Work& work) {
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int wanted = std::min(wantedHelpers, std::max(pool->maxThreadCount() - 1, 0));
+    for (int i = 0; i < wanted; ++i) {
+        if (!pool->tryStart([&] {
+                work();
+                finished.release();
+            })) {
+            break;
+        }
+        ++helpers;
+    }
+    work();
+    finished.acquire(helpers);
+}
+
+// A step as it is painted into the bands: its recorded shapes or, when it cannot be recorded,
+// the logical rectangle it paints within (none: anywhere).
+struct PreparedStep {
+    std::optional<DeviceDrawList> shapes;
+    std::optional<CanvasRect> bounds;
 };
 
-template <class Command>
-std::vector<std::optional<CanvasRect>> boundsOf(const std::vector<Command>& commands) {
-    std::vector<std::optional<CanvasRect>> bounds;
-    bounds.reserve(commands.size());
-    for (const Command& command : commands) {
-        bounds.push_back(BoardPaintBounds::of(command));
-    }
-    return bounds;
-}
-
-// The commands, in order, that can reach `visible`.
-template <class Command>
-std::vector<Command> reaching(const std::vector<Command>& commands,
-                              const std::vector<std::optional<CanvasRect>>& bounds,
-                              const CanvasRect& visible) {
-    std::vector<Command> shown;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (!bounds[i] || BoardPaintBounds::intersects(*bounds[i], visible)) {
-            shown.push_back(commands[i]);
+// A canvas over the rows of one band, for the steps that go through QPainter: a view of the
+// band's rows is its own device, so bands can be painted side by side.
+class BandCanvas {
+  public:
+    BandCanvas(uchar* bits, int width, int top, int rows, qsizetype bytesPerLine,
+               QImage::Format format, double scale)
+        : band_(bits + static_cast<qsizetype>(top) * bytesPerLine, width, rows, bytesPerLine,
+                format),
+          painter_(&band_),
+          canvas_(painter_) {
+        painter_.translate(0.0, -top);
+        if (scale != 1.0) {
+            canvas_.scale(scale, scale);
         }
     }
-    return shown;
-}
 
-void paintBand(uchar* bits, int width, int top, int rows, qsizetype bytesPerLine,
-               QImage::Format format, double scale, const BoardRenderFrame& frame,
-               const FrameBounds& bounds, const CustomPainterBoardRenderer& renderer) {
-    // A view of the band's rows: its own device, so bands can be painted side by side.
-    QImage band(bits + static_cast<qsizetype>(top) * bytesPerLine, width, rows, bytesPerLine,
-                format);
-    QPainter painter(&band);
-    painter.translate(0.0, -top);
-    QtBoardCanvas canvas(painter);
-    if (scale != 1.0) {
-        canvas.scale(scale, scale);
-    }
-    // The commands that cannot reach the band are left out here, from the bounds worked out once,
-    // rather than by the renderer band by band.
-    const CanvasRect visible{0.0, top / scale, width / scale, (top + rows) / scale};
-    renderer.paintFrame(
-        canvas,
-        BoardRenderFrame(frame.background(), reaching(frame.itemCommands(), bounds.items, visible),
-                         reaching(frame.currentItemCommands(), bounds.currentItems, visible),
-                         reaching(frame.effectCommands(), bounds.effects, visible)));
-}
+    BoardCanvas& canvas() { return canvas_; }
+
+  private:
+    QImage band_;
+    QPainter painter_;
+    QtBoardCanvas canvas_;
+};
 
 }  // namespace
 
@@ -83,34 +89,57 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
     const qsizetype bytesPerLine = image.bytesPerLine();
     const QImage::Format format = image.format();
     const int bands = (height + kBandRows - 1) / kBandRows;
-    const FrameBounds bounds{boundsOf(frame.itemCommands()), boundsOf(frame.currentItemCommands()),
-                             boundsOf(frame.effectCommands())};
+    const std::vector<PaintStep> steps = CustomPainterBoardRenderer::paintSteps(frame);
 
-    // Bands are handed out one by one, to pool threads that are free right now and to this
-    // thread; nobody waits for a thread that is busy elsewhere.
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int band = next++; band < bands; band = next++) {
+    // Every step's shapes are worked out once, in device pixels of the whole image, and then
+    // covered band by band. Each thread records steps while there are steps left, then takes
+    // bands; a band replays the steps in order, cut to its rows, and waits for a step that another
+    // thread is still recording. Bands are fixed by the image's height alone, so the pixels do
+    // not depend on how many threads helped.
+    std::vector<PreparedStep> prepared(steps.size());
+    std::vector<std::atomic<bool>> recorded(steps.size());
+    std::atomic<std::size_t> nextStep{0};
+    std::atomic<int> nextBand{0};
+    const std::size_t wanted = std::max(steps.size(), static_cast<std::size_t>(bands));
+    runOnFreeThreads(static_cast<int>(std::min<std::size_t>(wanted, 64)) - 1, [&] {
+        {
+            RecordingRasterCanvas recorder(width, height);
+            for (std::size_t i = nextStep++; i < steps.size(); i = nextStep++) {
+                recorder.restart();
+                recorder.scale(scale, scale);
+                renderer.paintStep(recorder, steps[i]);
+                if (recorder.complete()) {
+                    prepared[i].shapes = recorder.takeRecording();
+                } else {
+                    prepared[i].bounds = CustomPainterBoardRenderer::boundsOf(steps[i]);
+                }
+                recorded[i].store(true, std::memory_order_release);
+                recorded[i].notify_all();
+            }
+        }
+        PolygonEdges scratch;
+        CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(bits), width, height,
+                                      bytesPerLine, 0, 0, width, height);
+        for (int band = nextBand++; band < bands; band = nextBand++) {
             const int top = band * kBandRows;
-            paintBand(bits, width, top, std::min(kBandRows, height - top), bytesPerLine, format,
-                      scale, frame, bounds, renderer);
+            const int bottom = std::min(top + kBandRows, height);
+            rasterizer.setRows(top, bottom);
+            const CanvasRect visible{0.0, top / scale, width / scale, bottom / scale};
+            std::optional<BandCanvas> canvas;  // made for the first step that needs it
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                recorded[i].wait(false, std::memory_order_acquire);
+                const PreparedStep& step = prepared[i];
+                if (step.shapes) {
+                    step.shapes->replay(rasterizer, top, bottom, scratch);
+                } else if (!step.bounds || BoardPaintBounds::intersects(*step.bounds, visible)) {
+                    if (!canvas) {
+                        canvas.emplace(bits, width, top, bottom - top, bytesPerLine, format, scale);
+                    }
+                    renderer.paintStep(canvas->canvas(), steps[i]);
+                }
+            }
         }
-    };
-    QSemaphore finished;
-    int helpers = 0;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int wanted = std::min(bands - 1, std::max(pool->maxThreadCount() - 1, 0));
-    for (int i = 0; i < wanted; ++i) {
-        if (!pool->tryStart([&] {
-                work();
-                finished.release();
-            })) {
-            break;
-        }
-        ++helpers;
-    }
-    work();
-    finished.acquire(helpers);
+    });
 }
 
 }  // namespace corvane

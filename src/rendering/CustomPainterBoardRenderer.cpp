@@ -49,39 +49,62 @@ void CustomPainterBoardRenderer::paintCommand(BoardCanvas& canvas,
     }
 }
 
-void CustomPainterBoardRenderer::paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame,
-                                            const std::optional<CanvasRect>& visible) const {
-    const auto shows = [&](const auto& command) {
-        if (!visible) {
-            return true;
-        }
-        const std::optional<CanvasRect> bounds = BoardPaintBounds::of(command);
-        return !bounds || BoardPaintBounds::intersects(*bounds, *visible);
-    };
-    const BoardBackgroundRenderCommand& background = frame.background();
-    if (background.color.alpha() != 0) {
-        canvas.drawRect({0.0, 0.0, background.size.width, background.size.height},
-                        CanvasPaint::filled(background.color));
+std::vector<CustomPainterBoardRenderer::PaintStep> CustomPainterBoardRenderer::paintSteps(
+    const BoardRenderFrame& frame) {
+    std::vector<PaintStep> steps;
+    steps.reserve(1 + frame.itemCommands().size() + frame.currentItemCommands().size() +
+                  frame.effectCommands().size());
+    if (frame.background().color.alpha() != 0) {
+        steps.emplace_back(&frame.background());
     }
     for (const BoardItemRenderCommand& command : frame.itemCommands()) {
-        if (shows(command)) {
-            paintCommand(canvas, command);
-        }
+        steps.emplace_back(&command);
     }
     for (const BoardItemRenderCommand& command : frame.currentItemCommands()) {
-        if (shows(command)) {
-            paintCommand(canvas, command);
-        }
+        steps.emplace_back(&command);
     }
     for (const BoardEffectRenderCommand& effect : frame.effectCommands()) {
-        if (!shows(effect)) {
-            continue;
-        }
+        steps.emplace_back(&effect);
+    }
+    return steps;
+}
+
+void CustomPainterBoardRenderer::paintStep(BoardCanvas& canvas, const PaintStep& step) const {
+    if (const auto* background = std::get_if<const BoardBackgroundRenderCommand*>(&step)) {
+        canvas.drawRect({0.0, 0.0, (*background)->size.width, (*background)->size.height},
+                        CanvasPaint::filled((*background)->color));
+    } else if (const auto* command = std::get_if<const BoardItemRenderCommand*>(&step)) {
+        paintCommand(canvas, **command);
+    } else {
+        const BoardEffectRenderCommand& effect = *std::get<const BoardEffectRenderCommand*>(step);
         if (effect.primitive == BoardEffectPrimitive::laserTrailHead) {
             BoardEffectPainter::instance().paintLaserHead(canvas, effect);
         } else {
             BoardEffectPainter::instance().paintLaserPathCommand(canvas, effect);
         }
+    }
+}
+
+std::optional<CanvasRect> CustomPainterBoardRenderer::boundsOf(const PaintStep& step) {
+    if (const auto* command = std::get_if<const BoardItemRenderCommand*>(&step)) {
+        return BoardPaintBounds::of(**command);
+    }
+    if (const auto* effect = std::get_if<const BoardEffectRenderCommand*>(&step)) {
+        return BoardPaintBounds::of(**effect);
+    }
+    return std::nullopt;  // the background covers the whole canvas
+}
+
+void CustomPainterBoardRenderer::paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame,
+                                            const std::optional<CanvasRect>& visible) const {
+    for (const PaintStep& step : paintSteps(frame)) {
+        if (visible) {
+            const std::optional<CanvasRect> bounds = boundsOf(step);
+            if (bounds && !BoardPaintBounds::intersects(*bounds, *visible)) {
+                continue;
+            }
+        }
+        paintStep(canvas, step);
     }
 }
 

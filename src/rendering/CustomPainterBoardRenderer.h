@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "rendering/BoardRenderer.h"
 
@@ -25,6 +27,18 @@ class CustomPainterBoardRenderer final : public BoardRenderer {
     // shows only that part).
     void paintFrame(BoardCanvas& canvas, const BoardRenderFrame& frame,
                     const std::optional<CanvasRect>& visible = std::nullopt) const;
+
+    // One thing a frame paints: its background, an item's command or a laser effect. It points
+    // into the frame it came from.
+    using PaintStep = std::variant<const BoardBackgroundRenderCommand*,
+                                   const BoardItemRenderCommand*, const BoardEffectRenderCommand*>;
+
+    // What `paintFrame` paints, in its order: the background when it shows, the stored items,
+    // the current item and the laser effects.
+    static std::vector<PaintStep> paintSteps(const BoardRenderFrame& frame);
+    void paintStep(BoardCanvas& canvas, const PaintStep& step) const;
+    // The logical rectangle a step paints within; none when it may paint anywhere.
+    static std::optional<CanvasRect> boundsOf(const PaintStep& step);
 
     // One item: strokes to the stroke painter, everything else to the annotation painter.
     void paintCommand(BoardCanvas& canvas, const BoardItemRenderCommand& command) const;

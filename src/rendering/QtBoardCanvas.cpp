@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include <QFont>
@@ -18,7 +17,6 @@
 #include <QTextOption>
 
 #include "rendering/GaussianBlurKernel.h"
-#include "rendering/StrokeOutliner.h"
 
 namespace corvane {
 

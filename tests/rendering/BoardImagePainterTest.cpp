@@ -98,6 +98,35 @@ TEST(BoardImagePainterTest, BandsPaintWhatOneCanvasPaints) {
     }
 }
 
+// Strokes and shapes are worked out once and covered band by band: every band must get exactly
+// the pixels one canvas over the whole image gives, however the shapes cross the band edges.
+TEST(BoardImagePainterTest, StrokesAndShapesAreExactlyWhatOneCanvasPaints) {
+    const BoardSessionPtr busy = busyBoard();
+    ItemList items;
+    for (const BoardItemPtr& item : busy->items()) {
+        if (item->asTextAnnotation() == nullptr && item->asNumberedMarker() == nullptr) {
+            items.push_back(item);
+        }
+    }
+    const BoardSessionPtr board = testing::sessionWith(items, BoardBackgroundMode::blackboard);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        const BoardRenderFrame frame = CustomPainterBoardRenderer().buildFrame(
+            *board, {400, 300}, nullptr, 3s, nullptr, 3s, atMillis(0));
+        const int width = static_cast<int>(400 * scale);
+        const int height = static_cast<int>(300 * scale);
+        QImage whole = blank(width, height);
+        {
+            QPainter painter(&whole);
+            QtBoardCanvas canvas(painter);
+            canvas.scale(scale, scale);
+            CustomPainterBoardRenderer().paintFrame(canvas, frame);
+        }
+        QImage banded = blank(width, height);
+        BoardImagePainter::paint(banded, scale, frame);
+        EXPECT_EQ(largestDifference(whole, banded), 0) << scale;
+    }
+}
+
 TEST(BoardImagePainterTest, PaintedBoundsHoldEverythingACommandPaints) {
     const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
     const auto check = [&](const auto& command, auto paint) {
