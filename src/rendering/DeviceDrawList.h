@@ -21,9 +21,6 @@ class DeviceDrawList final : public RasterSink {
                  std::uint32_t argb) override;
 
     bool empty() const { return runs_.empty(); }
-    // The device rows the kept shapes can change, top..bottom (nothing when empty).
-    double top() const { return top_; }
-    double bottom() const { return bottom_; }
 
     // Covers the kept shapes that reach rows top..bottom; the rasterizer must change only those
     // rows. `scratch` holds the part of a fill that reaches them.

@@ -24,7 +24,6 @@ class RecordingRasterCanvas final : public BoardCanvas {
     void restart();
 
     bool complete() const { return complete_; }
-    const DeviceDrawList& recording() const { return recording_; }
     DeviceDrawList takeRecording();
 
     void save() override;
