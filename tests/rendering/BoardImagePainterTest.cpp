@@ -75,26 +75,30 @@ int largestDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
-TEST(BoardImagePainterTest, BandsPaintWhatOneCanvasPaints) {
-    for (const double scale : {1.0, 1.5}) {
-        const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
-        const int width = static_cast<int>(400 * scale);
-        const int height = static_cast<int>(300 * scale);
-        QImage whole = blank(width, height);
-        {
-            QPainter painter(&whole);
-            QtBoardCanvas canvas(painter);
-            canvas.scale(scale, scale);
-            CustomPainterBoardRenderer().paintFrame(canvas, frame);
-        }
-        QImage banded = blank(width, height);
-        BoardImagePainter::paint(banded, scale, frame);
-        // Nothing is lost at band edges or by leaving commands out; rounding may differ a hair.
-        EXPECT_LE(largestDifference(whole, banded), 2) << scale;
+// The frame painted through one canvas over the whole image, and in bands.
+QImage paintedWhole(const BoardRenderFrame& frame, double scale) {
+    QImage image = blank(static_cast<int>(400 * scale), static_cast<int>(300 * scale));
+    QPainter painter(&image);
+    QtBoardCanvas canvas(painter);
+    canvas.scale(scale, scale);
+    CustomPainterBoardRenderer().paintFrame(canvas, frame);
+    return image;
+}
 
-        QImage again = blank(width, height);
-        BoardImagePainter::paint(again, scale, frame);
-        EXPECT_EQ(again, banded);
+QImage paintedInBands(const BoardRenderFrame& frame, double scale) {
+    QImage image = blank(static_cast<int>(400 * scale), static_cast<int>(300 * scale));
+    BoardImagePainter::paint(image, scale, frame);
+    return image;
+}
+
+TEST(BoardImagePainterTest, BandsPaintWhatOneCanvasPaints) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    for (const double scale : {1.0, 1.5}) {
+        const QImage banded = paintedInBands(frame, scale);
+        // Nothing is lost at band edges or by leaving commands out; text and glows painted
+        // through a canvas over a band may differ a hair.
+        EXPECT_LE(largestDifference(paintedWhole(frame, scale), banded), 2) << scale;
+        EXPECT_EQ(paintedInBands(frame, scale), banded);
     }
 }
 
@@ -108,22 +112,12 @@ TEST(BoardImagePainterTest, StrokesAndShapesAreExactlyWhatOneCanvasPaints) {
             items.push_back(item);
         }
     }
-    const BoardSessionPtr board = testing::sessionWith(items, BoardBackgroundMode::blackboard);
+    const BoardRenderFrame frame = CustomPainterBoardRenderer().buildFrame(
+        *testing::sessionWith(items, BoardBackgroundMode::blackboard), {400, 300}, nullptr, 3s,
+        nullptr, 3s, atMillis(0));
     for (const double scale : {1.0, 1.5, 2.0}) {
-        const BoardRenderFrame frame = CustomPainterBoardRenderer().buildFrame(
-            *board, {400, 300}, nullptr, 3s, nullptr, 3s, atMillis(0));
-        const int width = static_cast<int>(400 * scale);
-        const int height = static_cast<int>(300 * scale);
-        QImage whole = blank(width, height);
-        {
-            QPainter painter(&whole);
-            QtBoardCanvas canvas(painter);
-            canvas.scale(scale, scale);
-            CustomPainterBoardRenderer().paintFrame(canvas, frame);
-        }
-        QImage banded = blank(width, height);
-        BoardImagePainter::paint(banded, scale, frame);
-        EXPECT_EQ(largestDifference(whole, banded), 0) << scale;
+        EXPECT_EQ(largestDifference(paintedWhole(frame, scale), paintedInBands(frame, scale)), 0)
+            << scale;
     }
 }
 
