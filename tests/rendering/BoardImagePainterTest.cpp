@@ -91,33 +91,15 @@ QImage paintedInBands(const BoardRenderFrame& frame, double scale) {
     return image;
 }
 
-TEST(BoardImagePainterTest, BandsPaintWhatOneCanvasPaints) {
+// Strokes and shapes are worked out once and covered band by band, text and glows are painted
+// through a canvas over each band: every band must get exactly the pixels one canvas over the
+// whole image gives, however things cross the band edges, and the same every time.
+TEST(BoardImagePainterTest, BandsPaintExactlyWhatOneCanvasPaints) {
     const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
-    for (const double scale : {1.0, 1.5}) {
-        const QImage banded = paintedInBands(frame, scale);
-        // Nothing is lost at band edges or by leaving commands out; text and glows painted
-        // through a canvas over a band may differ a hair.
-        EXPECT_LE(largestDifference(paintedWhole(frame, scale), banded), 2) << scale;
-        EXPECT_EQ(paintedInBands(frame, scale), banded);
-    }
-}
-
-// Strokes and shapes are worked out once and covered band by band: every band must get exactly
-// the pixels one canvas over the whole image gives, however the shapes cross the band edges.
-TEST(BoardImagePainterTest, StrokesAndShapesAreExactlyWhatOneCanvasPaints) {
-    const BoardSessionPtr busy = busyBoard();
-    ItemList items;
-    for (const BoardItemPtr& item : busy->items()) {
-        if (item->asTextAnnotation() == nullptr && item->asNumberedMarker() == nullptr) {
-            items.push_back(item);
-        }
-    }
-    const BoardRenderFrame frame = CustomPainterBoardRenderer().buildFrame(
-        *testing::sessionWith(items, BoardBackgroundMode::blackboard), {400, 300}, nullptr, 3s,
-        nullptr, 3s, atMillis(0));
     for (const double scale : {1.0, 1.5, 2.0}) {
-        EXPECT_EQ(largestDifference(paintedWhole(frame, scale), paintedInBands(frame, scale)), 0)
-            << scale;
+        const QImage banded = paintedInBands(frame, scale);
+        EXPECT_EQ(largestDifference(paintedWhole(frame, scale), banded), 0) << scale;
+        EXPECT_EQ(paintedInBands(frame, scale), banded);
     }
 }
 
