@@ -122,11 +122,11 @@ void BM_PaintMixedStrokesInBands(benchmark::State& state) {
                  QImage::Format_ARGB32_Premultiplied);
     const double cpuAtStart = processCpuMillis();
     for (auto _ : state) {
-        image.fill(Qt::transparent);
         BoardImagePainter::paint(
             image, 1.0,
             renderer.buildFrame(*board, {kWidth, kHeight}, nullptr, std::chrono::seconds(3),
-                                nullptr, std::chrono::seconds(3), instantFromEpochMicros(0)));
+                                nullptr, std::chrono::seconds(3), instantFromEpochMicros(0)),
+            BoardImagePainter::Underlay::transparent);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["cpu ms"] =

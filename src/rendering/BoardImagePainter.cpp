@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -79,7 +80,7 @@ class BandCanvas {
 }  // namespace
 
 void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFrame& frame,
-                              const CustomPainterBoardRenderer& renderer) {
+                              Underlay underlay, const CustomPainterBoardRenderer& renderer) {
     if (image.isNull() || !(scale > 0.0)) {
         return;
     }
@@ -124,6 +125,12 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
             const int top = band * kBandRows;
             const int bottom = std::min(top + kBandRows, height);
             rasterizer.setRows(top, bottom);
+            if (underlay == Underlay::transparent) {
+                for (int row = top; row < bottom; ++row) {
+                    std::memset(bits + static_cast<qsizetype>(row) * bytesPerLine, 0,
+                                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+                }
+            }
             const CanvasRect visible{0.0, top / scale, width / scale, bottom / scale};
             std::optional<BandCanvas> canvas;  // made for the first step that needs it
             for (std::size_t i = 0; i < steps.size(); ++i) {

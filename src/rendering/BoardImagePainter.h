@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "rendering/BoardRenderFrame.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 
@@ -24,7 +26,12 @@ class BoardImagePainter {
     // no thread is left with the last big band.
     static constexpr int kBandRows = 32;
 
+    // What the image shows under the frame: what it held before, or transparent pixels (each band
+    // clears its own rows first, so clearing costs no pass of its own over the whole image).
+    enum class Underlay : std::uint8_t { kept, transparent };
+
     static void paint(QImage& image, double scale, const BoardRenderFrame& frame,
+                      Underlay underlay = Underlay::kept,
                       const CustomPainterBoardRenderer& renderer = {});
 };
 

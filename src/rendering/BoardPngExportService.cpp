@@ -82,14 +82,13 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
         }
         // Image memory starts uninitialised: start from transparent so equal boards give equal
         // files.
-        image.fill(Qt::transparent);
         const BoardRenderOptions defaults;
         BoardImagePainter::paint(
             image, ratio,
             renderer_.buildFrame(session, {config.width(), config.height()}, defaults.currentItem,
                                  defaults.fadingInkLifetime, defaults.laserTrail,
                                  defaults.laserTrailLifetime, clock_()),
-            renderer_);
+            BoardImagePainter::Underlay::transparent, renderer_);
         const double dotsPerMeter = std::round(kDotsPerMeterAtRatioOne * ratio);
         const int dots = dotsPerMeter < 1.0e9 ? static_cast<int>(dotsPerMeter) : 1'000'000'000;
         image.setDotsPerMeterX(dots);

@@ -85,9 +85,14 @@ QImage paintedWhole(const BoardRenderFrame& frame, double scale) {
     return image;
 }
 
-QImage paintedInBands(const BoardRenderFrame& frame, double scale) {
+// Painted over a blank image, or over leftovers that the painter is to clear.
+QImage paintedInBands(const BoardRenderFrame& frame, double scale,
+                      BoardImagePainter::Underlay underlay = BoardImagePainter::Underlay::kept) {
     QImage image = blank(static_cast<int>(400 * scale), static_cast<int>(300 * scale));
-    BoardImagePainter::paint(image, scale, frame);
+    if (underlay == BoardImagePainter::Underlay::transparent) {
+        image.fill(QColor(0, 255, 0));
+    }
+    BoardImagePainter::paint(image, scale, frame, underlay);
     return image;
 }
 
@@ -100,6 +105,7 @@ TEST(BoardImagePainterTest, BandsPaintExactlyWhatOneCanvasPaints) {
         const QImage banded = paintedInBands(frame, scale);
         EXPECT_EQ(largestDifference(paintedWhole(frame, scale), banded), 0) << scale;
         EXPECT_EQ(paintedInBands(frame, scale), banded);
+        EXPECT_EQ(paintedInBands(frame, scale, BoardImagePainter::Underlay::transparent), banded);
     }
 }
 
