@@ -34,13 +34,17 @@ void DeviceDrawList::fill(const PolygonEdges& edges, std::uint32_t argb) {
     }
     Fill kept{edges, argb, {}};
     const std::vector<PolygonEdges::Edge>& all = edges.edges();
+    kept.groups.reserve((all.size() + kEdgeGroup - 1) / kEdgeGroup);
     for (std::size_t first = 0; first < all.size(); first += kEdgeGroup) {
         const std::size_t end = std::min(first + kEdgeGroup, all.size());
-        Rows rows{all[first].y0, all[first].y0};
+        Box box{all[first].x0, all[first].y0, all[first].x0, all[first].y0};
         for (std::size_t i = first; i < end; ++i) {
-            rows.include({std::min(all[i].y0, all[i].y1), std::max(all[i].y0, all[i].y1)});
+            box.left = std::min({box.left, all[i].x0, all[i].x1});
+            box.right = std::max({box.right, all[i].x0, all[i].x1});
+            box.top = std::min({box.top, all[i].y0, all[i].y1});
+            box.bottom = std::max({box.bottom, all[i].y0, all[i].y1});
         }
-        kept.groups.push_back(rows);
+        kept.groups.push_back(box);
     }
     fills_.push_back(std::move(kept));
     add(true, static_cast<std::uint32_t>(fills_.size() - 1), {edges.top(), edges.bottom()});
@@ -59,23 +63,19 @@ void DeviceDrawList::capsule(double x0, double y0, double x1, double y1, double 
     add(false, static_cast<std::uint32_t>(capsules_.size() - 1), rows);
 }
 
-// A fill cut to the edges that reach the rows, in their order: an edge only adds coverage to the
-// rows it crosses, so the rows get the same pixels as from the whole fill, without every band
-// going through every edge of a long stroke.
+// A fill cut to the groups of edges that reach the rows, in their order: an edge only adds
+// coverage to the rows it crosses, so the rows get the same pixels as from the whole fill, without
+// every band going through every edge of a long stroke.
 void DeviceDrawList::replayFill(const Fill& fill, CoverageRasterizer& rasterizer, int top,
                                 int bottom, PolygonEdges& scratch) const {
     const std::vector<PolygonEdges::Edge>& all = fill.edges.edges();
     scratch.clear();
     for (std::size_t group = 0; group < fill.groups.size(); ++group) {
-        if (!fill.groups[group].reach(top, bottom)) {
-            continue;
-        }
-        const std::size_t end = std::min((group + 1) * kEdgeGroup, all.size());
-        for (std::size_t i = group * kEdgeGroup; i < end; ++i) {
-            const PolygonEdges::Edge& edge = all[i];
-            if (std::max(edge.y0, edge.y1) > top && std::min(edge.y0, edge.y1) < bottom) {
-                scratch.addEdge(edge.x0, edge.y0, edge.x1, edge.y1);
-            }
+        const Box& box = fill.groups[group];
+        if (box.bottom > top && box.top < bottom) {
+            const std::size_t first = group * kEdgeGroup;
+            scratch.appendEdges(all.data() + first, std::min(kEdgeGroup, all.size() - first),
+                                box.left, box.top, box.right, box.bottom);
         }
     }
     rasterizer.fill(scratch, fill.argb);

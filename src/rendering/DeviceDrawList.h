@@ -37,12 +37,16 @@ class DeviceDrawList final : public RasterSink {
         std::uint32_t argb;
         Rows rows;
     };
+    // Where a group of edges lies.
+    struct Box {
+        double left, top, right, bottom;
+    };
     struct Fill {
         PolygonEdges edges;
         std::uint32_t argb;
-        // The rows of each group of `kEdgeGroup` edges in turn: a band copies only the groups
+        // The boxes of each group of `kEdgeGroup` edges in turn: a band copies only the groups
         // that reach it.
-        std::vector<Rows> groups;
+        std::vector<Box> groups;
     };
     // Shapes of one kind drawn one after the other, with the rows they reach together, so that
     // a band skips whole stretches of a long stroke's texture at once.

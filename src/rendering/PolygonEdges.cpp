@@ -31,6 +31,25 @@ void PolygonEdges::addEdge(double x0, double y0, double x1, double y1) {
     }
 }
 
+void PolygonEdges::appendEdges(const Edge* edges, std::size_t count, double left, double top,
+                               double right, double bottom) {
+    if (count == 0) {
+        return;
+    }
+    if (edges_.empty()) {
+        left_ = left;
+        right_ = right;
+        top_ = top;
+        bottom_ = bottom;
+    } else {
+        left_ = std::min(left_, left);
+        right_ = std::max(right_, right);
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+    }
+    edges_.insert(edges_.end(), edges, edges + count);
+}
+
 void PolygonEdges::addPolygon(const CanvasPath::Point* points, std::size_t count) {
     if (count < 3) {
         return;

@@ -23,6 +23,10 @@ class PolygonEdges {
         addPolygon(points.data(), points.size());
     }
     void addEdge(double x0, double y0, double x1, double y1);
+    // Appends `count` edges of finite coordinates, all within `left`..`right` and `top`..`bottom`
+    // (edges copied from another polygon, for a fill that needs only some of them).
+    void appendEdges(const Edge* edges, std::size_t count, double left, double top, double right,
+                     double bottom);
     // The polygon for a fill that shows only rows `top`..`bottom` (a band of a banded paint sees
     // a small part of a long ribbon): points that lie, with both their neighbours, more than a
     // pixel above or below those rows are left out. The edges that reach the rows stay the same
