@@ -1,5 +1,7 @@
 #include "rendering/CoverageRasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -32,6 +34,56 @@ double thinShare(double halfWidth, double radius, double length) {
            (2.0 * radius * length + std::numbers::pi * radius * radius);
 }
 
+// The pixel kernels below work on several pixels at once with SSE2, which every x86-64 has. They
+// do the same integer arithmetic as byteMul, one channel per 16-bit lane: a product of two bytes
+// plus its rounding stays below 65536, so no lane ever carries into the next one.
+
+// byteMul on 16-bit lanes that hold a channel each, by the factor in the matching lane.
+inline __m128i byteMulLanes(__m128i channels, __m128i factors) {
+    const __m128i product = _mm_mullo_epi16(channels, factors);
+    const __m128i rounded =
+        _mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(rounded, 8);
+}
+
+// The four channels of a colour in 16-bit lanes, twice: the lanes of two pixels.
+inline __m128i colourLanes(std::uint32_t premultiplied) {
+    return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premultiplied)), _mm_setzero_si128());
+}
+
+// Source `src` (two pixels in 16-bit lanes) over `dst` (the same): src + dst × (255 - src alpha).
+// The sum is taken on whole pixels, as the scalar form does, so that even a pixel whose channels
+// exceed its alpha carries into the next channel the same way.
+inline __m128i overPairs(__m128i srcLow, __m128i srcHigh, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const auto keepOf = [full](__m128i src) {
+        return _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF));
+    };
+    const __m128i keptLow = byteMulLanes(_mm_unpacklo_epi8(dst, zero), keepOf(srcLow));
+    const __m128i keptHigh = byteMulLanes(_mm_unpackhi_epi8(dst, zero), keepOf(srcHigh));
+    return _mm_add_epi32(_mm_packus_epi16(srcLow, srcHigh), _mm_packus_epi16(keptLow, keptHigh));
+}
+
+// Four pixels at the coverages (0..255) in the four 32-bit lanes of `coverage`: the same as
+// src = byteMul(premultiplied, c); src + byteMul(dst, 255 - alpha of src) for each. At coverage 0
+// that leaves the pixel as it is, at 255 an opaque colour replaces it.
+inline __m128i overFour(__m128i dst, __m128i colour, __m128i coverage) {
+    const __m128i words = _mm_packs_epi32(coverage, coverage);  // c0 c1 c2 c3 c0 c1 c2 c3
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);     // c0 c0 c1 c1 c2 c2 c3 c3
+    return overPairs(byteMulLanes(colour, _mm_unpacklo_epi32(pairs, pairs)),
+                     byteMulLanes(colour, _mm_unpackhi_epi32(pairs, pairs)), dst);
+}
+
+// Two pixels at the coverages in the two low 32-bit lanes of `coverage`; the result in the low
+// 64 bits.
+inline __m128i overTwo(__m128i dst, __m128i colour, __m128i coverage) {
+    const __m128i words = _mm_packs_epi32(coverage, coverage);
+    const __m128i pairs = _mm_unpacklo_epi16(words, words);  // c0 c0 c1 c1 ...
+    const __m128i src = byteMulLanes(colour, _mm_unpacklo_epi32(pairs, pairs));
+    return overPairs(src, src, dst);
+}
+
 // Pixels first..end all at coverage `c` of the colour.
 void blendRun(std::uint32_t* first, std::uint32_t* end, std::uint32_t c,
               std::uint32_t premultiplied) {
@@ -44,7 +96,13 @@ void blendRun(std::uint32_t* first, std::uint32_t* end, std::uint32_t c,
     }
     const std::uint32_t src = byteMul(premultiplied, c);
     const std::uint32_t keep = 255u - (src >> 24);
-    for (std::uint32_t* pixel = first; pixel != end; ++pixel) {
+    std::uint32_t* pixel = first;
+    const __m128i srcLanes = colourLanes(src);
+    for (; end - pixel >= 4; pixel += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixel);
+        _mm_storeu_si128(four, overPairs(srcLanes, srcLanes, _mm_loadu_si128(four)));
+    }
+    for (; pixel != end; ++pixel) {
         *pixel = src + byteMul(*pixel, keep);
     }
 }
@@ -52,6 +110,63 @@ void blendRun(std::uint32_t* first, std::uint32_t* end, std::uint32_t c,
 std::uint32_t premultiply(std::uint32_t argb) {
     const std::uint32_t alpha = argb >> 24;
     return (byteMul(argb | 0xFF000000u, alpha) & 0x00FFFFFFu) | (alpha << 24);
+}
+
+// The coverage (0..255) of running sums of signed area, four at once: the same float arithmetic
+// as min(|sum|, 1) × 255 + 0.5, truncated. _mm_min_ps takes its second operand unless the first
+// is the smaller, so 1 goes first to pick as std::min does.
+inline __m128i coverageOfSums(__m128 sums) {
+    const __m128 magnitude = _mm_and_ps(sums, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(1.0f), magnitude);
+    return _mm_cvttps_epi32(
+        _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+}
+
+// One chunk of eight cells of a row: the running sum added up cell by cell in order (another
+// order of the float additions could give other sums), the cells cleared, and the eight pixels
+// blended four at a time.
+inline void blendChunkOfEight(float* cells, std::uint32_t* pixels, float& sum, __m128i colour) {
+    alignas(16) float sums[8];
+    for (int i = 0; i < 8; ++i) {
+        sum += cells[i];
+        sums[i] = sum;
+    }
+    _mm_storeu_ps(cells, _mm_setzero_ps());
+    _mm_storeu_ps(cells + 4, _mm_setzero_ps());
+    for (int i = 0; i < 8; i += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixels + i);
+        _mm_storeu_si128(
+            four, overFour(_mm_loadu_si128(four), colour, coverageOfSums(_mm_load_ps(sums + i))));
+    }
+}
+
+// What is fixed for all pixels of one capsule, in both lanes of two-pixel registers.
+struct CapsuleLanes {
+    __m128d x0, dx, dy, lengthSquared, outer, thinness;
+};
+
+// The coverage (0..255) of pixels x and x + 1 of the row whose centres lie `py` below the start
+// of the segment (`pyDy` is py × dy), in the two low 32-bit lanes: the arithmetic of the scalar
+// form, operation for operation, so each lane is bit for bit what it would give.
+inline __m128i capsuleCoverageOfTwo(const CapsuleLanes& k, int x, __m128d py, __m128d pyDy) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d columns = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, x + 1, x));
+    const __m128d px = _mm_sub_pd(_mm_add_pd(columns, _mm_set1_pd(0.5)), k.x0);
+    const __m128d along = _mm_add_pd(_mm_mul_pd(px, k.dx), pyDy);
+    // The nearest point's share of the way along: 0 before the start, 1 past the end (where the
+    // quotient, which may be 0/0 for a segment of no length, is not used).
+    const __m128d pastEnd = _mm_cmpge_pd(along, k.lengthSquared);
+    const __m128d share = _mm_or_pd(_mm_and_pd(pastEnd, one),
+                                    _mm_andnot_pd(pastEnd, _mm_div_pd(along, k.lengthSquared)));
+    const __m128d t = _mm_andnot_pd(_mm_cmple_pd(along, zero), share);
+    const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(t, k.dx));
+    const __m128d ey = _mm_sub_pd(py, _mm_mul_pd(t, k.dy));
+    const __m128d distanceSquared = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    const __m128d inside = _mm_sub_pd(k.outer, _mm_sqrt_pd(distanceSquared));
+    // clamp to [0, 1] as std::clamp does (only a zero's sign could differ, which rounds to 0).
+    const __m128d coverage = _mm_mul_pd(_mm_min_pd(one, _mm_max_pd(inside, zero)), k.thinness);
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(coverage, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
 }
 
 }  // namespace
@@ -206,6 +321,8 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
         const std::uint32_t src = byteMul(premultiplied, c);
         return src + byteMul(dst, 255u - (src >> 24));
     };
+    const __m128i colour = colourLanes(premultiplied);
+    static_assert(kChunkShift == 3, "blendChunkOfEight() sweeps chunks of eight cells");
     // Below this a running sum paints nothing (it rounds to coverage 0).
     constexpr float kNothing = 0.5f / 255.0f;
     // Image rows lie further apart than the hardware prefetcher follows, so every row a shape
@@ -239,6 +356,11 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                 if (std::abs(sum) >= kNothing) {
                     blendRun(pixels + swept, pixels + std::min(from, width), coverageOf(sum),
                              premultiplied);
+                }
+                if (to - from == 8 && to <= width) {
+                    blendChunkOfEight(line + from, pixels + from, sum, colour);
+                    swept = to;
+                    continue;
                 }
                 const int blendTo = std::min(to, width);
                 int x = from;
@@ -286,7 +408,6 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
         return true;
     }
     const std::uint32_t premultiplied = premultiply(argb);
-    const bool opaque = (premultiplied >> 24) == 0xFFu;
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double lengthSquared = dx * dx + dy * dy;
@@ -298,10 +419,13 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     // only the pixels within `outer` of the segment's line can get any: a slanted mark's box
     // is mostly empty, and the rest of a row is not worth its divisions and square roots.
     const double outer = radius + 0.5;
-    const double outerSquared = outer * outer;
     const double lineSpread =
         dy != 0.0 ? outer * std::sqrt(lengthSquared) / std::abs(dy) + 0.01 : 0.0;
     const double rowStep = dy != 0.0 ? dx / dy : 0.0;
+    const CapsuleLanes lanes{_mm_set1_pd(x0),    _mm_set1_pd(dx),
+                             _mm_set1_pd(dy),    _mm_set1_pd(lengthSquared),
+                             _mm_set1_pd(outer), _mm_set1_pd(thinness)};
+    const __m128i colour = colourLanes(premultiplied);
     for (int y = fromY; y < toY; ++y) {
         auto* pixels = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
                                                         static_cast<std::ptrdiff_t>(y) * stride_);
@@ -318,33 +442,19 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
             rowFrom = static_cast<int>(low);  // both are within the clip: non-negative
             rowTo = std::min(static_cast<int>(high) + 1, toX);
         }
-        for (int x = rowFrom; x < rowTo; ++x) {
-            const double px = x + 0.5 - x0;
-            // The nearest point's share of the way along the segment; past either end the
-            // division is not needed (and a segment of no length has only its start).
-            const double along = px * dx + py * dy;
-            const double t = along <= 0.0             ? 0.0
-                             : along >= lengthSquared ? 1.0
-                                                      : along / lengthSquared;
-            const double ex = px - t * dx;
-            const double ey = py - t * dy;
-            const double distanceSquared = ex * ex + ey * ey;
-            if (distanceSquared >= outerSquared) {
-                continue;  // its square root is at least `outer` less a rounding: no ink
-            }
-            const double coverage =
-                std::clamp(outer - std::sqrt(distanceSquared), 0.0, 1.0) * thinness;
-            const auto c = static_cast<std::uint32_t>(coverage * 255.0 + 0.5);
-            if (c == 0) {
-                continue;
-            }
-            std::uint32_t& dst = pixels[x];
-            if (c == 255 && opaque) {
-                dst = premultiplied;
-                continue;
-            }
-            const std::uint32_t src = c == 255 ? premultiplied : byteMul(premultiplied, c);
-            dst = src + byteMul(dst, 255u - (src >> 24));
+        const __m128d pyLanes = _mm_set1_pd(py);
+        const __m128d pyDy = _mm_set1_pd(py * dy);
+        // Two pixels at a time, without branches: a pixel at coverage 0 keeps its value.
+        int x = rowFrom;
+        for (; x + 1 < rowTo; x += 2) {
+            auto* two = reinterpret_cast<__m128i*>(pixels + x);
+            _mm_storel_epi64(two, overTwo(_mm_loadl_epi64(two), colour,
+                                          capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy)));
+        }
+        if (x < rowTo) {
+            const __m128i one = _mm_cvtsi32_si128(static_cast<int>(pixels[x]));
+            pixels[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(
+                overTwo(one, colour, capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy))));
         }
     }
     return true;
