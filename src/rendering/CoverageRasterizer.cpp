@@ -122,21 +122,24 @@ inline __m128i coverageOfSums(__m128 sums) {
         _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
 }
 
-// One chunk of eight cells of a row: the running sum added up cell by cell in order (another
-// order of the float additions could give other sums), the cells cleared, and the eight pixels
-// blended four at a time.
+// The running sums after each of four cells, added up one by one in order (another order of the
+// float additions could give other sums). Built in a register: four scalar stores read back as
+// one vector would wait for the stores to drain.
+inline __m128 runningSumsOfFour(const float* cells, float& sum) {
+    const float s0 = sum += cells[0];
+    const float s1 = sum += cells[1];
+    const float s2 = sum += cells[2];
+    const float s3 = sum += cells[3];
+    return _mm_setr_ps(s0, s1, s2, s3);
+}
+
+// One chunk of eight cells of a row: its pixels blended four at a time, the cells cleared.
 inline void blendChunkOfEight(float* cells, std::uint32_t* pixels, float& sum, __m128i colour) {
-    alignas(16) float sums[8];
-    for (int i = 0; i < 8; ++i) {
-        sum += cells[i];
-        sums[i] = sum;
-    }
-    _mm_storeu_ps(cells, _mm_setzero_ps());
-    _mm_storeu_ps(cells + 4, _mm_setzero_ps());
     for (int i = 0; i < 8; i += 4) {
+        const __m128i coverage = coverageOfSums(runningSumsOfFour(cells + i, sum));
         auto* four = reinterpret_cast<__m128i*>(pixels + i);
-        _mm_storeu_si128(
-            four, overFour(_mm_loadu_si128(four), colour, coverageOfSums(_mm_load_ps(sums + i))));
+        _mm_storeu_si128(four, overFour(_mm_loadu_si128(four), colour, coverage));
+        _mm_storeu_ps(cells + i, _mm_setzero_ps());
     }
 }
 
