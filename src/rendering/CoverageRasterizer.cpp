@@ -133,13 +133,18 @@ inline __m128 runningSumsOfFour(const float* cells, float& sum) {
     return _mm_setr_ps(s0, s1, s2, s3);
 }
 
-// One chunk of eight cells of a row: its pixels blended four at a time, the cells cleared.
-inline void blendChunkOfEight(float* cells, std::uint32_t* pixels, float& sum, __m128i colour) {
-    for (int i = 0; i < 8; i += 4) {
-        const __m128i coverage = coverageOfSums(runningSumsOfFour(cells + i, sum));
-        auto* four = reinterpret_cast<__m128i*>(pixels + i);
-        _mm_storeu_si128(four, overFour(_mm_loadu_si128(four), colour, coverage));
+// One chunk of `kCells` cells of a row: its pixels blended four at a time, the cells cleared.
+template <int kCells>
+inline void blendChunk(float* cells, std::uint32_t* pixels, float& sum, __m128i colour) {
+    static_assert(kCells % 4 == 0);
+    __m128i coverage[kCells / 4];
+    for (int i = 0; i < kCells; i += 4) {
+        coverage[i / 4] = coverageOfSums(runningSumsOfFour(cells + i, sum));
         _mm_storeu_ps(cells + i, _mm_setzero_ps());
+    }
+    for (int i = 0; i < kCells; i += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixels + i);
+        _mm_storeu_si128(four, overFour(_mm_loadu_si128(four), colour, coverage[i / 4]));
     }
 }
 
@@ -325,7 +330,7 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
         return src + byteMul(dst, 255u - (src >> 24));
     };
     const __m128i colour = colourLanes(premultiplied);
-    static_assert(kChunkShift == 3, "blendChunkOfEight() sweeps chunks of eight cells");
+    constexpr int kChunkCells = 1 << kChunkShift;
     // Below this a running sum paints nothing (it rounds to coverage 0).
     constexpr float kNothing = 0.5f / 255.0f;
     // Image rows lie further apart than the hardware prefetcher follows, so every row a shape
@@ -360,8 +365,8 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                     blendRun(pixels + swept, pixels + std::min(from, width), coverageOf(sum),
                              premultiplied);
                 }
-                if (to - from == 8 && to <= width) {
-                    blendChunkOfEight(line + from, pixels + from, sum, colour);
+                if (to - from == kChunkCells && to <= width) {
+                    blendChunk<kChunkCells>(line + from, pixels + from, sum, colour);
                     swept = to;
                     continue;
                 }
