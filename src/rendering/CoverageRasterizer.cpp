@@ -148,6 +148,32 @@ inline void blendChunk(float* cells, std::uint32_t* pixels, float& sum, __m128i 
     }
 }
 
+// One row of an edge that lies within two columns of cells, from xa to xb (xaFloor and xbCeil
+// their floor and ceiling): adds its signed area `d` to cells[0..2] as the scalar cases do, but
+// without a branch on whether it crosses into the second column, which for a steep edge is a coin
+// toss row after row. Within one column the third cell gets +0, which leaves it as it was (a
+// cell is never -0: sums that start at +0 never become -0).
+inline void addNarrowSpan(float* cells, double xa, double xb, double xaFloor, double xbCeil,
+                          bool twoColumns, double d) {
+    // In one column the share right of the edge's mean x goes to the next cell.
+    const double mid = 0.5 * (xa + xb) - xaFloor;
+    const __m128d inOne = _mm_setr_pd(d - d * mid, d * mid);
+    // In two, the corners at both ends and the rest between (when not used, s may be infinite).
+    const double s = 1.0 / (xb - xa);
+    const double xaFrac = xa - xaFloor;
+    const double a0 = 0.5 * s * (1.0 - xaFrac) * (1.0 - xaFrac);
+    const double xbFrac = xb - xbCeil + 1.0;
+    const double am = 0.5 * s * xbFrac * xbFrac;
+    const __m128d inTwo = _mm_setr_pd(d * a0, d * (1.0 - a0 - am));
+    const __m128d pick = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(twoColumns)));
+    const __m128d shares = _mm_or_pd(_mm_and_pd(pick, inTwo), _mm_andnot_pd(pick, inOne));
+    auto* firstTwo = reinterpret_cast<__m128i*>(cells);
+    const __m128 sums =
+        _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(firstTwo)), _mm_cvtpd_ps(shares));
+    _mm_storel_epi64(firstTwo, _mm_castps_si128(sums));
+    cells[2] += static_cast<float>(_mm_cvtsd_f64(_mm_and_pd(pick, _mm_set_sd(d * am))));
+}
+
 // What is fixed for all pixels of one capsule, in both lanes of two-pixel registers.
 struct CapsuleLanes {
     __m128d x0, dx, dy, lengthSquared, outer, thinness;
@@ -192,7 +218,9 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
     cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
     // One row more than the strip needs: the slack in front lets cellRow() index by clip column
     // while the rows are packed at the width of the shape being filled.
-    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1), 0.0f);
+    // And one cell more after the last row: an edge's row within one column adds +0 to the
+    // cell two after its own (see addNarrowSpan).
+    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1) + 1, 0.0f);
     cellOrigin_ = 0;
     cellStride_ = cellsPerRow_;
     const int chunks = ((cellsPerRow_ - 1) >> kChunkShift) + 1;
@@ -208,7 +236,14 @@ void CoverageRasterizer::setRows(int top, int bottom) {
 inline void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
     std::uint64_t* words =
         touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
-    for (int chunk = fromCell >> kChunkShift; chunk <= (toCell >> kChunkShift); ++chunk) {
+    const int first = fromCell >> kChunkShift;
+    const int last = toCell >> kChunkShift;
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    if ((first >> 6) == (last >> 6)) {  // nearly always: one word's bits first..last at once
+        words[first >> 6] |= (kAll << (first & 63)) & (kAll >> (63 - (last & 63)));
+        return;
+    }
+    for (int chunk = first; chunk <= last; ++chunk) {
         words[chunk >> 6] |= std::uint64_t{1} << (chunk & 63);
     }
 }
@@ -266,12 +301,11 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
         const double xaFloor = xai;
         const int xbi = ceilOfNonNegative(xb);
         const double xbCeil = xbi;
-        int touchedMax = xai + 1;
-        if (xbi <= xai + 1) {
-            // Within one pixel: the share right of the edge's mean x goes to this pixel.
-            const double mid = 0.5 * (xa + xb) - xaFloor;
-            line[xai] += static_cast<float>(d - d * mid);
-            line[xai + 1] += static_cast<float>(d * mid);
+        int touchedMax = xbi;
+        if (xbi <= xai + 2) {
+            const bool twoColumns = xbi == xai + 2;
+            addNarrowSpan(line + xai, xa, xb, xaFloor, xbCeil, twoColumns, d);
+            touchedMax = xai + 1 + static_cast<int>(twoColumns);
         } else {
             const double s = 1.0 / (xb - xa);
             const double xaFrac = xa - xaFloor;
@@ -279,19 +313,14 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
             const double xbFrac = xb - xbCeil + 1.0;
             const double am = 0.5 * s * xbFrac * xbFrac;
             line[xai] += static_cast<float>(d * a0);
-            if (xbi == xai + 2) {
-                line[xai + 1] += static_cast<float>(d * (1.0 - a0 - am));
-            } else {
-                const double a1 = s * (1.5 - xaFrac);
-                line[xai + 1] += static_cast<float>(d * (a1 - a0));
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) {
-                    line[xi] += static_cast<float>(d * s);
-                }
-                const double a2 = a1 + (xbi - xai - 3) * s;
-                line[xbi - 1] += static_cast<float>(d * (1.0 - a2 - am));
+            const double a1 = s * (1.5 - xaFrac);
+            line[xai + 1] += static_cast<float>(d * (a1 - a0));
+            for (int xi = xai + 2; xi < xbi - 1; ++xi) {
+                line[xi] += static_cast<float>(d * s);
             }
+            const double a2 = a1 + (xbi - xai - 3) * s;
+            line[xbi - 1] += static_cast<float>(d * (1.0 - a2 - am));
             line[xbi] += static_cast<float>(d * am);
-            touchedMax = xbi;
         }
         markTouched(stripRow, xai, touchedMax);
         x = xNext;
