@@ -448,10 +448,13 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double lengthSquared = dx * dx + dy * dy;
-    const int fromX = std::max(static_cast<int>(std::floor(left)), clipLeft_);
-    const int toX = std::min(static_cast<int>(std::ceil(right)), clipRight_);
-    const int fromY = std::max(static_cast<int>(std::floor(top)), clipTop_);
-    const int toY = std::min(static_cast<int>(std::ceil(bottom)), clipBottom_);
+    // Only pixels whose centres lie strictly inside the box: a centre on or past its edge is
+    // `reach` or further from the segment, so its coverage rounds to 0 (a tiny mark's box
+    // often has a whole row and column of such pixels).
+    const int fromX = std::max(static_cast<int>(std::floor(left - 0.5)) + 1, clipLeft_);
+    const int toX = std::min(static_cast<int>(std::ceil(right - 0.5)), clipRight_);
+    const int fromY = std::max(static_cast<int>(std::floor(top - 0.5)) + 1, clipTop_);
+    const int toY = std::min(static_cast<int>(std::ceil(bottom - 0.5)), clipBottom_);
     // A pixel whose centre lies `outer` or further from the segment gets no ink. On each row
     // only the pixels within `outer` of the segment's line can get any: a slanted mark's box
     // is mostly empty, and the rest of a row is not worth its divisions and square roots.
@@ -472,11 +475,12 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
         if (dy != 0.0) {
             // The pixel index whose centre is on the line, and the reach either side of it.
             const double onLine = x0 - 0.5 + py * rowStep;
-            const double low = std::clamp(onLine - lineSpread, static_cast<double>(fromX),
-                                          static_cast<double>(toX));
+            // A pixel at or left of `low` is past the reach (and the margin in it), so the
+            // first that can get ink is the one after.
+            const double low = std::min(onLine - lineSpread, static_cast<double>(toX));
             const double high = std::clamp(onLine + lineSpread, static_cast<double>(fromX),
                                            static_cast<double>(toX));
-            rowFrom = static_cast<int>(low);  // both are within the clip: non-negative
+            rowFrom = low < fromX ? fromX : std::min(static_cast<int>(low) + 1, toX);
             rowTo = std::min(static_cast<int>(high) + 1, toX);
         }
         const __m128d pyLanes = _mm_set1_pd(py);
