@@ -60,7 +60,8 @@ void BM_FillRibbons(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRibbons)->Unit(benchmark::kMillisecond);
 
-// 20 000 marks 0 to 4 px long, 1 to 2 px wide (some thinner), translucent and opaque.
+// 20 000 marks 0 to 4 px long, 1 to 2 px wide (some thinner), translucent and opaque, scattered
+// along 100 wandering strokes as a pencil's or a dry brush's texture lies.
 void BM_TinyCapsules(benchmark::State& state) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0u);
     struct Mark {
@@ -70,13 +71,21 @@ void BM_TinyCapsules(benchmark::State& state) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<Mark> marks;
-    for (int i = 0; i < 20000; ++i) {
-        const double x = 10.0 + unit(random) * (kWidth - 20.0);
-        const double y = 10.0 + unit(random) * (kHeight - 20.0);
-        const double length = 4.0 * unit(random);
-        const double angle = 6.3 * unit(random);
-        marks.push_back({x, y, x + length * std::cos(angle), y + length * std::sin(angle),
-                         0.3 + 0.7 * unit(random), i % 4 == 0 ? 0xFF333333u : 0x80333333u});
+    for (int stroke = 0; stroke < 100; ++stroke) {
+        double x = 100.0 + unit(random) * (kWidth - 200.0);
+        double y = 100.0 + unit(random) * (kHeight - 200.0);
+        double heading = 6.3 * unit(random);
+        for (int i = 0; i < 200; ++i) {
+            heading += 0.2 * (unit(random) - 0.5);
+            x += 1.5 * std::cos(heading);
+            y += 1.5 * std::sin(heading);
+            const double mx = x + 4.0 * (unit(random) - 0.5);
+            const double my = y + 4.0 * (unit(random) - 0.5);
+            const double length = 4.0 * unit(random);
+            const double angle = heading + unit(random) - 0.5;
+            marks.push_back({mx, my, mx + length * std::cos(angle), my + length * std::sin(angle),
+                             0.3 + 0.7 * unit(random), i % 4 == 0 ? 0xFF333333u : 0x80333333u});
+        }
     }
     CoverageRasterizer rasterizer(pixels.data(), kWidth, kHeight, kWidth * 4, 0, 0, kWidth,
                                   kHeight);
