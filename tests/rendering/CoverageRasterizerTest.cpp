@@ -89,6 +89,90 @@ TEST(CoverageRasterizerTest, BlendsSourceOverInPremultipliedColour) {
     EXPECT_NEAR(qBlue(pixel), 127, 1);
 }
 
+// Pixels are blended several at a time: each must still get its own coverage over its own value.
+// Painting over a pattern of four colours gives, pixel by pixel, what painting over each colour
+// alone gives.
+TEST(CoverageRasterizerTest, EachPixelBlendsOverItsOwnValue) {
+    const QRgb backgrounds[] = {qRgba(0, 0, 0, 0), qRgba(200, 10, 60, 255), qRgba(30, 90, 20, 128),
+                                qRgba(0, 0, 250, 250)};
+    const auto patternAt = [](int x, int y) { return (x * 3 + y * 5 + x * y) % 4; };
+    PolygonEdges slanted;
+    const CanvasPath::Point points[] = {{1.3, 0.6}, {21.8, 4.2}, {17.1, 19.4}, {0.4, 14.9}};
+    slanted.addPolygon(points, 4);
+    const auto paint = [&](QImage& image) {
+        CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 23, 21,
+                                      image.bytesPerLine(), 0, 0, 23, 21);
+        rasterizer.fill(slanted, 0x9C3366CCu);
+        for (int i = 0; i < 12; ++i) {  // marks of odd and even widths at every offset
+            rasterizer.strokeCapsule(1.1 + i * 1.7, 3.0 + i * 1.4, 4.3 + i * 1.5, 2.2 + i * 1.6,
+                                     0.3 + 0.25 * (i % 5), i % 3 == 0 ? 0xFF102030u : 0x70D0A080u);
+        }
+    };
+    QImage patterned(23, 21, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 21; ++y) {
+        for (int x = 0; x < 23; ++x) {
+            patterned.setPixel(x, y, backgrounds[patternAt(x, y)]);
+        }
+    }
+    paint(patterned);
+    for (int colour = 0; colour < 4; ++colour) {
+        QImage uniform(23, 21, QImage::Format_ARGB32_Premultiplied);
+        uniform.fill(backgrounds[colour]);
+        paint(uniform);
+        for (int y = 0; y < 21; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                if (patternAt(x, y) == colour) {
+                    ASSERT_EQ(patterned.pixel(x, y), uniform.pixel(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// ... and by its own coverage: a rectangle with fractional sides (exact areas) painted whole or
+// column by column, and marks painted with the whole clip or through one column at a time, give
+// the same pixels over a varied background.
+TEST(CoverageRasterizerTest, EachPixelBlendsByItsOwnCoverage) {
+    const auto background = [] {
+        QImage image(23, 21, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 21; ++y) {
+            for (int x = 0; x < 23; ++x) {
+                image.setPixel(x, y, qRgba(x * 9, y * 11, 200 - x * 5, 200 + (x + y) % 56));
+            }
+        }
+        return image;
+    };
+    const auto rasterizer = [](QImage& image, int clipLeft, int clipRight) {
+        return CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 23, 21,
+                                  image.bytesPerLine(), clipLeft, 0, clipRight, 21);
+    };
+    constexpr double kLeft = 1.25, kTop = 2.5, kRight = 19.75, kBottom = 18.25;
+    QImage whole = background();
+    rasterizer(whole, 0, 23).fill(rect(kLeft, kTop, kRight, kBottom), 0xA0336699u);
+    QImage pieces = background();
+    for (int x = 1; x < 20; ++x) {
+        rasterizer(pieces, 0, 23)
+            .fill(rect(std::max(kLeft, 1.0 * x), kTop, std::min(kRight, x + 1.0), kBottom),
+                  0xA0336699u);
+    }
+    EXPECT_EQ(whole, pieces);
+
+    const auto marks = [](CoverageRasterizer&& target) {
+        for (int i = 0; i < 12; ++i) {
+            target.strokeCapsule(1.1 + i * 1.7, 3.0 + i * 1.4, 4.3 + i * 1.5, 2.2 + i * 1.6,
+                                 0.3 + 0.25 * (i % 5), i % 3 == 0 ? 0xFF102030u : 0x70D0A080u);
+        }
+    };
+    QImage marked = background();
+    marks(rasterizer(marked, 0, 23));
+    QImage columnByColumn = background();
+    for (int x = 0; x < 23; ++x) {
+        marks(rasterizer(columnByColumn, x, x + 1));
+    }
+    EXPECT_EQ(marked, columnByColumn);
+    EXPECT_NE(marked, background());
+}
+
 TEST(CoverageRasterizerTest, ShapesReachingFarBeyondTheImageStillCoverItsInside) {
     QImage image = blank(30, 30);
     fill(image, rect(-1e7, 5, 1e7, 10), 0xFF000000u);
@@ -115,6 +199,40 @@ TEST(CoverageRasterizerTest, TheClipLimitsWhatChanges) {
     EXPECT_EQ(alphaAt(image, 20, 10), 0);
     EXPECT_EQ(alphaAt(image, 15, 4), 0);
     EXPECT_EQ(alphaAt(image, 15, 25), 0);
+}
+
+TEST(CoverageRasterizerTest, MarksAcrossTheClipChangeOnlyThePixelsInsideIt) {
+    // Clips starting and ending on odd and even columns, marks across each of their edges.
+    const int clips[][4] = {{10, 5, 20, 25}, {11, 6, 21, 24}, {0, 0, 7, 30}, {23, 0, 30, 30}};
+    for (const auto& clip : clips) {
+        SCOPED_TRACE(clip[0]);
+        QImage image = blank(30, 30);
+        image.fill(qRgba(10, 20, 30, 40));
+        const QImage before = image;
+        CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), 30, 30,
+                                      image.bytesPerLine(), clip[0], clip[1], clip[2], clip[3]);
+        for (int i = 0; i < 9; ++i) {
+            const double along = 0.3 + i * 3.3;
+            rasterizer.strokeCapsule(clip[0] - 1.2, along, clip[0] + 0.9, along + 1.1, 0.8,
+                                     0xFF000000u);
+            rasterizer.strokeCapsule(clip[2] + 1.3, along, clip[2] - 1.1, along + 0.7, 1.4,
+                                     0xC0FF0000u);
+            rasterizer.strokeCapsule(along, clip[1] - 0.6, along + 1.0, clip[1] + 0.4, 1.0,
+                                     0xFF000000u);
+        }
+        int changedInside = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                const bool inside = x >= clip[0] && x < clip[2] && y >= clip[1] && y < clip[3];
+                if (!inside) {
+                    ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+                } else if (image.pixel(x, y) != before.pixel(x, y)) {
+                    ++changedInside;
+                }
+            }
+        }
+        EXPECT_GT(changedInside, 20);
+    }
 }
 
 TEST(CoverageRasterizerTest, ShapesWithCoordinatesThatAreNotNumbersAreNotDrawn) {
