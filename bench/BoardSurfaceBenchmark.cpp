@@ -2,7 +2,8 @@
 // holds 0, 200 or 2 000 strokes, at 1920 × 1080. One frame is what a pointer move costs: a sample
 // appended to the draft, the surface given the page's new inputs, and the changed area painted
 // into a backing store. The full-repaint benchmark paints the whole board from its items per
-// frame, as the surface would without its cached layer.
+// frame, as the surface would without its cached layer. The resize benchmark measures what a
+// change of the surface's size costs: its layer painted anew from every item.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -158,8 +159,30 @@ void BM_FullRepaintFrameWhileDrawing(benchmark::State& state) {
     drawStrokes(state, false);
 }
 
+void BM_SurfaceRebuildAfterResize(benchmark::State& state) {
+    ensureGuiApplication();
+    const BoardSessionPtr session = boardWithStrokes(static_cast<int>(state.range(0)));
+    BoardSurfaceCompositor compositor(true);
+    const BoardSurfacePainter painter({.session = session, .now = atMillis(100'000)});
+    QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        // One row more or less each time: the layer no longer fits and is painted anew.
+        const QSize size(kWidth, kHeight - (frame++ % 2));
+        compositor.advance(painter, size, 1.0);
+        QPainter qp(&screen);
+        compositor.paint(qp);
+    }
+    state.counters["strokes"] = static_cast<double>(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SurfaceRebuildAfterResize)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SurfaceFrameWhileDrawing)
     ->Arg(0)
     ->Arg(200)

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "rendering/BoardFrameBuilder.h"
+#include "rendering/BoardImagePainter.h"
 #include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceDamage.h"
 #include "rendering/BoardSurfaceTextMeasure.h"
@@ -258,10 +259,16 @@ void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std:
             {items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)});
     }
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    BoardRenderFrame frame({ArgbColor(0x00000000u), size}, std::move(commands), {}, {});
+    if (from == 0) {
+        // A whole board, on every free core: the pixels are those of one canvas.
+        BoardImagePainter::paint(image_, devicePixelRatio_, frame,
+                                 BoardImagePainter::Underlay::kept, renderer_);
+        return;
+    }
     QPainter painter(&image_);
     QtBoardCanvas canvas(painter);
-    renderer_.paintFrame(
-        canvas, BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(commands), {}, {}));
+    renderer_.paintFrame(canvas, frame);
 }
 
 QRegion BoardSurfaceLayer::takeChangedArea() {
