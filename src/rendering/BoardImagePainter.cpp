@@ -96,57 +96,65 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
     // covered band by band. Each thread records steps while there are steps left, then takes
     // bands; a band replays the steps in order, cut to its rows, and waits for a step that another
     // thread is still recording. Bands are fixed by the image's height alone, so the pixels do
-    // not depend on how many threads helped.
-    std::vector<PreparedStep> prepared(steps.size());
-    std::vector<std::atomic<bool>> recorded(steps.size());
-    std::atomic<std::size_t> nextStep{0};
-    std::atomic<int> nextBand{0};
-    const std::size_t wanted = std::max(steps.size(), static_cast<std::size_t>(bands));
-    runOnFreeThreads(static_cast<int>(std::min<std::size_t>(wanted, 64)) - 1, [&] {
-        {
-            RecordingRasterCanvas recorder(width, height);
-            for (std::size_t i = nextStep++; i < steps.size(); i = nextStep++) {
-                recorder.restart();
-                recorder.scale(scale, scale);
-                renderer.paintStep(recorder, steps[i]);
-                if (recorder.complete()) {
-                    prepared[i].shapes = recorder.takeRecording();
-                } else {
-                    prepared[i].bounds = CustomPainterBoardRenderer::boundsOf(steps[i]);
-                }
-                recorded[i].store(true, std::memory_order_release);
-                recorded[i].notify_all();
-            }
-        }
-        PolygonEdges scratch;
-        CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(bits), width, height,
-                                      bytesPerLine, 0, 0, width, height);
-        for (int band = nextBand++; band < bands; band = nextBand++) {
-            const int top = band * kBandRows;
-            const int bottom = std::min(top + kBandRows, height);
-            rasterizer.setRows(top, bottom);
-            if (underlay == Underlay::transparent) {
-                for (int row = top; row < bottom; ++row) {
-                    std::memset(bits + static_cast<qsizetype>(row) * bytesPerLine, 0,
-                                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-                }
-            }
-            const CanvasRect visible{0.0, top / scale, width / scale, bottom / scale};
-            std::optional<BandCanvas> canvas;  // made for the first step that needs it
-            for (std::size_t i = 0; i < steps.size(); ++i) {
-                recorded[i].wait(false, std::memory_order_acquire);
-                const PreparedStep& step = prepared[i];
-                if (step.shapes) {
-                    step.shapes->replay(rasterizer, top, bottom, scratch);
-                } else if (!step.bounds || BoardPaintBounds::intersects(*step.bounds, visible)) {
-                    if (!canvas) {
-                        canvas.emplace(bits, width, top, bottom - top, bytesPerLine, format, scale);
+    // not depend on how many threads helped. The steps go in passes of a bounded number, so that
+    // a board of thousands of strokes does not hold all their shapes at once.
+    for (std::size_t first = 0; first == 0 || first < steps.size(); first += kStepsPerPass) {
+        const std::size_t count = std::min(steps.size() - first, kStepsPerPass);
+        const bool clear = first == 0 && underlay == Underlay::transparent;
+        std::vector<PreparedStep> prepared(count);
+        std::vector<std::atomic<bool>> recorded(count);
+        std::atomic<std::size_t> nextStep{0};
+        std::atomic<int> nextBand{0};
+        const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(bands)));
+        runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
+            {
+                RecordingRasterCanvas recorder(width, height);
+                for (std::size_t i = nextStep++; i < count; i = nextStep++) {
+                    const PaintStep& step = steps[first + i];
+                    recorder.restart();
+                    recorder.scale(scale, scale);
+                    renderer.paintStep(recorder, step);
+                    if (recorder.complete()) {
+                        prepared[i].shapes = recorder.takeRecording();
+                    } else {
+                        prepared[i].bounds = CustomPainterBoardRenderer::boundsOf(step);
                     }
-                    renderer.paintStep(canvas->canvas(), steps[i]);
+                    recorded[i].store(true, std::memory_order_release);
+                    recorded[i].notify_all();
                 }
             }
-        }
-    });
+            PolygonEdges scratch;
+            CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(bits), width, height,
+                                          bytesPerLine, 0, 0, width, height);
+            for (int band = nextBand++; band < bands; band = nextBand++) {
+                const int top = band * kBandRows;
+                const int bottom = std::min(top + kBandRows, height);
+                rasterizer.setRows(top, bottom);
+                if (clear) {
+                    for (int row = top; row < bottom; ++row) {
+                        std::memset(bits + static_cast<qsizetype>(row) * bytesPerLine, 0,
+                                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+                    }
+                }
+                const CanvasRect visible{0.0, top / scale, width / scale, bottom / scale};
+                std::optional<BandCanvas> canvas;  // made for the first step that needs it
+                for (std::size_t i = 0; i < count; ++i) {
+                    recorded[i].wait(false, std::memory_order_acquire);
+                    const PreparedStep& step = prepared[i];
+                    if (step.shapes) {
+                        step.shapes->replay(rasterizer, top, bottom, scratch);
+                    } else if (!step.bounds ||
+                               BoardPaintBounds::intersects(*step.bounds, visible)) {
+                        if (!canvas) {
+                            canvas.emplace(bits, width, top, bottom - top, bytesPerLine, format,
+                                           scale);
+                        }
+                        renderer.paintStep(canvas->canvas(), steps[first + i]);
+                    }
+                }
+            }
+        });
+    }
 }
 
 }  // namespace corvane

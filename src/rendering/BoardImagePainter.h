@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rendering/BoardRenderFrame.h"
@@ -25,6 +26,9 @@ class BoardImagePainter {
     // Rows per band: small enough that a frame has many more bands than the pool has threads, so
     // no thread is left with the last big band.
     static constexpr int kBandRows = 32;
+    // Commands recorded and painted in one pass: enough to keep every thread busy, few enough
+    // that their recorded shapes stay within tens of megabytes.
+    static constexpr std::size_t kStepsPerPass = 256;
 
     // What the image shows under the frame: what it held before, or transparent pixels (each band
     // clears its own rows first, so clearing costs no pass of its own over the whole image).

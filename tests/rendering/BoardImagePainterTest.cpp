@@ -109,6 +109,25 @@ TEST(BoardImagePainterTest, BandsPaintExactlyWhatOneCanvasPaints) {
     }
 }
 
+// More commands than one pass takes: later passes paint over earlier ones in the same order.
+TEST(BoardImagePainterTest, BoardsOfManyCommandsArePaintedInPassesWithTheSamePixels) {
+    ItemList items;
+    const int count = static_cast<int>(BoardImagePainter::kStepsPerPass) * 2 + 7;
+    for (int i = 0; i < count; ++i) {
+        const double x = 10.0 + (i * 37) % 380;
+        const double y = 10.0 + (i * 53) % 280;
+        items.push_back(testing::strokeOf(
+            {testing::penSample(x, y, 0.5), testing::penSample(x + 25.0, y + 12.0, 0.9)},
+            brushStyle(kAllBrushKinds[static_cast<std::size_t>(i) % std::size(kAllBrushKinds)],
+                       4.0 + i % 9, {.argbColor = 0xC0000000u + static_cast<std::uint32_t>(i)})));
+        if (i % 100 == 50) {
+            items.push_back(testing::textOf({x, y}, "over", 18, brushStyle(BrushKind::marker)));
+        }
+    }
+    const BoardRenderFrame frame = frameOf(*testing::sessionWith(items), 400, 300);
+    EXPECT_EQ(largestDifference(paintedWhole(frame, 1.0), paintedInBands(frame, 1.0)), 0);
+}
+
 TEST(BoardImagePainterTest, PaintedBoundsHoldEverythingACommandPaints) {
     const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
     const auto check = [&](const auto& command, auto paint) {
