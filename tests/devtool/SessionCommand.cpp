@@ -151,7 +151,10 @@ int runRecent(CommandContext& context) {
 }
 
 int runSession(CommandContext& context) {
-    const std::string_view verb = context.arguments.empty() ? "" : context.arguments.front();
+    // A view of the argument itself, not of a temporary string made to match "".
+    const std::string_view verb = context.arguments.empty()
+                                      ? std::string_view()
+                                      : std::string_view(context.arguments.front());
     if (verb == "load") {
         return runLoad(context);
     }
