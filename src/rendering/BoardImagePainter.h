@@ -23,9 +23,10 @@ namespace corvane {
 // frame's logical coordinates are scaled by `scale` (the image is the frame's size times it).
 class BoardImagePainter {
   public:
-    // Rows per band: small enough that a frame has many more bands than the pool has threads, so
-    // no thread is left with the last big band.
-    static constexpr int kBandRows = 32;
+    // Rows per band: one strip of the rasterizer (narrower bands go through each shape's edges
+    // more often), and few enough that a frame has about twice as many bands as the pool has
+    // threads, so no thread is left with the last big band.
+    static constexpr int kBandRows = 64;
     // Commands recorded and painted in one pass: enough to keep every thread busy, few enough
     // that their recorded shapes stay within tens of megabytes.
     static constexpr std::size_t kStepsPerPass = 256;
