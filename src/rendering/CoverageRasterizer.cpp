@@ -1,6 +1,9 @@
 #include "rendering/CoverageRasterizer.h"
 
-#include <emmintrin.h>
+// SSE2 where the processor has it (every x86-64), the same operations with the same results
+// elsewhere.
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/sse2.h>
 
 #include <algorithm>
 #include <cmath>
