@@ -1,7 +1,7 @@
 #include "rendering/CoverageRasterizer.h"
 
-// SSE2 where the processor has it (every x86-64), the same operations with the same results
-// elsewhere.
+// SSE2 where the processor has it (every x86-64); elsewhere the library's portable forms of the
+// same operations.
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/sse2.h>
 
