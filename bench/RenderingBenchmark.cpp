@@ -85,9 +85,8 @@ void ensureApplication() {
     }
 }
 
-void BM_PaintMixedStrokes(benchmark::State& state) {
-    ensureApplication();
-    const BoardSessionPtr board = mixedBoard(static_cast<int>(state.range(0)));
+// Paints the board through one canvas on this thread, once per iteration.
+void paintOnOneCanvas(benchmark::State& state, const BoardSession& board) {
     const CustomPainterBoardRenderer renderer;
     QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
                  QImage::Format_ARGB32_Premultiplied);
@@ -95,10 +94,15 @@ void BM_PaintMixedStrokes(benchmark::State& state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         QtBoardCanvas canvas(painter);
-        renderer.paint(canvas, {kWidth, kHeight}, *board, instantFromEpochMicros(0));
+        renderer.paint(canvas, {kWidth, kHeight}, board, instantFromEpochMicros(0));
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+void BM_PaintMixedStrokes(benchmark::State& state) {
+    ensureApplication();
+    paintOnOneCanvas(state, *mixedBoard(static_cast<int>(state.range(0))));
     state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -145,18 +149,7 @@ BENCHMARK(BM_PaintMixedStrokesInBands)
 // marker, pencil, ink brush, dry brush), to see what each brush costs.
 void BM_PaintOneBrush(benchmark::State& state) {
     ensureApplication();
-    const BoardSessionPtr board = mixedBoard(100, static_cast<int>(state.range(0)));
-    const CustomPainterBoardRenderer renderer;
-    QImage image(static_cast<int>(kWidth), static_cast<int>(kHeight),
-                 QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        QtBoardCanvas canvas(painter);
-        renderer.paint(canvas, {kWidth, kHeight}, *board, instantFromEpochMicros(0));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    paintOnOneCanvas(state, *mixedBoard(100, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_PaintOneBrush)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 

@@ -6,10 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "workflow/BoardSessionCodec.h"
 #include "workflow/FileBoardSessionStore.h"
 #include "workflow/JsonDocument.h"
+#include "workflow/ScratchFolder.h"
 
 namespace {
 
@@ -58,31 +57,12 @@ const BoardSessionPtr& session() {
     return value;
 }
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a scratch folder");
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 FileBoardSessionStore storeIn(const std::filesystem::path& folder) {
     return FileBoardSessionStore(folder, folder / "recent-sessions.json", [] { return kStart; });
 }
 
 void BM_SaveSession(benchmark::State& state) {
-    const ScratchFolder folder;
+    const testing::ScratchFolder folder;
     const FileBoardSessionStore store = storeIn(folder.path());
     std::string file;
     for (auto _ : state) {
@@ -99,7 +79,7 @@ void BM_SaveSession(benchmark::State& state) {
 }
 
 void BM_LoadSession(benchmark::State& state) {
-    const ScratchFolder folder;
+    const testing::ScratchFolder folder;
     const FileBoardSessionStore store = storeIn(folder.path());
     const BoardSessionSaveResult saved = store.save(*session(), "large board");
     for (auto _ : state) {
