@@ -56,6 +56,16 @@ std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std:
     return parsed;
 }
 
+std::variant<ParsedArguments, std::string> parseOptions(const std::vector<std::string>& arguments,
+                                                        std::span<const OptionSpec> options) {
+    auto parsed = parseArguments(arguments, options);
+    if (const auto* given = std::get_if<ParsedArguments>(&parsed);
+        given != nullptr && !given->positionals().empty()) {
+        return "unexpected argument \"" + given->positionals().front() + "\"";
+    }
+    return parsed;
+}
+
 std::optional<long long> parseInteger(std::string_view text, long long min, long long max) {
     long long value = 0;
     const char* end = text.data() + text.size();

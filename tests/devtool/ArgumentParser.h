@@ -38,6 +38,10 @@ class ParsedArguments {
 std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std::string>& arguments,
                                                           std::span<const OptionSpec> options);
 
+// Like parseArguments, for commands that take options alone: a positional argument is a problem.
+std::variant<ParsedArguments, std::string> parseOptions(const std::vector<std::string>& arguments,
+                                                        std::span<const OptionSpec> options);
+
 // A whole decimal number within [min, max], read without regard to the locale.
 std::optional<long long> parseInteger(std::string_view text, long long min, long long max);
 

@@ -61,14 +61,11 @@ int runLog(CommandContext& context) {
     const auto usage = [&](std::string_view message) {
         return usageError(context, kLogCommand, message);
     };
-    auto parsedOrError = parseArguments(context.arguments, kOptions);
+    auto parsedOrError = parseOptions(context.arguments, kOptions);
     if (auto* message = std::get_if<std::string>(&parsedOrError)) {
         return usage(*message);
     }
     const auto& parsed = std::get<ParsedArguments>(parsedOrError);
-    if (!parsed.positionals().empty()) {
-        return usage("unexpected argument \"" + parsed.positionals().front() + "\"");
-    }
     const auto dir = parsed.value("--dir");
     if (!dir || dir->empty()) {
         return usage("--dir DIR is required");

@@ -84,14 +84,11 @@ int runSave(CommandContext& context) {
         return usageError(context, kSessionCommand, message);
     };
     const std::vector<std::string> options(context.arguments.begin() + 1, context.arguments.end());
-    auto parsedOrError = parseArguments(options, kSaveOptions);
+    auto parsedOrError = parseOptions(options, kSaveOptions);
     if (auto* message = std::get_if<std::string>(&parsedOrError)) {
         return usage(*message);
     }
     const auto& parsed = std::get<ParsedArguments>(parsedOrError);
-    if (!parsed.positionals().empty()) {
-        return usage("unexpected argument \"" + parsed.positionals().front() + "\"");
-    }
     const auto dir = parsed.value("--dir");
     const auto title = parsed.value("--title");
     const auto from = parsed.value("--from");
