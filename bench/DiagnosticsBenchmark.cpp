@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,28 +11,13 @@
 #include "app/diagnostics/InlineLogFileWorker.h"
 #include "app/diagnostics/PosixLogFileOperations.h"
 #include "toolkit/async/ManualExecutor.h"
+#include "workflow/ScratchFolder.h"
 
 namespace {
 
 using namespace corvane;
 
 constexpr int kEvents = 100'000;
-
-class LogsFolder {
-  public:
-    LogsFolder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~LogsFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The application's stack under the development profile (every event passes the policy), with
 // the file work run on the executor so that the benchmark can drain it deterministically.
@@ -68,7 +52,7 @@ struct Bench {
 void BM_Record100kThroughFilteredLogger(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        LogsFolder folder;
+        const testing::ScratchFolder folder;
         auto bench = std::make_unique<Bench>(folder.path());
         state.ResumeTiming();
 
@@ -87,7 +71,7 @@ void BM_Record100kAndWriteThemOut(benchmark::State& state) {
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        LogsFolder folder;
+        const testing::ScratchFolder folder;
         auto bench = std::make_unique<Bench>(folder.path());
         state.ResumeTiming();
 

@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "app/diagnostics/TemporaryFolder.h"
 #include "devtool/DevtoolProcess.h"
+#include "workflow/ScratchFolder.h"
 
 namespace corvane {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::readFile;
+using testing::readText;
 using testing::runDevtool;
 using ::testing::StartsWith;
 
@@ -38,7 +38,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
 }
 
 TEST(LogCommandTest, WritesTheExactLineIntoTheReleaseLog) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const std::string logs = folder / "Corvane Board/logs";
     const auto result = runDevtool(
         {"log", "--dir", logs, "--now", kNow, "--property",
@@ -48,7 +48,7 @@ TEST(LogCommandTest, WritesTheExactLineIntoTheReleaseLog) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "logged " + logs + "/corvane-release.log\n");
     EXPECT_THAT(result.err, IsEmpty());
-    EXPECT_EQ(readFile(logs + "/corvane-release.log"),
+    EXPECT_EQ(readText(logs + "/corvane-release.log"),
               R"({"timestamp":"2025-03-01T14:05:09.123456Z","category":"appLifecycle",)"
               R"("name":"app.start","severity":"info","recordedAt":"2025-03-01T14:05:09.123456Z",)"
               R"("properties":{"path":"~/Documents/a.png","storagePolicyVersion":1,"ratio":2.5,)"
@@ -57,24 +57,24 @@ TEST(LogCommandTest, WritesTheExactLineIntoTheReleaseLog) {
 }
 
 TEST(LogCommandTest, TheArgumentChoosesTheProfileAndItsStampedFile) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto result = runDevtool(
         {"log", "--dir", folder.path(), "--arg", "--corvane-log-profile=support", "--count", "3",
          "--category", "hotkey", "--severity", "debug", "--name", "hotkey.probe", "--now", kNow},
         with(kEnvironment, "CORVANE_LOG_PROFILE=release"));
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::string file = "corvane-support-20250301-140509.log";
-    EXPECT_EQ(result.out, "logged " + folder.path() + "/" + file + "\n");
+    EXPECT_EQ(result.out, "logged " + (folder / file).string() + "\n");
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{file});
     const std::string line =
         R"({"timestamp":"2025-03-01T14:05:09.123456Z","category":"hotkey","name":"hotkey.probe",)"
         R"("severity":"debug","recordedAt":"2025-03-01T14:05:09.123456Z"})"
         "\n";
-    EXPECT_EQ(readFile(folder / file), line + line + line);
+    EXPECT_EQ(readText(folder / file), line + line + line);
 }
 
 TEST(LogCommandTest, AnUnknownProfileFallsBackToReleaseAndSaysSoInTheLog) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto environment = with(kEnvironment, "CORVANE_LOG_PROFILE=trace");
     ASSERT_EQ(runDevtool({"log", "--dir", folder.path(), "--now", kNow}, environment).exitStatus,
               0);
@@ -88,14 +88,14 @@ TEST(LogCommandTest, AnUnknownProfileFallsBackToReleaseAndSaysSoInTheLog) {
         R"("recordedAt":"2025-03-01T14:05:09.123456Z",)"
         R"("properties":{"reason":"invalid_log_profile","fallbackProfile":"release"}})"
         "\n";
-    const std::string text = readFile(folder / "corvane-release.log");
+    const std::string text = readText(folder / "corvane-release.log");
     EXPECT_THAT(text, StartsWith(fallback));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "a second run appends";
     EXPECT_THAT(text, HasSubstr("\"name\":\"app.shutdown\""));
 }
 
 TEST(LogCommandTest, ThePolicyDecidesWhatReachesTheFile) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto result = runDevtool({"log", "--dir", folder.path(), "--name",
                                     "display_topology.changed", "--category", "displayTopology"},
                                    kEnvironment);
@@ -127,7 +127,7 @@ TEST(LogCommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
         {"log", "--dir", "DIR", "--now", "2025-03-01T10:00:00.1234567"},
     };
     for (auto arguments : cases) {
-        testing::TemporaryFolder folder;
+        testing::ScratchFolder folder;
         for (auto& argument : arguments) {
             if (argument == "DIR") {
                 argument = folder / "logs";
@@ -143,13 +143,13 @@ TEST(LogCommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
 }
 
 TEST(LogCommandTest, AnUnwritableFolderIsAReportedFailure) {
-    testing::TemporaryFolder folder;
-    testing::writeFile(folder / "not-a-folder", "x");
+    testing::ScratchFolder folder;
+    testing::writeText(folder / "not-a-folder", "x");
     const auto result =
         runDevtool({"log", "--dir", folder / "not-a-folder", "--now", kNow}, kEnvironment);
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_THAT(result.out, StartsWith("failure writeFailed "));
-    EXPECT_EQ(readFile(folder / "not-a-folder"), "x");
+    EXPECT_EQ(readText(folder / "not-a-folder"), "x");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/diagnostics/DiagnosticErrors.h"
 #include "app/diagnostics/LogSinkHarness.h"
 #include "app/diagnostics/PosixLogFileOperations.h"
-#include "app/diagnostics/TemporaryFolder.h"
+#include "workflow/ScratchFolder.h"
 
 namespace corvane {
 namespace {
@@ -160,11 +160,11 @@ TEST(FileDiagnosticLogSinkTest, AWriteInFlightOutlivesTheSinkSafely) {
 }
 
 TEST(FileDiagnosticLogSinkTest, RotatesRealFilesAtTheReleaseLimit) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const std::string active = folder / "corvane-release.log";
-    testing::writeFile(active, std::string(1048576, 'x'));
-    testing::writeFile(active + ".1", "former first\n");
-    testing::writeFile(active + ".2", "former second\n");
+    testing::writeText(active, std::string(1048576, 'x'));
+    testing::writeText(active + ".1", "former first\n");
+    testing::writeText(active + ".2", "former second\n");
 
     LogSinkHarness harness;
     auto services = harness.services();
@@ -175,9 +175,9 @@ TEST(FileDiagnosticLogSinkTest, RotatesRealFilesAtTheReleaseLimit) {
     harness.executor.runUntilIdle();
 
     EXPECT_EQ(sink->droppedBatchCount(), 0u);
-    EXPECT_THAT(namesIn(testing::readFile(active)), ElementsAre("after.rotation"));
-    EXPECT_EQ(testing::readFile(active + ".1"), std::string(1048576, 'x'));
-    EXPECT_EQ(testing::readFile(active + ".2"), "former first\n");
+    EXPECT_THAT(namesIn(testing::readText(active)), ElementsAre("after.rotation"));
+    EXPECT_EQ(testing::readText(active + ".1"), std::string(1048576, 'x'));
+    EXPECT_EQ(testing::readText(active + ".2"), "former first\n");
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         entries.push_back(entry.path().filename().string());

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/diagnostics/TemporaryFolder.h"
+#include "workflow/ScratchFolder.h"
 
 namespace corvane {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using ::testing::StartsWith;
 
 TEST(PosixLogFileOperationsTest, AppendsCreatingTheFileAndProbesIt) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     PosixLogFileOperations files;
     const std::string logs = folder / "Corvane Board/logs";
     const std::string path = logs + "/a.log";
@@ -24,17 +24,17 @@ TEST(PosixLogFileOperationsTest, AppendsCreatingTheFileAndProbesIt) {
     EXPECT_FALSE(files.createDirectories(logs)) << "an existing folder is fine";
     EXPECT_FALSE(files.append(path, "one\n"));
     EXPECT_FALSE(files.append(path, "two\n"));
-    EXPECT_EQ(testing::readFile(path), "one\ntwo\n");
+    EXPECT_EQ(testing::readText(path), "one\ntwo\n");
     const PathProbe probe = files.probe(path);
     EXPECT_TRUE(probe.exists);
     EXPECT_EQ(probe.size, 8u);
 }
 
 TEST(PosixLogFileOperationsTest, ReportsFailuresAsErrorCodes) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     PosixLogFileOperations files;
     const std::string plainFile = folder / "plain";
-    testing::writeFile(plainFile, "x");
+    testing::writeText(plainFile, "x");
 
     EXPECT_TRUE(files.append(folder / "missing/a.log", "x"));
     EXPECT_TRUE(files.append(folder.path(), "x")) << "a folder is not appendable";
@@ -46,7 +46,7 @@ TEST(PosixLogFileOperationsTest, ReportsFailuresAsErrorCodes) {
 }
 
 TEST(PosixLogFileOperationsTest, MakesUniqueFoldersWithThePrefix) {
-    testing::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     PosixLogFileOperations files;
     const CreatedDirectory first =
         files.createUniqueDirectory(folder.path(), "diagnostic-rotation-");
