@@ -7,10 +7,12 @@ function(corvane_add_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# corvane_add_benchmark(name SOURCES...): one Google Benchmark program (never run by CTest).
+# corvane_add_benchmark(name SOURCES...): one Google Benchmark program (never run by CTest); it
+# may use the tests' header-only helpers.
 function(corvane_add_benchmark name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     corvane_warnings(${name})
 endfunction()
