@@ -419,13 +419,16 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
     }
 }
 
-bool CoverageRasterizer::fitsCapsule(double x0, double y0, double x1, double y1, double halfWidth) {
+CoverageRasterizer::Box CoverageRasterizer::capsuleBox(double x0, double y0, double x1, double y1,
+                                                       double halfWidth) {
     const double reach = std::max(halfWidth, 0.5) + 0.5;
-    const double left = std::min(x0, x1) - reach;
-    const double right = std::max(x0, x1) + reach;
-    const double top = std::min(y0, y1) - reach;
-    const double bottom = std::max(y0, y1) + reach;
-    return (right - left) * (bottom - top) <= kMaxCapsulePixels && halfWidth > 0.0;
+    return {std::min(x0, x1) - reach, std::min(y0, y1) - reach, std::max(x0, x1) + reach,
+            std::max(y0, y1) + reach};
+}
+
+bool CoverageRasterizer::fitsCapsule(double x0, double y0, double x1, double y1, double halfWidth) {
+    const Box box = capsuleBox(x0, y0, x1, y1, halfWidth);
+    return (box.right - box.left) * (box.bottom - box.top) <= kMaxCapsulePixels && halfWidth > 0.0;
 }
 
 bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
@@ -438,11 +441,7 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     const double radius = std::max(halfWidth, 0.5);
     const double thinness =
         halfWidth >= 0.5 ? 1.0 : thinShare(halfWidth, radius, std::hypot(x1 - x0, y1 - y0));
-    const double reach = radius + 0.5;
-    const double left = std::min(x0, x1) - reach;
-    const double right = std::max(x0, x1) + reach;
-    const double top = std::min(y0, y1) - reach;
-    const double bottom = std::max(y0, y1) + reach;
+    const auto [left, top, right, bottom] = capsuleBox(x0, y0, x1, y1, halfWidth);
     if ((argb >> 24) == 0 || right <= clipLeft_ || left >= clipRight_ || bottom <= clipTop_ ||
         top >= clipBottom_) {
         return true;
@@ -452,8 +451,8 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
     const double dy = y1 - y0;
     const double lengthSquared = dx * dx + dy * dy;
     // Only pixels whose centres lie strictly inside the box: a centre on or past its edge is
-    // `reach` or further from the segment, so its coverage rounds to 0 (a tiny mark's box
-    // often has a whole row and column of such pixels).
+    // half a pixel beyond the radius or further from the segment, so its coverage rounds to 0
+    // (a tiny mark's box often has a whole row and column of such pixels).
     const int fromX = std::max(static_cast<int>(std::floor(left - 0.5)) + 1, clipLeft_);
     const int toX = std::min(static_cast<int>(std::ceil(right - 0.5)), clipRight_);
     const int fromY = std::max(static_cast<int>(std::floor(top - 0.5)) + 1, clipTop_);

@@ -38,6 +38,12 @@ class CoverageRasterizer final : public RasterSink {
     // for marks whose box is at most `kMaxCapsulePixels`; false (nothing drawn) otherwise.
     static constexpr double kMaxCapsulePixels = 400.0;
     static bool fitsCapsule(double x0, double y0, double x1, double y1, double halfWidth);
+    // The box a capsule's soft edge can reach: half a pixel beyond its radius, which is at least
+    // half a pixel.
+    struct Box {
+        double left, top, right, bottom;
+    };
+    static Box capsuleBox(double x0, double y0, double x1, double y1, double halfWidth);
     bool strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
                        std::uint32_t argb);
 

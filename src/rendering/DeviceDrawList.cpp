@@ -55,10 +55,8 @@ void DeviceDrawList::capsule(double x0, double y0, double x1, double y1, double 
     if ((argb >> 24) == 0) {
         return;
     }
-    // Its soft edge reaches half a pixel beyond its radius, and the radius is at least half a
-    // pixel (thinner lines are drawn that wide).
-    const double reach = std::max(halfWidth, 0.5) + 0.5;
-    const Rows rows{std::min(y0, y1) - reach, std::max(y0, y1) + reach};
+    const CoverageRasterizer::Box box = CoverageRasterizer::capsuleBox(x0, y0, x1, y1, halfWidth);
+    const Rows rows{box.top, box.bottom};
     capsules_.push_back({x0, y0, x1, y1, halfWidth, argb, rows});
     add(false, static_cast<std::uint32_t>(capsules_.size() - 1), rows);
 }
