@@ -243,15 +243,19 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     }
     items_ = session->itemList();
     layeredCount_ = firstTimedItem(*items_, 0);
-    paintItems(*items_, 0, layeredCount_, fadingInkLifetime, now);
+    // A whole board, on every free core: the pixels are those of one canvas.
+    BoardImagePainter::paint(image_, devicePixelRatio_,
+                             frameOfItems(*items_, 0, layeredCount_, fadingInkLifetime, now),
+                             BoardImagePainter::Underlay::kept, renderer_);
     updateLiveSession(session);
     changed_ = QRegion(surfaceRect());
     ++rebuilds_;
     return QRegion(surfaceRect());
 }
 
-void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
-                                   Duration fadingInkLifetime, Instant now) {
+BoardRenderFrame BoardSurfaceLayer::frameOfItems(const ItemList& items, std::size_t from,
+                                                 std::size_t to, Duration fadingInkLifetime,
+                                                 Instant now) const {
     std::vector<BoardItemRenderCommand> commands;
     commands.reserve(to > from ? to - from : 0);
     for (std::size_t i = from; i < to; ++i) {
@@ -259,16 +263,14 @@ void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std:
             {items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)});
     }
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    BoardRenderFrame frame({ArgbColor(0x00000000u), size}, std::move(commands), {}, {});
-    if (from == 0) {
-        // A whole board, on every free core: the pixels are those of one canvas.
-        BoardImagePainter::paint(image_, devicePixelRatio_, frame,
-                                 BoardImagePainter::Underlay::kept, renderer_);
-        return;
-    }
+    return BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(commands), {}, {});
+}
+
+void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
+                                   Duration fadingInkLifetime, Instant now) {
     QPainter painter(&image_);
     QtBoardCanvas canvas(painter);
-    renderer_.paintFrame(canvas, frame);
+    renderer_.paintFrame(canvas, frameOfItems(items, from, to, fadingInkLifetime, now));
 }
 
 QRegion BoardSurfaceLayer::takeChangedArea() {

@@ -10,6 +10,7 @@
 #include "board/Instant.h"
 #include "board/ItemList.h"
 #include "rendering/ArgbColor.h"
+#include "rendering/BoardRenderFrame.h"
 #include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceDamage.h"
 #include "rendering/CustomPainterBoardRenderer.h"
@@ -59,6 +60,9 @@ class BoardSurfaceLayer {
   private:
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
                     Duration fadingInkLifetime, Instant now);
+    // The frame of items [from, to) as the layer paints them.
+    BoardRenderFrame frameOfItems(const ItemList& items, std::size_t from, std::size_t to,
+                                  Duration fadingInkLifetime, Instant now) const;
     // Paints items [from, to) whole onto the image, over what it holds.
     void paintItems(const ItemList& items, std::size_t from, std::size_t to,
                     Duration fadingInkLifetime, Instant now);
