@@ -1,0 +1,136 @@
+#include "host/MacOSKeyChannelController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/FakeKeyCapture.h"
+#include "host/MacOSHotkeyService.h"
+#include "toolkit/async/ManualExecutor.h"
+#include "toolkit/messaging/LocalLink.h"
+
+namespace corvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using toolkit::ChannelError;
+using toolkit::Map;
+using toolkit::MethodResponse;
+using toolkit::Value;
+
+constexpr std::int64_t kSpace = 49;
+
+class KeyChannelTest : public ::testing::Test {
+  protected:
+    KeyChannelTest() {
+        // The App's side of the raw key-event messages: each must be a success envelope of a
+        // five-entry map; the test reads "type subscription" of each.
+        link.app().setHandler(kKeyEventChannelName, [this](toolkit::Bytes message, toolkit::Reply) {
+            const auto envelope = toolkit::decodeEnvelope(message);
+            ASSERT_TRUE(envelope.ok());
+            const Value* value = std::get_if<Value>(&envelope.value());
+            ASSERT_NE(value, nullptr) << "an error envelope";
+            const Map* map = value->asMap();
+            ASSERT_NE(map, nullptr);
+            ASSERT_EQ(map->size(), 5U);
+            received.push_back(*map->get("type").asString() + " " +
+                               std::to_string(*map->get("subscription").asInt()));
+        });
+        capture.active = true;
+        service.startKeyMonitor();
+    }
+
+    MethodResponse call(const std::string& method, const Value& arguments) {
+        const auto answer = app.invoke(method, arguments);
+        executor.runUntilIdle();
+        const auto* outcome = answer.peek();
+        if (outcome == nullptr || !outcome->hasValue()) {
+            ADD_FAILURE() << method << " did not settle with an answer";
+            return toolkit::NotImplemented{};
+        }
+        return outcome->value();
+    }
+    static Value subscription(std::int64_t id) { return Map{{"subscription", id}}; }
+
+    void key(KeyEventType type) {
+        now += 1;
+        if (type == KeyEventType::keyDown) {
+            capture.keysDown.insert(kSpace);
+        } else {
+            capture.keysDown.erase(kSpace);
+        }
+        service.handleKeyEvent(ObservedKeyEvent{type, kSpace, {}, 0, now, false});
+        executor.runUntilIdle();
+    }
+
+    toolkit::ManualExecutor executor;
+    toolkit::LocalLink link{executor};
+    testing::FakeKeyCapture capture;
+    MacOSHotkeyService service{capture};
+    KeyEventChannel channel = configureKeyEventChannel(link.host(), service);
+    toolkit::MethodChannel app{link.app(), std::string(kKeyEventChannelName)};
+    std::vector<std::string> received;
+    double now = 100;
+};
+
+TEST_F(KeyChannelTest, ASubscriptionThatIsNotAPositiveIntegerIsRefused) {
+    const ChannelError invalid{"invalidConfig", "Invalid key subscription.", Value()};
+    const std::vector<Value> malformed = {
+        Map{{"subscription", true}},
+        Map{{"subscription", 2.5}},
+        Map{{"subscription", 2.0}},
+        Map{{"subscription", 0}},
+        Map{{"subscription", -3}},
+        Map{{"subscription", "7"}},
+        Map{{"id", 7}},
+        Value(),
+        Value(7),
+    };
+    ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
+    for (const Value& arguments : malformed) {
+        EXPECT_EQ(call("listen", arguments), MethodResponse(invalid)) << arguments;
+        EXPECT_EQ(call("cancel", arguments), MethodResponse(invalid)) << arguments;
+    }
+    EXPECT_EQ(service.keySubscription(), 5);
+    EXPECT_EQ(call("unsubscribe", subscription(5)), MethodResponse(toolkit::NotImplemented{}));
+}
+
+TEST_F(KeyChannelTest, ANewSubscriptionEndsTheHoldOfTheOldOneFirst) {
+    ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
+    ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
+    key(KeyEventType::keyDown);
+    ASSERT_EQ(call("listen", subscription(9)), MethodResponse(Value()));
+    // The key still down does not start a hold for the new subscription; pressed anew it does.
+    key(KeyEventType::keyDown);
+    key(KeyEventType::keyUp);
+    key(KeyEventType::keyDown);
+    EXPECT_THAT(received, ElementsAre("poll:keyDown 5", "poll:keyUp 5", "poll:keyDown 9"));
+}
+
+TEST_F(KeyChannelTest, CancellingAnotherSubscriptionChangesNothing) {
+    ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
+    ASSERT_EQ(call("cancel", subscription(6)), MethodResponse(Value()));
+    key(KeyEventType::keyDown);
+    ASSERT_EQ(call("cancel", subscription(5)), MethodResponse(Value()));
+    key(KeyEventType::keyUp);
+    key(KeyEventType::keyDown);
+    EXPECT_THAT(received, ElementsAre("poll:keyDown 5", "poll:keyUp 5"));
+    EXPECT_EQ(service.keySubscription(), std::nullopt);
+}
+
+TEST_F(KeyChannelTest, WithoutItsOwnerTheChannelRefusesAndEventsAreDropped) {
+    ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
+    channel.controller.reset();
+    key(KeyEventType::keyDown);
+    EXPECT_THAT(received, IsEmpty());
+    EXPECT_EQ(call("listen", subscription(6)),
+              MethodResponse(ChannelError{"temporarilyUnavailable",
+                                          "Key channel owner is unavailable.", Value()}));
+}
+
+}  // namespace
+}  // namespace corvane
