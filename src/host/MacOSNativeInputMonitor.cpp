@@ -31,7 +31,7 @@ void MacOSNativeInputMonitor::startIfEnabled() {
         return;
     }
     if (window_.inputPermissionRequired()) {
-        window_.emit(
+        window_.send(
             toolkit::Map{{"type", "input:permissionRequired"}, {"reason", "permissionRequired"}});
     }
     running_ = true;
@@ -60,16 +60,17 @@ void MacOSNativeInputMonitor::emitSample(const PointerEvent& event) {
     // show in the stamps: they hold still until the clock catches up.
     lastTimestampMicros_ = std::max(lastTimestampMicros_, epochMicros(wallClock_()));
 
-    toolkit::Map sample{{"type", "input:sample"},
-                        {"pointerId", 1},
-                        {"sequence", sequence_},
-                        {"x", point.x},
-                        {"y", point.y},
-                        {"timestampMicros", lastTimestampMicros_},
-                        {"pressure", pressureAvailable ? pressure : 1.0},
-                        {"pressureAvailable", pressureAvailable},
-                        {"deviceKind", event.tabletPoint ? "pen" : "mouse"},
-                        {"source", event.local ? "local" : "global"}};
+    toolkit::Map sample{
+        {"type", "input:sample"},
+        {"pointerId", 1},
+        {"sequence", sequence_},
+        {"x", point.x},
+        {"y", point.y},
+        {"timestampMicros", lastTimestampMicros_},
+        {"pressure", pressureAvailable ? pressure : 1.0},
+        {"pressureAvailable", pressureAvailable},
+        {"deviceKind", event.tabletPoint ? "pen" : "mouse"},
+        {"source", window_.receivesPointAt(event.screenX, event.screenY) ? "local" : "global"}};
     if (tiltX != 0 || tiltY != 0) {
         sample.set("tiltAvailable", true);
         sample.set("tiltX", tiltX);
@@ -77,7 +78,7 @@ void MacOSNativeInputMonitor::emitSample(const PointerEvent& event) {
         sample.set("azimuthAvailable", true);
         sample.set("azimuth", std::atan2(tiltY, tiltX));
     }
-    window_.emit(sample);
+    window_.send(sample);
 }
 
 }  // namespace corvane

@@ -28,8 +28,11 @@ class MacOSNativeInputMonitor {
         // Whether the session withholds input events from this program.
         std::function<bool()> inputPermissionRequired;
         std::function<BoardLogicalPoint(double screenX, double screenY)> boardLogicalPoint;
+        // Whether a click at that screen point would reach the window itself (it is shown there
+        // and does not let the click through).
+        std::function<bool(double screenX, double screenY)> receivesPointAt;
         // Sends a map through the system-events sink, when the App listens.
-        std::function<void(const toolkit::Map& event)> emit;
+        std::function<void(const toolkit::Map& event)> send;
     };
 
     // `enabled` is the native input switch; `wallClock` stamps the samples.

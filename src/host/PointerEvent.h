@@ -7,8 +7,6 @@ struct PointerEvent {
     // Where the pointer is, in the window system's screen coordinates (origin top-left).
     double screenX = 0;
     double screenY = 0;
-    // The event goes to this program's own window rather than to another program.
-    bool local = false;
     // From a pressure pen; then pressure (0 to 1, more for a device that overshoots) and tilt
     // (each component -1 to 1) are the pen's.
     bool tabletPoint = false;

@@ -41,7 +41,8 @@ class FakePointerCapture final : public PointerCapture {
     int starts = 0;
 };
 
-// The overlay window's top-left corner lies at (100, 50) on the screen.
+// The overlay window's top-left corner lies at (100, 50) on the screen; it lets clicks left of
+// x = 130 through.
 class NativeInputMonitorTest : public ::testing::Test {
   protected:
     MacOSNativeInputMonitor makeMonitor(bool enabled) {
@@ -51,6 +52,7 @@ class NativeInputMonitorTest : public ::testing::Test {
                                             [](double x, double y) {
                                                 return BoardLogicalPoint{x - 100, y - 50};
                                             },
+                                            [](double x, double) { return x >= 130; },
                                             [this](const Map& event) { sent.push_back(event); }});
     }
 
@@ -78,7 +80,7 @@ TEST_F(NativeInputMonitorTest, AMouseEventGivesTheTenEntrySampleInWindowCoordina
     MacOSNativeInputMonitor monitor = makeMonitor(true);
     monitor.startIfEnabled();
     moveMouse(100, 50);
-    move(PointerEvent{130.5, 51, true});
+    moveMouse(130.5, 51);
     EXPECT_THAT(sent, ElementsAre(Map{{"type", "input:sample"},
                                       {"pointerId", 1},
                                       {"sequence", 1},
@@ -111,15 +113,15 @@ TEST_F(NativeInputMonitorTest, PenPressureIsClampedAndTiltGivesTheAzimuth) {
         std::optional<double> azimuth;
     };
     const std::vector<Case> cases = {
-        {{0, 0, false, true, 1.3}, 1.0, true, "pen", std::nullopt},
-        {{0, 0, false, true, 0.4}, 0.4, true, "pen", std::nullopt},
-        {{0, 0, false, true, 0.0}, 1.0, false, "pen", std::nullopt},
-        {{0, 0, false, true, -0.2}, 1.0, false, "pen", std::nullopt},
-        {{0, 0, false, true, kNaN}, 1.0, false, "pen", std::nullopt},
-        {{0, 0, false, true, 0.5, 0.0, 0.5}, 0.5, true, "pen", std::numbers::pi / 2},
-        {{0, 0, false, true, 0.5, -0.5, 0.0}, 0.5, true, "pen", std::numbers::pi},
+        {{0, 0, true, 1.3}, 1.0, true, "pen", std::nullopt},
+        {{0, 0, true, 0.4}, 0.4, true, "pen", std::nullopt},
+        {{0, 0, true, 0.0}, 1.0, false, "pen", std::nullopt},
+        {{0, 0, true, -0.2}, 1.0, false, "pen", std::nullopt},
+        {{0, 0, true, kNaN}, 1.0, false, "pen", std::nullopt},
+        {{0, 0, true, 0.5, 0.0, 0.5}, 0.5, true, "pen", std::numbers::pi / 2},
+        {{0, 0, true, 0.5, -0.5, 0.0}, 0.5, true, "pen", std::numbers::pi},
         // A mouse has neither pressure nor tilt, whatever the event holds.
-        {{0, 0, false, false, 0.7, 0.3, 0.3}, 1.0, false, "mouse", std::nullopt},
+        {{0, 0, false, 0.7, 0.3, 0.3}, 1.0, false, "mouse", std::nullopt},
     };
     MacOSNativeInputMonitor monitor = makeMonitor(true);
     monitor.startIfEnabled();
