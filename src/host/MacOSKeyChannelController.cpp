@@ -11,8 +11,9 @@ namespace corvane {
 
 namespace {
 
-toolkit::ChannelError channelError(std::string code, std::string message) {
-    return toolkit::ChannelError{std::move(code), std::move(message), {}};
+toolkit::ChannelError channelError(std::string code, std::string message,
+                                   toolkit::Value details = {}) {
+    return toolkit::ChannelError{std::move(code), std::move(message), std::move(details)};
 }
 
 // A positive integer under "subscription"; booleans and doubles (also whole ones) do not count.
@@ -43,7 +44,8 @@ void MacOSKeyChannelController::handle(const toolkit::MethodCall& call,
     }
     const auto subscription = subscriptionArgument(call.arguments);
     if (!subscription) {
-        reply.error(channelError("invalidConfig", "Invalid key subscription."));
+        // The details repeat the arguments, so the caller sees what was refused.
+        reply.error(channelError("invalidConfig", "Invalid key subscription.", call.arguments));
         return;
     }
     bool accepted = false;

@@ -9,6 +9,7 @@
 
 #include "host/FakeKeyCapture.h"
 #include "host/MacOSHotkeyService.h"
+#include "native/support/ChannelContract.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/messaging/LocalLink.h"
 
@@ -21,14 +22,37 @@ using toolkit::ChannelError;
 using toolkit::Map;
 using toolkit::MethodResponse;
 using toolkit::Value;
+using Json = testing::ChannelContract::Json;
 
 constexpr std::int64_t kSpace = 49;
+
+const Json& keyEvents() {
+    return testing::ChannelContract::get().document().at("keyEvents");
+}
+
+// The contract's error answer with that message.
+ChannelError contractError(const std::string& message, Value details = {}) {
+    for (const Json& error : keyEvents().at("errors")) {
+        if (error.at("message") == message) {
+            return ChannelError{error.at("code").get<std::string>(), message, std::move(details)};
+        }
+    }
+    ADD_FAILURE() << "no such error in the contract: " << message;
+    return {};
+}
+
+std::string kindOf(const Value& value) {
+    if (value.asInt() != nullptr) {
+        return "int";
+    }
+    return value.asString() != nullptr ? "string" : "other";
+}
 
 class KeyChannelTest : public ::testing::Test {
   protected:
     KeyChannelTest() {
         // The App's side of the raw key-event messages: each must be a success envelope of a
-        // five-entry map; the test reads "type subscription" of each.
+        // map with the contract's fields; the test reads "type subscription" of each.
         link.app().setHandler(kKeyEventChannelName, [this](toolkit::Bytes message, toolkit::Reply) {
             const auto envelope = toolkit::decodeEnvelope(message);
             ASSERT_TRUE(envelope.ok());
@@ -36,7 +60,14 @@ class KeyChannelTest : public ::testing::Test {
             ASSERT_NE(value, nullptr) << "an error envelope";
             const Map* map = value->asMap();
             ASSERT_NE(map, nullptr);
-            ASSERT_EQ(map->size(), 5U);
+            const Json& fields = keyEvents().at("message").at("fields");
+            ASSERT_EQ(map->size(), fields.size());
+            auto entry = map->begin();
+            for (const Json& field : fields) {
+                EXPECT_EQ(entry->first, field.at("key"));
+                EXPECT_EQ(kindOf(entry->second), field.at("kind")) << entry->first;
+                ++entry;
+            }
             received.push_back(*map->get("type").asString() + " " +
                                std::to_string(*map->get("subscription").asInt()));
         });
@@ -78,7 +109,6 @@ class KeyChannelTest : public ::testing::Test {
 };
 
 TEST_F(KeyChannelTest, ASubscriptionThatIsNotAPositiveIntegerIsRefused) {
-    const ChannelError invalid{"invalidConfig", "Invalid key subscription.", Value()};
     const std::vector<Value> malformed = {
         Map{{"subscription", true}},
         Map{{"subscription", 2.5}},
@@ -92,6 +122,7 @@ TEST_F(KeyChannelTest, ASubscriptionThatIsNotAPositiveIntegerIsRefused) {
     };
     ASSERT_EQ(call("listen", subscription(5)), MethodResponse(Value()));
     for (const Value& arguments : malformed) {
+        const ChannelError invalid = contractError("Invalid key subscription.", arguments);
         EXPECT_EQ(call("listen", arguments), MethodResponse(invalid)) << arguments;
         EXPECT_EQ(call("cancel", arguments), MethodResponse(invalid)) << arguments;
     }
@@ -128,8 +159,7 @@ TEST_F(KeyChannelTest, WithoutItsOwnerTheChannelRefusesAndEventsAreDropped) {
     key(KeyEventType::keyDown);
     EXPECT_THAT(received, IsEmpty());
     EXPECT_EQ(call("listen", subscription(6)),
-              MethodResponse(ChannelError{"temporarilyUnavailable",
-                                          "Key channel owner is unavailable.", Value()}));
+              MethodResponse(contractError("Key channel owner is unavailable.")));
 }
 
 }  // namespace

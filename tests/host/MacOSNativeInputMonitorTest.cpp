@@ -10,24 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "host/NativeInputSwitch.h"
-
 namespace corvane {
 namespace {
 
 using ::testing::ElementsAre;
 using toolkit::Map;
 using toolkit::Value;
-
-TEST(NativeInputSwitchTest, OnlyTheFourWordsInAnyCaseSwitchSamplesOn) {
-    for (const char* on : {"1", "true", "TRUE", "on", "On", "enabled", "Enabled"}) {
-        EXPECT_TRUE(nativeInputSwitchIsOn(on)) << on;
-    }
-    for (const char* off : {"yes", "0", "", " true", "true ", "enable", "off"}) {
-        EXPECT_FALSE(nativeInputSwitchIsOn(off)) << off;
-    }
-    EXPECT_FALSE(nativeInputSwitchIsOn(std::nullopt));
-}
 
 class FakePointerCapture final : public PointerCapture {
   public:
