@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace corvane {
+namespace corvane::host {
 
 // The four modifiers a hotkey names. Lock keys (Caps Lock, Num Lock) are never part of it.
 struct HotkeyModifiers {
@@ -26,4 +26,4 @@ constexpr std::int64_t modifierFlags(HotkeyModifiers modifiers) {
            (modifiers.alt ? kAltFlag : 0) | (modifiers.meta ? kMetaFlag : 0);
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

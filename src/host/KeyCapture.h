@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "host/HotkeyModifiers.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // A key with exactly these modifiers: what the hold key's filter withholds.
 struct HoldKeyCombination {
@@ -15,11 +16,31 @@ struct HoldKeyCombination {
     bool operator==(const HoldKeyCombination&) const = default;
 };
 
+enum class KeyEventType { keyDown, keyUp, flagsChanged };
+
+// One key event as the window system reports it: a key going down or up, or a modifier key
+// changing the modifier state (then `modifiers` is the new state).
+struct ObservedKeyEvent {
+    KeyEventType type = KeyEventType::keyDown;
+    std::int64_t keyCode = 0;
+    HotkeyModifiers modifiers;
+    // The event's raw flags, passed on to the App as they are.
+    std::int64_t modifierFlags = 0;
+    // Seconds on the key capture's time base.
+    double timestamp = 0;
+    bool repeating = false;
+};
+
 // What the hotkey service needs of the window system. The program's is X11; tests use a fake.
 // Everything is called on the UI thread.
 class KeyCapture {
   public:
     virtual ~KeyCapture() = default;
+
+    // Where the reports of the window system go: every key event while keys are watched, and
+    // each change of applicationIsActive(). Empty handlers stop them.
+    virtual void setHandlers(std::function<void(const ObservedKeyEvent& event)> onKeyEvent,
+                             std::function<void()> onActivationChanged) = 0;
 
     // Seconds on the time base of key event timestamps; never decreases.
     virtual double uptime() = 0;
@@ -43,4 +64,4 @@ class KeyCapture {
     virtual bool withholdHoldKey(const std::optional<HoldKeyCombination>& combination) = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

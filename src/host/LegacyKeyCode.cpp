@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 
@@ -59,4 +59,4 @@ bool isProductHotkeyAction(std::string_view action) {
            kProductActions.end();
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::host {
 
 // Key codes on the key-event channel are the platform key codes of the ANSI keyboard (Space 49,
 // A 0, F1 122); the App registers hotkeys with legacy (Windows virtual-key) codes.
@@ -23,4 +23,4 @@ inline constexpr std::string_view kHoldKeyAction = "temporaryAnnotate";
 // "clear"); the comparison is exact.
 bool isProductHotkeyAction(std::string_view action);
 
-}  // namespace corvane
+}  // namespace corvane::host

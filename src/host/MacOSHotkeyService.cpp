@@ -7,7 +7,7 @@
 
 #include "host/LegacyKeyCode.h"
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 
@@ -34,6 +34,12 @@ MacOSHotkeyService::MacOSHotkeyService(KeyCapture& capture, std::int64_t firstRe
     holdBinding_ =
         RegisteredMacHotkey{std::string(kHoldKeyAction), kSpaceLegacyKeyCode, kSpaceKeyCode, {},
                             firstRegistration,           capture_.uptime()};
+    capture_.setHandlers([this](const ObservedKeyEvent& event) { handleKeyEvent(event); },
+                         [this] { applicationActivationChanged(); });
+}
+
+MacOSHotkeyService::~MacOSHotkeyService() {
+    capture_.setHandlers({}, {});
 }
 
 // Every public operation ends by bringing what the filter withholds in line with the state it
@@ -426,11 +432,14 @@ bool MacOSHotkeyService::sendMappedKeyEvent(const ObservedKeyEvent& event, bool 
     return false;
 }
 
-void MacOSHotkeyService::send(const std::string& type, std::int64_t keyCode,
-                              std::int64_t modifierFlags, std::int64_t registration) {
+void MacOSHotkeyService::send(std::string type, std::int64_t keyCode, std::int64_t modifierFlags,
+                              std::int64_t registration) {
     if (keyEventSink_) {
-        keyEventSink_(KeyEventMessage{type, keyCode, modifierFlags, keySubscription_.value_or(0),
-                                      registration});
+        keyEventSink_(toolkit::Map{{"type", std::move(type)},
+                                   {"keyCode", keyCode},
+                                   {"modifierFlags", modifierFlags},
+                                   {"subscription", keySubscription_.value_or(0)},
+                                   {"registration", registration}});
     }
 }
 
@@ -484,4 +493,4 @@ void MacOSHotkeyService::syncWithholding() {
     beginKeyObservation();
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

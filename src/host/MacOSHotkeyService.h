@@ -10,10 +10,9 @@
 
 #include "host/HotkeyModifiers.h"
 #include "host/KeyCapture.h"
-#include "host/KeyEventMessage.h"
 #include "toolkit/messaging/Value.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // One accepted binding. `acceptedAfter` is on the key capture's time base: key events stamped at
 // or before it are not matched against the binding.
@@ -24,21 +23,6 @@ struct RegisteredMacHotkey {
     HotkeyModifiers modifiers;
     std::int64_t registration = 0;
     double acceptedAfter = 0;
-};
-
-enum class KeyEventType { keyDown, keyUp, flagsChanged };
-
-// One key event as the window system reports it: a key going down or up, or a modifier key
-// changing the modifier state (then `modifiers` is the new state).
-struct ObservedKeyEvent {
-    KeyEventType type = KeyEventType::keyDown;
-    std::int64_t keyCode = 0;
-    HotkeyModifiers modifiers;
-    // The event's raw flags, passed on to the App as they are.
-    std::int64_t modifierFlags = 0;
-    // Seconds on the key capture's time base.
-    double timestamp = 0;
-    bool repeating = false;
 };
 
 // The answer of startEventTapCandidate; `requiresAccessibility` and `note` are absent only when
@@ -53,7 +37,10 @@ struct EventTapStartResult {
     toolkit::Map toMap() const;
 };
 
-using KeyEventSink = std::function<void(const KeyEventMessage&)>;
+// Receives one key-event map per key event, in the order the events were made: "type",
+// "keyCode", "modifierFlags", "subscription" (0 without one), "registration" (0 when no binding
+// matched).
+using KeyEventSink = std::function<void(const toolkit::Map& keyEvent)>;
 
 // The global hotkeys and the hold key: keeps the App's bindings, watches every key of the session
 // through the key capture (key monitors, or the filter that can withhold the hold key) and reports
@@ -62,8 +49,10 @@ using KeyEventSink = std::function<void(const KeyEventMessage&)>;
 class MacOSHotkeyService {
   public:
     // Starts with the built-in hold binding (Space, no modifiers) as registration
-    // `firstRegistration`; later registrations count on from it.
+    // `firstRegistration`; later registrations count on from it. Takes the capture's reports
+    // until it goes; the capture must outlive it.
     explicit MacOSHotkeyService(KeyCapture& capture, std::int64_t firstRegistration = 1);
+    ~MacOSHotkeyService();
     MacOSHotkeyService(const MacOSHotkeyService&) = delete;
     MacOSHotkeyService& operator=(const MacOSHotkeyService&) = delete;
 
@@ -122,7 +111,7 @@ class MacOSHotkeyService {
     bool releaseHold();
     void beginKeyObservation();
     bool sendMappedKeyEvent(const ObservedKeyEvent& event, bool canConsume, Source source);
-    void send(const std::string& type, std::int64_t keyCode, std::int64_t modifierFlags,
+    void send(std::string type, std::int64_t keyCode, std::int64_t modifierFlags,
               std::int64_t registration);
     std::optional<std::int64_t> nextRegistration();
 
@@ -153,4 +142,4 @@ class MacOSHotkeyService {
     std::optional<HoldKeyCombination> withheld_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

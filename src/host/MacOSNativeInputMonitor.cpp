@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 
@@ -81,4 +81,4 @@ void MacOSNativeInputMonitor::emitSample(const PointerEvent& event) {
     window_.send(sample);
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -9,7 +9,7 @@
 #include "host/PointerEvent.h"
 #include "toolkit/messaging/Value.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // A point in the overlay window's logical pixels, from its top-left corner, y downwards.
 struct BoardLogicalPoint {
@@ -60,4 +60,4 @@ class MacOSNativeInputMonitor {
     std::int64_t lastTimestampMicros_ = std::numeric_limits<std::int64_t>::min();
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

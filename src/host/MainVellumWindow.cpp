@@ -60,7 +60,7 @@ MainVellumWindow::~MainVellumWindow() {
     }
     port_->setObserver(nullptr);
     zOrderTimer_.cancel();
-    hotkeys_->shutDown();
+    hotkeys_->teardown();
     nativeInkRenderTarget_.dispose();
 }
 
@@ -358,7 +358,7 @@ void MainVellumWindow::handleResignActive() {
             self->keepInFront();
         }
     });
-    hotkeys_->releaseHold();
+    hotkeys_->releaseHoldIfNeeded();
 }
 
 void MainVellumWindow::screenParametersChanged() {
@@ -377,7 +377,7 @@ void MainVellumWindow::screenParametersChanged() {
 void MainVellumWindow::handleScreenParametersChanged() {
     sendSystemEvent("screen:changed");
     refreshPassThrough();
-    hotkeys_->releaseHold();
+    hotkeys_->releaseHoldIfNeeded();
 }
 
 void MainVellumWindow::pointerMovedOverWindow() {

@@ -10,9 +10,9 @@
 #include "host/CapabilitySnapshots.h"
 #include "host/DisplayService.h"
 #include "host/HostGeometry.h"
-#include "host/HotkeyService.h"
 #include "host/InputShape.h"
 #include "host/KeyChannelController.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/NativeInkRenderTargetOwner.h"
 #include "host/OverlayWindowPort.h"
 #include "host/PermissionProbe.h"
@@ -65,7 +65,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
         OverlayWindowPort* port = nullptr;
         const ScreenSource* screens = nullptr;
         PermissionProbe* permissions = nullptr;
-        HotkeyService* hotkeys = nullptr;
+        MacOSHotkeyService* hotkeys = nullptr;
         NativeInkViewParent* contentView = nullptr;
         toolkit::Executor* executor = nullptr;
         bool nativeInputEnabled = false;
@@ -144,7 +144,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     OverlayWindowPort* port_;
     const ScreenSource* screens_;
     PermissionProbe* permissions_;
-    HotkeyService* hotkeys_;
+    MacOSHotkeyService* hotkeys_;
     NativeInkViewParent* contentView_;
     toolkit::Executor* executor_;
 

@@ -4,7 +4,7 @@
 
 #include "host/PointerEvent.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // Every mouse and pen event of the session, in this program's window and in others. The
 // program's is X11; tests use a fake. UI thread only.
@@ -19,4 +19,4 @@ class PointerCapture {
     virtual void stop() = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane {
+namespace corvane::host {
 
 // One mouse or pen event of the session, as the window system reports it.
 struct PointerEvent {
@@ -15,4 +15,4 @@ struct PointerEvent {
     double tiltY = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/FakeKeyCapture.h"
+#include "host/support/FakeKeyCapture.h"
 
-namespace corvane {
+namespace corvane::host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -33,11 +33,11 @@ constexpr HotkeyModifiers kShift{false, true, false, false};
 constexpr HotkeyModifiers kControl{true, false, false, false};
 constexpr HotkeyModifiers kControlShift{true, true, false, false};
 
-std::string describe(const KeyEventMessage& event) {
-    return event.type + " key=" + std::to_string(event.keyCode) +
-           " flags=" + std::to_string(event.modifierFlags) +
-           " sub=" + std::to_string(event.subscription) +
-           " reg=" + std::to_string(event.registration);
+std::string describe(const toolkit::Map& event) {
+    const auto number = [&](const char* key) { return std::to_string(*event.get(key).asInt()); };
+    return *event.get("type").asString() + " key=" + number("keyCode") +
+           " flags=" + number("modifierFlags") + " sub=" + number("subscription") +
+           " reg=" + number("registration");
 }
 
 class HotkeyServiceTest : public ::testing::Test {
@@ -47,7 +47,7 @@ class HotkeyServiceTest : public ::testing::Test {
     }
 
     void subscribe(std::int64_t subscription = 7) {
-        ASSERT_TRUE(service->listenKeys(subscription, [this](const KeyEventMessage& event) {
+        ASSERT_TRUE(service->listenKeys(subscription, [this](const toolkit::Map& event) {
             events.push_back(describe(event));
         }));
     }
@@ -443,4 +443,4 @@ TEST_F(HotkeyServiceTest, AHoldKeyThatAnotherProgramWithholdsLeavesTheKeyMonitor
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::host

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+namespace corvane::host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -191,4 +191,4 @@ TEST_F(NativeInputMonitorTest, SwitchedOffItNeverWatches) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::host

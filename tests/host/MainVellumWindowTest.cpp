@@ -223,13 +223,14 @@ class SystemEventsTest : public ::testing::Test {
 
 TEST_F(SystemEventsTest, DeactivationIsToldOnceAndRaisesTheVisibleOverlayAgain) {
     listen();
+    host.holdSpace();
     host.port.visible = true;
     const int raises = host.port.raises;
     host.port.observer()->applicationDidResignActive();
     host.port.observer()->applicationDidResignActive();
     host.executor.runUntilIdle();
     EXPECT_EQ(events, (List{Map{{"type", "app:deactivated"}}}));
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
     EXPECT_EQ(host.port.raises, raises + 1);
 
     // Hidden, or below the overlay level: not raised.
@@ -249,66 +250,24 @@ TEST_F(SystemEventsTest, ScreenChangesAreCoalescedAndRefreshPassThrough) {
     host.window->setInteractiveRegions({{0, 0, 10, 10}});
     host.window->setPointerMode(true);
     host.port.pixelRatio = 2;
+    host.holdSpace();
     for (int signal = 0; signal < 3; ++signal) {
         host.port.observer()->screenParametersChanged();
     }
     host.executor.runUntilIdle();
     EXPECT_EQ(events, (List{Map{{"type", "screen:changed"}}}));
     EXPECT_EQ(host.port.inputShape, (std::vector<PixelRect>{{0, 0, 20, 20}}));
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
 }
 
 TEST_F(SystemEventsTest, WithoutAListenerNothingIsQueuedButTheWorkIsDone) {
+    host.holdSpace();
     host.port.observer()->screenParametersChanged();
     host.executor.runUntilIdle();
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
     listen();
     host.executor.runUntilIdle();
     EXPECT_TRUE(events.empty());
-}
-
-TEST(MainVellumWindowTest, KeyChannelChecksTheSubscriptionAndSendsEncodedKeyEvents) {
-    HostHarness host;
-    const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
-    const toolkit::ChannelError invalid{"invalidConfig", "Invalid key subscription.", Value()};
-    for (const Value& arguments :
-         {Value(Map{{"subscription", true}}), Value(Map{{"subscription", 2.5}}),
-          Value(Map{{"subscription", 0}}), Value(Map{{"subscription", -3}}),
-          Value(Map{{"subscription", "7"}}), Value(List{Value(7)}), Value()}) {
-        EXPECT_EQ(host.respond(keys, "listen", arguments), toolkit::MethodResponse(invalid))
-            << arguments;
-    }
-    EXPECT_TRUE(host.hotkeys.subscriptions.empty());
-
-    EXPECT_EQ(host.respond(keys, "listen", Map{{"subscription", 7}}),
-              toolkit::MethodResponse(Value()));
-    EXPECT_EQ(host.respond(keys, "cancel", Map{{"subscription", 9}}),
-              toolkit::MethodResponse(Value()));
-    EXPECT_EQ(host.hotkeys.subscriptions, (std::vector<std::int64_t>{7}));
-    EXPECT_EQ(host.hotkeys.cancellations, (std::vector<std::int64_t>{9}));
-    EXPECT_EQ(host.respond(keys, "poll", Map{{"subscription", 7}}),
-              toolkit::MethodResponse(toolkit::NotImplemented{}));
-
-    host.hotkeys.acceptSubscriptions = false;
-    EXPECT_EQ(host.respond(keys, "listen", Map{{"subscription", 8}}),
-              toolkit::MethodResponse(toolkit::ChannelError{
-                  "temporarilyUnavailable", "Key subscription changed during control.", Value()}));
-
-    // Key events leave as raw messages holding one success envelope of their map.
-    List received;
-    host.link.app().setHandler(kKeyEventsChannel, [&](toolkit::Bytes message, toolkit::Reply) {
-        const auto envelope = toolkit::decodeEnvelope(message);
-        ASSERT_TRUE(envelope.ok());
-        received.push_back(std::get<Value>(envelope.value()));
-    });
-    const Map keyEvent{{"type", "hotkey:undo"},
-                       {"keyCode", 6},
-                       {"modifierFlags", 0},
-                       {"subscription", 7},
-                       {"registration", 3}};
-    host.hotkeys.sink(keyEvent);
-    host.executor.runUntilIdle();
-    EXPECT_EQ(received, (List{keyEvent}));
 }
 
 TEST(MainVellumWindowTest, TeardownStopsTheServicesAndLeavesCallsUnanswered) {
@@ -318,10 +277,17 @@ TEST(MainVellumWindowTest, TeardownStopsTheServicesAndLeavesCallsUnanswered) {
     auto* view = &host.contentView;
     host.window->nativeInkRenderTarget().initialize("screen-1", {0, 0, 10, 10}, 1, view);
     const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
+    List keyEvents;
+    host.holdSpace(&keyEvents);
+    ASSERT_TRUE(host.hotkeys.startProductKeyMonitor());
 
     host.window.reset();
     EXPECT_EQ(host.port.observer(), nullptr);
-    EXPECT_EQ(host.hotkeys.shutDowns, 1);
+    // The hold ends, and keys are neither watched nor withheld any more.
+    EXPECT_EQ(keyEvents.size(), 2u);
+    EXPECT_EQ(host.hotkeys.keySubscription(), std::nullopt);
+    EXPECT_FALSE(host.keyCapture.monitoring);
+    EXPECT_FALSE(host.keyCapture.tap);
     EXPECT_FALSE(host.contentView.view->alive);
     EXPECT_EQ(host.executor.pendingTimers(), 0u);
     EXPECT_EQ(host.respond(host.native, "currentWindowState"),

@@ -1,6 +1,6 @@
 #include "host/linux/X11KeyTranslator.h"
 
-namespace corvane {
+namespace corvane::host {
 
 void X11KeyTranslator::setKeysDown(const KeyVector& keys) {
     for (unsigned xKeycode = 0; xKeycode < X11Keymap::kKeycodeCount; ++xKeycode) {
@@ -21,4 +21,4 @@ ObservedKeyEvent X11KeyTranslator::translate(bool press, unsigned xKeycode, doub
         type, keymap_.keyCode(xKeycode), modifiers, modifierFlags(modifiers), timestamp, false};
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -6,7 +6,7 @@
 #include "host/MacOSHotkeyService.h"
 #include "host/linux/X11Keymap.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // Turns the X server's raw key presses and releases into the hotkey engine's key events. Raw
 // events carry no modifier state, so it keeps which keys are down itself: a press or release of
@@ -30,4 +30,4 @@ class X11KeyTranslator {
     std::array<bool, X11Keymap::kKeycodeCount> down_{};
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 
@@ -211,4 +211,4 @@ unsigned X11Keymap::modifierMask(HotkeyModifiers modifiers) const {
            (modifiers.alt ? Mod1Mask : 0U) | (modifiers.meta ? Mod4Mask : 0U);
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

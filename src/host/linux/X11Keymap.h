@@ -6,7 +6,7 @@
 
 #include "host/HotkeyModifiers.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // The keyboard map of the X session turned around for the hotkey engine: which platform key code
 // each X key code stands for, and which X key codes make up each modifier. A plain value, built
@@ -53,4 +53,4 @@ class X11Keymap {
     unsigned numLockMask_ = 0;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace corvane {
+namespace corvane::host {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<PointerEvent> X11PointerTranslator::translate(const RawPointerEven
     return result;
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

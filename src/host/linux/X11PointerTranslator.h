@@ -8,7 +8,7 @@
 
 #include "host/PointerEvent.h"
 
-namespace corvane {
+namespace corvane::host {
 
 // One valuator of an input device and the range it reports.
 struct ValuatorAxis {
@@ -57,4 +57,4 @@ class X11PointerTranslator {
     std::map<int, Device> devices_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

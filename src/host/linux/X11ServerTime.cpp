@@ -1,6 +1,6 @@
 #include "host/linux/X11ServerTime.h"
 
-namespace corvane {
+namespace corvane::host {
 
 double X11ServerTime::seconds(std::uint32_t stamp) {
     std::int64_t millis = stamp;
@@ -15,4 +15,4 @@ double X11ServerTime::seconds(std::uint32_t stamp) {
     return static_cast<double>(millis) / 1000.0;
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace corvane {
+namespace corvane::host {
 
 // X server time stamps are milliseconds in 32 bits and wrap every 49.7 days; the hotkey engine
 // compares times across that point, so they become seconds on a line that keeps rising. A stamp
@@ -16,4 +16,4 @@ class X11ServerTime {
     std::optional<std::int64_t> latest_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -15,7 +15,7 @@
 class QObject;
 struct _XDisplay;
 
-namespace corvane {
+namespace corvane::host {
 
 // A raw key press or release of one keyboard.
 struct RawKeyEvent {
@@ -87,4 +87,4 @@ class XInputConnection {
     std::optional<std::pair<double, double>> pointer_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -1,26 +1,34 @@
 #include "host/linux/XInputKeyCapture.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
+#include <QGuiApplication>
 
 #include <algorithm>
 
 #include "host/linux/XInputConnection.h"
 
-namespace corvane {
+// After Qt, whose headers Xlib's macros (Bool, Status) would spoil.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+namespace corvane::host {
 
 XInputKeyCapture::XInputKeyCapture(XInputConnection& connection,
-                                   std::function<bool()> applicationIsActive,
                                    std::function<bool()> accessibilityGranted)
     : connection_(connection),
-      applicationIsActive_(std::move(applicationIsActive)),
-      accessibilityGranted_(std::move(accessibilityGranted)) {
+      accessibilityGranted_(std::move(accessibilityGranted)),
+      focusContext_(std::make_unique<QObject>()) {
     loadKeymap();
     connection_.onRawKey = [this](const RawKeyEvent& event) {
-        if (handler_) {
-            handler_(translator_.translate(event.press, event.xKeycode, event.timestamp));
+        if (onKeyEvent_) {
+            onKeyEvent_(translator_.translate(event.press, event.xKeycode, event.timestamp));
         }
     };
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, focusContext_.get(),
+                     [this] {
+                         if (onActivationChanged_) {
+                             onActivationChanged_();
+                         }
+                     });
     connection_.onKeymapChanged = [this] {
         loadKeymap();
         // The combination may sit on other key codes now.
@@ -37,6 +45,16 @@ XInputKeyCapture::~XInputKeyCapture() {
     connection_.onKeymapChanged = nullptr;
     destroyEventTap();
     removeKeyMonitors();
+}
+
+void XInputKeyCapture::setHandlers(std::function<void(const ObservedKeyEvent&)> onKeyEvent,
+                                   std::function<void()> onActivationChanged) {
+    onKeyEvent_ = std::move(onKeyEvent);
+    onActivationChanged_ = std::move(onActivationChanged);
+}
+
+bool XInputKeyCapture::applicationIsActive() {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 double XInputKeyCapture::uptime() {
@@ -178,4 +196,4 @@ void XInputKeyCapture::ungrab(const HoldKeyCombination& combination) {
     XFlush(display);
 }
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "host/KeyCapture.h"
-#include "host/MacOSHotkeyService.h"
 #include "host/linux/X11KeyTranslator.h"
 
-namespace corvane {
+class QObject;
+
+namespace corvane::host {
 
 class XInputConnection;
 
@@ -21,23 +23,19 @@ class XInputConnection;
 // to this program until its release.
 class XInputKeyCapture final : public KeyCapture {
   public:
-    // The connection must outlive the capture. `applicationIsActive` tells whether this
-    // program's window has the focus; `accessibilityGranted` whether the session lets a program
-    // watch every key (X11 does, a Wayland session does not).
-    XInputKeyCapture(XInputConnection& connection, std::function<bool()> applicationIsActive,
-                     std::function<bool()> accessibilityGranted);
+    // The connection must outlive the capture. `accessibilityGranted` tells whether the session
+    // lets a program watch every key (X11 does, a Wayland session does not).
+    XInputKeyCapture(XInputConnection& connection, std::function<bool()> accessibilityGranted);
     ~XInputKeyCapture() override;
     XInputKeyCapture(const XInputKeyCapture&) = delete;
     XInputKeyCapture& operator=(const XInputKeyCapture&) = delete;
 
-    // Receives every key event while monitors or the filter are on.
-    void setKeyHandler(std::function<void(const ObservedKeyEvent& event)> handler) {
-        handler_ = std::move(handler);
-    }
-
+    void setHandlers(std::function<void(const ObservedKeyEvent& event)> onKeyEvent,
+                     std::function<void()> onActivationChanged) override;
     double uptime() override;
     bool physicalKeyIsDown(std::int64_t keyCode) override;
-    bool applicationIsActive() override { return applicationIsActive_(); }
+    // A window of this program has the keyboard focus.
+    bool applicationIsActive() override;
     bool hasAccessibilityPermission() override { return accessibilityGranted_(); }
     void startKeyMonitors() override;
     void removeKeyMonitors() override;
@@ -53,13 +51,15 @@ class XInputKeyCapture final : public KeyCapture {
     std::vector<unsigned> grabMasks(const HoldKeyCombination& combination) const;
 
     XInputConnection& connection_;
-    std::function<bool()> applicationIsActive_;
     std::function<bool()> accessibilityGranted_;
-    std::function<void(const ObservedKeyEvent&)> handler_;
+    std::function<void(const ObservedKeyEvent&)> onKeyEvent_;
+    std::function<void()> onActivationChanged_;
+    // Holds the connection to the application's focus changes.
+    std::unique_ptr<QObject> focusContext_;
     X11KeyTranslator translator_;
     bool monitors_ = false;
     bool tap_ = false;
     std::optional<HoldKeyCombination> grabbed_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

@@ -3,7 +3,7 @@
 #include "host/PointerCapture.h"
 #include "host/linux/X11PointerTranslator.h"
 
-namespace corvane {
+namespace corvane::host {
 
 class XInputConnection;
 
@@ -31,4 +31,4 @@ class XInputPointerCapture final : public PointerCapture {
     X11PointerTranslator translator_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::host

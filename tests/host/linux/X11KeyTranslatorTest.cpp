@@ -12,7 +12,7 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
-namespace corvane {
+namespace corvane::host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -114,4 +114,4 @@ TEST(X11KeyTranslatorTest, ModifierKeysChangeTheModifiersTheOtherKeysCarry) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::host

@@ -7,7 +7,7 @@
 
 #include "host/linux/X11ServerTime.h"
 
-namespace corvane {
+namespace corvane::host {
 namespace {
 
 using Kind = RawPointerEvent::Kind;
@@ -88,4 +88,4 @@ TEST(X11ServerTimeTest, StampsKeepRisingAcrossTheWrapOfTheServerClock) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::host

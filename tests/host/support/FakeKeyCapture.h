@@ -8,7 +8,7 @@
 
 #include "host/KeyCapture.h"
 
-namespace corvane::testing {
+namespace corvane::host::testing {
 
 // The window system as the hotkey service sees it, set by the test: the clock, the keys held
 // down, the focus, the permission, and whether the filter and the withholding can be had.
@@ -27,7 +27,14 @@ class FakeKeyCapture final : public KeyCapture {
     bool tap = false;
     std::optional<HoldKeyCombination> withheld;
     std::vector<std::string> requests;
+    std::function<void(const ObservedKeyEvent&)> keyHandler;
+    std::function<void()> activationHandler;
 
+    void setHandlers(std::function<void(const ObservedKeyEvent&)> onKeyEvent,
+                     std::function<void()> onActivationChanged) override {
+        keyHandler = std::move(onKeyEvent);
+        activationHandler = std::move(onActivationChanged);
+    }
     double uptime() override { return now; }
     bool physicalKeyIsDown(std::int64_t keyCode) override { return keysDown.contains(keyCode); }
     bool applicationIsActive() override { return active; }
@@ -63,4 +70,4 @@ class FakeKeyCapture final : public KeyCapture {
     }
 };
 
-}  // namespace corvane::testing
+}  // namespace corvane::host::testing
