@@ -119,6 +119,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     const DisplayService& displayService() const { return displayService_; }
     const CapabilitySnapshots& capabilities() const { return capabilities_; }
     PermissionProbe& permissions() const { return *permissions_; }
+    MacOSHotkeyService& hotkeys() const { return *hotkeys_; }
 
   private:
     explicit MainVellumWindow(const Dependencies& dependencies);
