@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/HostChannels.h"
+#include "host/HostReplies.h"
 #include "host/NativeMethodDispatcher.h"
 #include "host/ProductStreamHandler.h"
 #include "host/ScreenCoordinates.h"
@@ -52,6 +53,12 @@ MainVellumWindow::MainVellumWindow(const Dependencies& dependencies)
       capabilities_(*dependencies.permissions, *dependencies.hotkeys,
                     dependencies.nativeInputEnabled),
       dispatcher_(std::make_unique<NativeMethodDispatcher>(*this)),
+      nativeInputMonitor_(
+          dependencies.nativeInputEnabled, *dependencies.pointers,
+          dependencies.wallClock
+              ? dependencies.wallClock
+              : [] { return instantFromSystemTime(std::chrono::system_clock::now()); },
+          nativeInputWindow()),
       zOrderTimer_(*dependencies.executor) {}
 
 MainVellumWindow::~MainVellumWindow() {
@@ -60,6 +67,7 @@ MainVellumWindow::~MainVellumWindow() {
     }
     port_->setObserver(nullptr);
     zOrderTimer_.cancel();
+    nativeInputMonitor_.stop();
     hotkeys_->teardown();
     nativeInkRenderTarget_.dispose();
 }
@@ -90,10 +98,12 @@ void MainVellumWindow::registerChannels(toolkit::BinaryMessenger& messenger) {
                               [weak](toolkit::EventSink sink) {
                                   if (auto self = weak.lock()) {
                                       self->systemEventSink_ = std::move(sink);
+                                      self->nativeInputMonitor_.startIfEnabled();
                                   }
                               },
                               [weak] {
                                   if (auto self = weak.lock()) {
+                                      self->nativeInputMonitor_.stop();
                                       self->systemEventSink_.reset();
                                   }
                               })
@@ -333,6 +343,45 @@ void MainVellumWindow::sendSystemEvent(const char* type) const {
     if (systemEventSink_) {
         systemEventSink_->success(toolkit::Map{{"type", type}});
     }
+}
+
+// The monitor belongs to the window and stops before it goes, so its hooks may hold the window
+// itself.
+MacOSNativeInputMonitor::Window MainVellumWindow::nativeInputWindow() {
+    return {
+        .inputPermissionRequired =
+            [this] {
+                return CapabilitySnapshots::nativeInputCapability(
+                           capabilities_.permissionSnapshot()) == capability::kPermissionRequired;
+            },
+        .boardLogicalPoint = [this](double x, double y) { return boardLogicalPoint(x, y); },
+        .receivesPointAt = [this](double x, double y) { return receivesPointAt(x, y); },
+        .send =
+            [this](const toolkit::Map& event) {
+                if (systemEventSink_) {
+                    systemEventSink_->success(event);
+                }
+            },
+    };
+}
+
+BoardLogicalPoint MainVellumWindow::boardLogicalPoint(double screenX, double screenY) const {
+    const Point point =
+        ScreenCoordinates::fromDevicePixels(screens_->screens(), {screenX, screenY});
+    const PixelRect frame = port_->frame();
+    return {point.x - frame.x, point.y - frame.y};
+}
+
+bool MainVellumWindow::receivesPointAt(double screenX, double screenY) const {
+    const Point point =
+        ScreenCoordinates::fromDevicePixels(screens_->screens(), {screenX, screenY});
+    const PixelRect frame = port_->frame();
+    const double x = point.x - frame.x;
+    const double y = point.y - frame.y;
+    if (!isVisible() || !(x >= 0 && y >= 0 && x < frame.width && y < frame.height)) {
+        return false;
+    }
+    return !appliedShape_ || isInteractiveScreenPoint(point);
 }
 
 void MainVellumWindow::applicationDidResignActive() {

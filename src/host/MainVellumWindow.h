@@ -13,9 +13,11 @@
 #include "host/InputShape.h"
 #include "host/KeyChannelController.h"
 #include "host/MacOSHotkeyService.h"
+#include "host/MacOSNativeInputMonitor.h"
 #include "host/NativeInkRenderTargetOwner.h"
 #include "host/OverlayWindowPort.h"
 #include "host/PermissionProbe.h"
+#include "host/PointerCapture.h"
 #include "host/ScreenSource.h"
 #include "host/WindowInteractiveRegion.h"
 #include "toolkit/async/Executor.h"
@@ -66,9 +68,12 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
         const ScreenSource* screens = nullptr;
         PermissionProbe* permissions = nullptr;
         MacOSHotkeyService* hotkeys = nullptr;
+        PointerCapture* pointers = nullptr;
         NativeInkViewParent* contentView = nullptr;
         toolkit::Executor* executor = nullptr;
         bool nativeInputEnabled = false;
+        // Stamps the pen samples; the system clock when empty.
+        std::function<Instant()> wallClock = {};
     };
 
     static std::shared_ptr<MainVellumWindow> create(const Dependencies& dependencies);
@@ -127,6 +132,9 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     void registerChannels(toolkit::BinaryMessenger& messenger);
     void configureKeyEventChannel(toolkit::BinaryMessenger& messenger);
     void sendSystemEvent(const char* type) const;
+    MacOSNativeInputMonitor::Window nativeInputWindow();
+    BoardLogicalPoint boardLogicalPoint(double screenX, double screenY) const;
+    bool receivesPointAt(double screenX, double screenY) const;
 
     // OverlayWindowPort::Observer: the notices are coalesced into one run per turn of the loop.
     void applicationDidResignActive() override;
@@ -156,6 +164,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     std::optional<toolkit::EventSink> systemEventSink_;
     std::optional<toolkit::EventSink> recordingEventSink_;
     std::unique_ptr<NativeMethodDispatcher> dispatcher_;
+    MacOSNativeInputMonitor nativeInputMonitor_;
 
     std::optional<std::uint64_t> originalStyleMask_;
     std::uint64_t styleMask_ = kPanelStyleMask;

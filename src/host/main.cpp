@@ -21,6 +21,7 @@
 #include "host/linux/X11OverlayWindowPort.h"
 #include "host/linux/XInputConnection.h"
 #include "host/linux/XInputKeyCapture.h"
+#include "host/linux/XInputPointerCapture.h"
 #include "toolkit/engine/AppLoader.h"
 #include "toolkit/engine/Engine.h"
 #include "toolkit/engine/TerminationSignals.h"
@@ -108,17 +109,20 @@ int main(int argc, char** argv) {
     corvane::host::X11OverlayWindowPort port(panel);
     corvane::host::QtScreenSource screens;
     corvane::host::SessionPermissionProbe permissions(isWaylandSession());
-    // Keys of the whole session come through a connection of the host's own.
+    // Keys and pointers of the whole session come through a connection of the host's own.
     std::string inputError;
     const auto input = corvane::host::XInputConnection::open(inputError);
     std::unique_ptr<corvane::host::KeyCapture> keyCapture;
+    std::unique_ptr<corvane::host::PointerCapture> pointerCapture;
     if (input) {
         keyCapture = std::make_unique<corvane::host::XInputKeyCapture>(
             *input, [&permissions] { return permissions.current().accessibilityGranted; });
+        pointerCapture = std::make_unique<corvane::host::XInputPointerCapture>(*input);
     } else {
         std::fprintf(stderr, "corvane-board: global hotkeys and pen samples are off: %s\n",
                      inputError.c_str());
         keyCapture = std::make_unique<corvane::host::UnavailableKeyCapture>();
+        pointerCapture = std::make_unique<corvane::host::UnavailablePointerCapture>();
     }
     corvane::host::MacOSHotkeyService hotkeys(*keyCapture);
     corvane::host::ContentViewInkParent inkParent(panel.contentView());
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
         .screens = &screens,
         .permissions = &permissions,
         .hotkeys = &hotkeys,
+        .pointers = pointerCapture.get(),
         .contentView = &inkParent,
         .executor = &engine.executor(),
         .nativeInputEnabled = nativeInputSwitchedOn(),

@@ -10,24 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "host/support/FakeHostServices.h"
+
 namespace corvane::host {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakePointerCapture;
 using toolkit::Map;
 using toolkit::Value;
-
-class FakePointerCapture final : public PointerCapture {
-  public:
-    void start(Handler newHandler) override {
-        handler = std::move(newHandler);
-        ++starts;
-    }
-    void stop() override { handler = nullptr; }
-
-    Handler handler;
-    int starts = 0;
-};
 
 // The overlay window's top-left corner lies at (100, 50) on the screen; it lets clicks left of
 // x = 130 through.

@@ -207,10 +207,16 @@ TEST(MainVellumWindowTest, TextFocusAnswersFalseWhenTheWindowGoesMeanwhile) {
 
 class SystemEventsTest : public ::testing::Test {
   protected:
+    explicit SystemEventsTest(bool nativeInputEnabled = false) : host(nativeInputEnabled) {}
+
     void listen() {
         subscription_ = toolkit::EventChannel(host.link.app(), std::string(kSystemEventsChannel))
                             .receiveBroadcastStream()
                             .listen([this](const Value& event) { events.push_back(event); });
+        host.executor.runUntilIdle();
+    }
+    void cancel() {
+        subscription_.cancel();
         host.executor.runUntilIdle();
     }
 
@@ -268,6 +274,82 @@ TEST_F(SystemEventsTest, WithoutAListenerNothingIsQueuedButTheWorkIsDone) {
     listen();
     host.executor.runUntilIdle();
     EXPECT_TRUE(events.empty());
+}
+
+// Native pen samples: the window's screen has a scale factor of 2, the window lies at (100, 50)
+// in logical pixels, and pointer events come in device pixels.
+class NativeSamplesTest : public SystemEventsTest {
+  protected:
+    NativeSamplesTest() : SystemEventsTest(true) {
+        host.screens.list = {{60, "screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 2}};
+        host.port.windowFrame = {100, 50, 800, 600};
+    }
+
+    void point(double deviceX, double deviceY) {
+        ASSERT_TRUE(host.pointers.handler) << "pointers are not watched";
+        host.pointers.handler(PointerEvent{deviceX, deviceY});
+        host.executor.runUntilIdle();
+    }
+
+    // "sequence x y source" of each sample received, in order.
+    std::vector<std::string> samples() const {
+        std::vector<std::string> seen;
+        for (const Value& event : events) {
+            const Map& map = *event.asMap();
+            if (map.get("type") == Value("input:sample")) {
+                seen.push_back(std::to_string(*map.get("sequence").asInt()) + " " +
+                               std::to_string(static_cast<int>(*map.get("x").asDouble())) + " " +
+                               std::to_string(static_cast<int>(*map.get("y").asDouble())) + " " +
+                               *map.get("source").asString());
+            }
+        }
+        return seen;
+    }
+};
+
+TEST_F(NativeSamplesTest, SamplesFollowTheListenerInTheWindowsLogicalPixels) {
+    EXPECT_EQ(host.pointers.starts, 0);
+    listen();
+    point(400, 300);  // (200, 150) logical: inside the hidden window
+    host.port.visible = true;
+    point(400, 300);
+    point(200, 100);  // the window's top-left corner
+    // In pointer mode, a point outside every interactive region goes to the windows below.
+    host.window->setInteractiveRegions({{0, 0, 10, 10}});
+    host.window->setPointerMode(true);
+    point(400, 300);
+    point(210, 110);
+    EXPECT_EQ(samples(),
+              (std::vector<std::string>{"1 100 100 global", "2 100 100 local", "3 0 0 local",
+                                        "4 100 100 global", "5 5 5 local"}));
+
+    // Cancelled, nothing is watched; listened to again, the numbers go on.
+    cancel();
+    EXPECT_FALSE(host.pointers.handler);
+    events.clear();
+    listen();
+    point(400, 300);
+    EXPECT_EQ(samples(), (std::vector<std::string>{"6 100 100 global"}));
+    EXPECT_EQ(host.pointers.starts, 2);
+    EXPECT_EQ(events.front().asMap()->get("timestampMicros"), Value(host.wallClockMicros));
+}
+
+TEST_F(NativeSamplesTest, EachListenWithoutInputPermissionStartsWithTheNotice) {
+    host.permissions.state = {false, "denied"};
+    listen();
+    point(400, 300);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.front(),
+              Value(Map{{"type", "input:permissionRequired"}, {"reason", "permissionRequired"}}));
+    cancel();
+    listen();
+    EXPECT_EQ(events.back(), events.front());
+}
+
+TEST_F(SystemEventsTest, WithNativeInputOffNoPointerIsWatched) {
+    listen();
+    EXPECT_EQ(host.pointers.starts, 0);
+    EXPECT_FALSE(host.pointers.handler);
 }
 
 TEST(MainVellumWindowTest, TeardownStopsTheServicesAndLeavesCallsUnanswered) {

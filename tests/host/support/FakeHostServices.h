@@ -8,6 +8,7 @@
 
 #include "host/NativeInkView.h"
 #include "host/PermissionProbe.h"
+#include "host/PointerCapture.h"
 #include "host/ScreenSource.h"
 
 namespace corvane::host::testing {
@@ -28,6 +29,19 @@ class FakePermissionProbe final : public PermissionProbe {
 
     PermissionState state{true, "granted"};
     int requests = 0;
+};
+
+// Pointer events come when the test sends them, while watched.
+class FakePointerCapture final : public PointerCapture {
+  public:
+    void start(Handler newHandler) override {
+        handler = std::move(newHandler);
+        ++starts;
+    }
+    void stop() override { handler = nullptr; }
+
+    Handler handler;
+    int starts = 0;
 };
 
 // What the ink layer's view was last told; shared with the test so it outlives the view.

@@ -28,9 +28,11 @@ class HostHarness {
             .screens = &screens,
             .permissions = &permissions,
             .hotkeys = &hotkeys,
+            .pointers = &pointers,
             .contentView = &contentView,
             .executor = &executor,
             .nativeInputEnabled = nativeInputEnabled,
+            .wallClock = [this] { return instantFromEpochMicros(wallClockMicros); },
         });
         window->awake(link.host());
     }
@@ -95,6 +97,8 @@ class HostHarness {
     // The real hotkey engine over a fake window system.
     FakeKeyCapture keyCapture;
     MacOSHotkeyService hotkeys{keyCapture};
+    FakePointerCapture pointers;
+    std::int64_t wallClockMicros = 1'700'000'000'000'000;
     FakeInkViewParent contentView;
     std::shared_ptr<MainVellumWindow> window;
     toolkit::MethodChannel native{link.app(), std::string(kNativeMethodChannel)};
