@@ -17,6 +17,7 @@
 #include "native/MacOSNativeOverlayInteractionService.h"
 #include "native/MacOSNativeOverlayWindowService.h"
 #include "native/MacOSNativePointerModeService.h"
+#include "native/MacOSNativeRecordingService.h"
 #include "native/support/ChannelContract.h"
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"
@@ -37,7 +38,7 @@ using Outcome = toolkit::Future<std::optional<NativeServiceFailure>>;
 
 // Every service of the bridge on one App endpoint.
 struct Bridge {
-    explicit Bridge(toolkit::BinaryMessenger& app) : client(app) {}
+    explicit Bridge(toolkit::BinaryMessenger& app) : client(app), recording(client, app) {}
 
     MacOSNativeClient client;
     MacOSNativeOverlayWindowService overlayWindow{client};
@@ -46,6 +47,7 @@ struct Bridge {
     MacOSNativeApplicationLifecycleService applicationLifecycle{client};
     MacOSNativeOverlayCompositorService overlayCompositor{client};
     MacOSNativeDisplayTopologyService displayTopology{client};
+    MacOSNativeRecordingService recording;
 };
 
 template <class T>
@@ -125,6 +127,24 @@ std::vector<Driver> drivers() {
         {"MacOSNativeDisplayTopologyService.getDisplays",
          [](Bridge& b) { return failureOf(b.displayTopology.getDisplays()); },
          {"getDisplayTopology"}},
+        {"MacOSNativeRecordingService.getCapabilities",
+         [](Bridge& b) { return failureOf(b.recording.getCapabilities()); },
+         {"getRecordingCapabilities"}},
+        {"MacOSNativeRecordingService.permissionState",
+         [](Bridge& b) { return failureOf(b.recording.permissionState()); },
+         {"getRecordingPermissionState"}},
+        {"MacOSNativeRecordingService.availableBytesForOutputPath",
+         [](Bridge& b) { return failureOf(b.recording.availableBytesForOutputPath("/m/a.mp4")); },
+         {"getRecordingAvailableBytes"}},
+        {"MacOSNativeRecordingService.start",
+         [](Bridge& b) {
+             return failureOf(b.recording.start(RecordingConfig::fromVideoProfile(
+                 RecordingVideoProfile{}, "/m/a.mp4", RecordingTarget{"screen-1"}, true, false)));
+         },
+         {"startRecording"}},
+        {"MacOSNativeRecordingService.stop",
+         [](Bridge& b) { return failureOf(b.recording.stop()); },
+         {"stopRecording"}},
     };
 }
 
