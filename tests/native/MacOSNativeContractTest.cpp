@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"
 #include "toolkit/async/ManualExecutor.h"
+#include "toolkit/messaging/ChannelException.h"
 #include "toolkit/messaging/LocalLink.h"
 
 namespace corvane {
@@ -310,6 +312,19 @@ TEST_F(MacOSNativeContractTest, WithoutAHostEveryOperationIsUnsupportedUnderItsS
         EXPECT_EQ((*failure)->code, NativeFailureCode::unsupported) << driver.caller;
         EXPECT_FALSE((*failure)->recoverable) << driver.caller;
     }
+}
+
+TEST_F(MacOSNativeContractTest, WithoutAHostStreamsEndInAnErrorWithoutACrash) {
+    Bridge bridge(link.app());
+    int errors = 0;
+    const auto subscription = bridge.recording.status().listen(
+        [](const RecordingStatus&) { ADD_FAILURE() << "no host sends a status"; },
+        [&errors](std::exception_ptr error) {
+            EXPECT_THROW(std::rethrow_exception(error), toolkit::NotImplementedException);
+            ++errors;
+        });
+    executor.runUntilIdle();
+    EXPECT_EQ(errors, 1);
 }
 
 TEST_F(MacOSNativeContractTest, BuildingTheServicesSendsNothing) {
