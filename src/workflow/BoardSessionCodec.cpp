@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "workflow/IsoTime.h"
+#include "time/IsoTime.h"
 #include "workflow/LenientJson.h"
 
 namespace corvane {
@@ -300,6 +300,10 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
     const auto status = version && *version == kSchemaVersion ? BoardSessionDecodeStatus::decoded
                                                               : BoardSessionDecodeStatus::migrated;
     return BoardSessionDecodeResult::decoded(status, BoardSession::newBoard()->copyWith(content));
+}
+
+std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(const Json& value) {
+    return readSample(value);
 }
 
 }  // namespace corvane
