@@ -16,7 +16,7 @@ double finiteOrZero(double value) {
 }  // namespace
 
 MacOSNativeInputMonitor::MacOSNativeInputMonitor(bool enabled, PointerCapture& capture,
-                                                 std::function<Instant()> wallClock, Window window)
+                                                 Clock wallClock, Window window)
     : enabled_(enabled),
       capture_(capture),
       wallClock_(std::move(wallClock)),

@@ -4,9 +4,9 @@
 #include <functional>
 #include <limits>
 
-#include "board/Instant.h"
 #include "host/PointerCapture.h"
 #include "host/PointerEvent.h"
+#include "time/Clock.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane::host {
@@ -36,8 +36,7 @@ class MacOSNativeInputMonitor {
     };
 
     // `enabled` is the native input switch; `wallClock` stamps the samples.
-    MacOSNativeInputMonitor(bool enabled, PointerCapture& capture,
-                            std::function<Instant()> wallClock, Window window);
+    MacOSNativeInputMonitor(bool enabled, PointerCapture& capture, Clock wallClock, Window window);
     ~MacOSNativeInputMonitor();
     MacOSNativeInputMonitor(const MacOSNativeInputMonitor&) = delete;
     MacOSNativeInputMonitor& operator=(const MacOSNativeInputMonitor&) = delete;
@@ -53,7 +52,7 @@ class MacOSNativeInputMonitor {
 
     bool enabled_;
     PointerCapture& capture_;
-    std::function<Instant()> wallClock_;
+    Clock wallClock_;
     Window window_;
     bool running_ = false;
     std::int64_t sequence_ = 0;

@@ -53,12 +53,8 @@ MainVellumWindow::MainVellumWindow(const Dependencies& dependencies)
       capabilities_(*dependencies.permissions, *dependencies.hotkeys,
                     dependencies.nativeInputEnabled),
       dispatcher_(std::make_unique<NativeMethodDispatcher>(*this)),
-      nativeInputMonitor_(
-          dependencies.nativeInputEnabled, *dependencies.pointers,
-          dependencies.wallClock
-              ? dependencies.wallClock
-              : [] { return instantFromSystemTime(std::chrono::system_clock::now()); },
-          nativeInputWindow()),
+      nativeInputMonitor_(dependencies.nativeInputEnabled, *dependencies.pointers,
+                          dependencies.wallClock, nativeInputWindow()),
       zOrderTimer_(*dependencies.executor) {}
 
 MainVellumWindow::~MainVellumWindow() {

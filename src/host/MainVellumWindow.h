@@ -72,8 +72,8 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
         NativeInkViewParent* contentView = nullptr;
         toolkit::Executor* executor = nullptr;
         bool nativeInputEnabled = false;
-        // Stamps the pen samples; the system clock when empty.
-        std::function<Instant()> wallClock = {};
+        // Stamps the pen samples.
+        Clock wallClock = systemClock();
     };
 
     static std::shared_ptr<MainVellumWindow> create(const Dependencies& dependencies);
