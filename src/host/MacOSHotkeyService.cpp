@@ -126,8 +126,7 @@ bool MacOSHotkeyService::handleKeyEvent(const ObservedKeyEvent& event) {
                                 withheld_->modifiers == event.modifiers;
         withhold = sendMappedKeyEvent(event, canConsume, Source::eventTap);
     } else if (monitorsActive_) {
-        sendMappedKeyEvent(event, false,
-                           capture_.applicationIsActive() ? Source::local : Source::global);
+        sendMappedKeyEvent(event, false, Source::monitors);
     }
     syncWithholding();
     return withhold;

@@ -44,8 +44,8 @@ using KeyEventSink = std::function<void(const toolkit::Map& keyEvent)>;
 
 // The global hotkeys and the hold key: keeps the App's bindings, watches every key of the session
 // through the key capture (key monitors, or the filter that can withhold the hold key) and reports
-// hotkeys and holds to the subscribed sink. Decides from its own state alone, so it can sit in the
-// path of every key event of the session. UI thread only.
+// hotkeys and holds to the subscribed sink. A key event is decided from its own state alone,
+// without waiting on anything. UI thread only.
 class MacOSHotkeyService {
   public:
     // Starts with the built-in hold binding (Space, no modifiers) as registration
@@ -99,7 +99,8 @@ class MacOSHotkeyService {
     std::optional<std::int64_t> keySubscription() const { return keySubscription_; }
 
   private:
-    enum class Source { global, local, eventTap };
+    // Whether an event came through the key monitors or through the filter.
+    enum class Source { monitors, eventTap };
 
     bool registerBinding(std::string_view action, std::int64_t legacyKeyCode,
                          HotkeyModifiers modifiers);
