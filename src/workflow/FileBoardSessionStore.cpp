@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "json/JsonDocument.h"
 #include "storage/StagedFileWrite.h"
+#include "toolkit/text/WhiteSpace.h"
 #include "workflow/BoardSessionCodec.h"
-#include "workflow/JsonDocument.h"
 #include "workflow/SessionFileName.h"
-#include "workflow/WhiteSpace.h"
 
 namespace corvane {
 
@@ -73,7 +73,7 @@ BoardSessionSaveResult FileBoardSessionStore::save(const BoardSession& session,
 
     std::optional<BoardSessionStoreFailure> indexFailure;
     try {
-        const std::string_view trimmed = trimWhiteSpace(title);
+        const std::string_view trimmed = toolkit::trimWhiteSpace(title);
         indexFailure = recordInIndex(RecentSessionEntry(
             std::to_string(epochMicros(now)),
             trimmed.empty() ? std::string(SessionFileName::kUntitled) : std::string(trimmed),

@@ -16,8 +16,8 @@
 #include "devtool/Commands.h"
 #include "devtool/DevtoolClock.h"
 #include "devtool/DevtoolEventLoop.h"
+#include "json/JsonDocument.h"
 #include "storage/PosixFileSystem.h"
-#include "workflow/JsonDocument.h"
 
 namespace corvane::devtool {
 namespace {

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "SessionTestSupport.h"
+#include "json/JsonDocument.h"
 #include "support/FakeFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "workflow/BoardSessionCodec.h"
-#include "workflow/JsonDocument.h"
 
 namespace corvane {
 namespace {
