@@ -56,17 +56,12 @@ bool sameModifiers(const HotkeyBinding& a, const HotkeyBinding& b) {
            std::all_of(left.begin(), left.end(), [&b](HotkeyModifier m) { return b.has(m); });
 }
 
-// The action a key-event type names: a product action after "hotkey:" (never the hold key
-// there), or the hold key for the two poll types.
+// The action a key-event type names: a product action after "hotkey:" (the hold key never
+// arrives that way), or the hold key for the two poll types.
 std::optional<HotkeyAction> actionFromType(std::string_view type) {
     if (type.starts_with(kHotkeyTypePrefix)) {
         const auto action = hotkeyActionFromName(type.substr(kHotkeyTypePrefix.size()));
-        if (action && *action != HotkeyAction::temporaryAnnotate) {
-            return action;
-        }
-        if (action) {
-            return std::nullopt;
-        }
+        return action == HotkeyAction::temporaryAnnotate ? std::nullopt : action;
     }
     if (type == "poll:keyDown" || type == "poll:keyUp") {
         return HotkeyAction::temporaryAnnotate;
@@ -79,6 +74,7 @@ std::optional<HotkeyAction> actionFromType(std::string_view type) {
 std::int64_t makeKeySubscriptionId(RandomSource& random) {
     constexpr std::uint64_t kHighBound = std::uint64_t{1} << 30;
     constexpr std::uint64_t kLowBound = std::uint64_t{1} << 32;
+    // Reduced again so that a source breaking its range cannot overflow the id.
     const std::uint64_t high = random.uniformBelow(kHighBound) % kHighBound;
     const std::uint64_t low = random.uniformBelow(kLowBound) % kLowBound;
     return static_cast<std::int64_t>(high * kLowBound + 1 + low);
