@@ -102,7 +102,12 @@ void MainVellumWindow::registerChannels(toolkit::BinaryMessenger& messenger) {
         .setStreamHandler(ProductStreamHandler(
                               [weak](toolkit::EventSink sink) {
                                   if (auto self = weak.lock()) {
-                                      self->recordingEventSink_ = std::move(sink);
+                                      self->recordingEventSink_ = sink;
+                                      // A new listener hears "idle" at once, whatever a
+                                      // recording is doing.
+                                      sink.success(toolkit::Map{{"phase", "idle"},
+                                                                {"elapsedMs", 0},
+                                                                {"bytesWritten", 0}});
                                   }
                               },
                               [weak] {
