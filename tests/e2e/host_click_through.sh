@@ -5,17 +5,8 @@
 # window the toolkit makes when the overlay comes back from a lower level.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-. "$here/probe_host.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
 
 # The window below: it counts the button presses that reach it.
 xev -event button -geometry 1920x1080+0+0 >"$work/below.txt" &
@@ -86,5 +77,4 @@ probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
 kill "$below_pid"
 
-[ "$failures" -eq 0 ] && echo "click-through: all checks passed"
-exit "$failures"
+probe_test_end "click-through"
