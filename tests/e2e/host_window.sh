@@ -40,6 +40,20 @@ echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
 echo "$properties" | grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x[0-9a-f]*, 0x0" ||
     fail "decorated: $properties"
 
+xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
+icon=$(head -n 1 "$work/icon.txt")
+[[ "$icon" == "_NET_WM_ICON(CARDINAL) = "*Icon* ]] || fail "no window icon: $icon"
+
+# The key-event channel takes a positive integer subscription and nothing else.
+before=$(probe_lines overlay)
+probe_send overlay '{"keys":5}'
+probe_wait overlay "$before" '{"reply":"listen","result":null}' >/dev/null ||
+    fail "a key subscription was refused"
+before=$(probe_lines overlay)
+probe_send overlay '{"keys":2.5}'
+probe_wait overlay "$before" '{"reply":"listen","error":{"code":"invalidConfig"' >/dev/null ||
+    fail "a fractional key subscription was taken"
+
 # The one screen of the virtual display, named by its RandR output.
 probe_call overlay getDisplayTopology |
     grep -Eq '"value":\[\{"id":"screen-[0-9]+","nativeDisplayId":[0-9]+,"name":"[^"]+","x":0.0,"y":0.0,"width":1920.0,"height":1080.0,.*"scaleFactor":1.0,"primary":true\}\]' ||
