@@ -11,16 +11,20 @@ probe_test_begin
 # The window below: it counts the button presses that reach it.
 xev -event button -geometry 1920x1080+0+0 >"$work/below.txt" &
 below_pid=$!
-sleep 0.5
+xev_window >/dev/null
 presses() { grep -c '^ButtonPress' "$work/below.txt" || true; }
 
-# click X Y WHAT: clicks there and tells whether the window below saw it.
+# click_reaches_below X Y: clicks there and tells whether the window below saw the press
+# (waiting up to 1.5 s for it, which a busy machine may need).
 click_reaches_below() {
     local before
     before=$(presses)
     xdotool mousemove "$1" "$2" click 1
-    sleep 0.3
-    [ "$(presses)" -gt "$before" ]
+    for _ in $(seq 30); do
+        [ "$(presses)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 expect_below() {
     click_reaches_below "$1" "$2" || fail "a click at $1,$2 did not reach the window below ($3)"

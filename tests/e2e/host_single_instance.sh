@@ -16,7 +16,7 @@ lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
 # Another window over the overlay, so that the activation has something to do.
 xev -geometry 400x300+0+0 >/dev/null &
 xev_pid=$!
-sleep 0.5
+xev_window >/dev/null
 overlay=$(overlay_window)
 # xwininfo lists the root's children from the top down.
 topmost() { xwininfo -root -children | awk '/^     0x/ {print $1}' | head -n 1; }

@@ -71,9 +71,9 @@ probe_send overlay '{"listen":"system_events"}'
 probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
 xev -geometry 200x200+1500+800 >/dev/null &
 xev_pid=$!
-sleep 0.5
+xev_window >/dev/null
 before=$(probe_lines overlay)
-xdotool search --name '^Event Tester$' windowfocus
+xdotool windowfocus "$(xev_window)"
 probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \
     >/dev/null || fail "no app:deactivated when another window took the focus"
 kill "$xev_pid"

@@ -90,6 +90,11 @@ probe_stop() {
     wait "${!pid_var}" || probe_status=$?
 }
 
+# xev_window: waits (10 s at most) until an xev window is mapped and prints its id.
+xev_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
+}
+
 # overlay_window: the id of the overlay's window (the one with the host's window class).
 overlay_window() {
     xdotool search --class '^Corvane Board$' | head -n 1
