@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The overlay under a reparenting window manager (Openbox): the manager keeps it above, on every
-# desktop and out of task bars and pagers; clicks outside the interactive regions still reach the
-# window below through the manager's frame; a second start activates the running overlay through
-# the manager; keyboard focus comes and goes through it.
+# The overlay under a reparenting window manager (Openbox) and a compositing manager (xcompmgr):
+# the manager keeps it above, on every desktop and out of task bars and pagers; with the
+# compositor the window is layer-backed (without one it is not); clicks outside the interactive
+# regions still reach the window below through the manager's frame; a second start activates the
+# running overlay through the manager; keyboard focus comes and goes through it.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
-command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-deps)"; exit 77; }
+for tool in openbox xcompmgr; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit 77; }
+done
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 
@@ -39,6 +42,19 @@ probe_call overlay setInteractiveRegions \
     '{"regions":[{"left":0,"top":0,"right":200,"bottom":100}]}' >/dev/null
 probe_call overlay setClickThrough '{"enabled":true}' >/dev/null
 overlay=$(overlay_window)
+
+probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
+    fail "layer-backed before a compositing manager runs"
+# Not holding the overlay's input open, which would keep the host from ever seeing its end.
+xcompmgr {overlay_fd}>&- >/dev/null 2>&1 &
+compositor_pid=$!
+layered=""
+for _ in $(seq 40); do
+    layered=$(probe_call overlay currentWindowState)
+    [[ "$layered" == *'"layerBacked":true'* ]] && break
+    sleep 0.05
+done
+[[ "$layered" == *'"layerBacked":true'* ]] || fail "not layer-backed with a compositing manager"
 
 properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
 for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
@@ -75,5 +91,5 @@ probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deac
 
 probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
-kill "$below_pid" "$openbox_pid" 2>/dev/null || true
+kill "$below_pid" "$compositor_pid" "$openbox_pid" 2>/dev/null || true
 probe_test_end "under a window manager"

@@ -32,7 +32,9 @@ probe_tree() {
 }
 
 # probe_start NAME TREE: starts TREE's host with its input from a pipe this shell keeps open;
-# its output goes to $work/NAME.out and $work/NAME.err. Sets NAME_pid and NAME_fd.
+# its output goes to $work/NAME.out and $work/NAME.err. Sets NAME_pid and NAME_fd. A process
+# started in the background afterwards inherits the pipe and keeps the host from seeing the end
+# of its input unless it closes it: `tool {NAME_fd}>&- &`.
 probe_start() {
     local name=$1 tree=$2 fd
     mkfifo "$work/$name.in"
