@@ -38,13 +38,6 @@ ChannelError contractError(const std::string& message, Value details = {}) {
     return {};
 }
 
-std::string kindOf(const Value& value) {
-    if (value.asInt() != nullptr) {
-        return "int";
-    }
-    return value.asString() != nullptr ? "string" : "other";
-}
-
 // The key-event channel of a woken window, with the real hotkey engine behind it, watching keys
 // while this program has the focus.
 class KeyChannelTest : public ::testing::Test {
@@ -52,25 +45,20 @@ class KeyChannelTest : public ::testing::Test {
     KeyChannelTest() {
         // The App's side of the raw key-event messages: each must be a success envelope of a
         // map with the contract's fields; the test reads "type subscription" of each.
-        host.link.app().setHandler(
-            kKeyEventsChannel, [this](toolkit::Bytes message, toolkit::Reply) {
-                const auto envelope = toolkit::decodeEnvelope(message);
-                ASSERT_TRUE(envelope.ok());
-                const Value* value = std::get_if<Value>(&envelope.value());
-                ASSERT_NE(value, nullptr) << "an error envelope";
-                const Map* map = value->asMap();
-                ASSERT_NE(map, nullptr);
-                const Json& fields = keyEvents().at("message").at("fields");
-                ASSERT_EQ(map->size(), fields.size());
-                auto entry = map->begin();
-                for (const Json& field : fields) {
-                    EXPECT_EQ(entry->first, field.at("key"));
-                    EXPECT_EQ(kindOf(entry->second), field.at("kind")) << entry->first;
-                    ++entry;
-                }
-                received.push_back(*map->get("type").asString() + " " +
-                                   std::to_string(*map->get("subscription").asInt()));
-            });
+        host.link.app().setHandler(kKeyEventsChannel, [this](toolkit::Bytes message,
+                                                             toolkit::Reply) {
+            const auto envelope = toolkit::decodeEnvelope(message);
+            ASSERT_TRUE(envelope.ok());
+            const Value* value = std::get_if<Value>(&envelope.value());
+            ASSERT_NE(value, nullptr) << "an error envelope";
+            corvane::testing::expectMatches(
+                *value, Json{{"kind", "map"}, {"fields", keyEvents().at("message").at("fields")}},
+                "key event");
+            const Map* map = value->asMap();
+            ASSERT_NE(map, nullptr);
+            received.push_back(*map->get("type").asString() + " " +
+                               std::to_string(*map->get("subscription").asInt()));
+        });
         host.keyCapture.active = true;
         host.hotkeys.startKeyMonitor();
     }

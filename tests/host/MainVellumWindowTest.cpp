@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/support/HostHarness.h"
+#include "native/support/ChannelContract.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/messaging/EventChannel.h"
 
@@ -18,6 +19,7 @@ using testing::HostHarness;
 using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
+using Json = corvane::testing::ChannelContract::Json;
 
 TEST(MainVellumWindowTest, WakesHiddenBorderlessTransparentAndAboveOnEveryDesktop) {
     HostHarness host;
@@ -332,6 +334,25 @@ TEST_F(NativeSamplesTest, SamplesFollowTheListenerInTheWindowsLogicalPixels) {
     EXPECT_EQ(samples(), (std::vector<std::string>{"6 100 100 global"}));
     EXPECT_EQ(host.pointers.starts, 2);
     EXPECT_EQ(events.front().asMap()->get("timestampMicros"), Value(host.wallClockMicros));
+}
+
+TEST_F(NativeSamplesTest, MouseAndPenSamplesAreTheContractsMaps) {
+    using corvane::testing::ChannelContract;
+    listen();
+    point(400, 300);
+    host.pointers.handler(PointerEvent{400, 300, true, 0.5, 0.25, -0.5});
+    host.executor.runUntilIdle();
+    ASSERT_EQ(events.size(), 2u);
+    for (const Json& type : ChannelContract::get().document().at("systemEvents").at("types")) {
+        if (type.at("type") == "input:sample") {
+            for (const Value& sample : events) {
+                corvane::testing::expectMatches(
+                    sample, Json{{"kind", "map"}, {"fields", type.at("fields")}}, "sample");
+            }
+        }
+    }
+    EXPECT_EQ(events.back().asMap()->get("deviceKind"), Value("pen"));
+    EXPECT_EQ(events.back().asMap()->get("tiltY"), Value(-0.5));
 }
 
 TEST_F(NativeSamplesTest, EachListenWithoutInputPermissionStartsWithTheNotice) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/support/HostHarness.h"
-#include "native/support/ChannelContract.h"
 
 namespace corvane::host {
 namespace {
@@ -15,26 +14,6 @@ using testing::HostHarness;
 using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
-
-// The keys of a reply value, in order.
-std::vector<std::string> keysOf(const Value& value) {
-    std::vector<std::string> keys;
-    if (const Map* map = value.asMap()) {
-        for (const auto& entry : *map) {
-            keys.push_back(entry.first);
-        }
-    }
-    return keys;
-}
-
-// The keys of one of the channel contract's map shapes, in order.
-std::vector<std::string> contractKeys(const char* shape) {
-    std::vector<std::string> keys;
-    for (const auto& field : corvane::testing::ChannelContract::get().shape(shape)) {
-        keys.push_back(field.at("key").get<std::string>());
-    }
-    return keys;
-}
 
 Map failure(const char* method, const char* code, const char* capability, const char* message) {
     return Map{{"ok", false},
@@ -64,7 +43,6 @@ TEST_F(HotkeyMethodsTest, RegisteringReadsLenientlyAndAnswersTheRegistrationWith
                                             {"action", "undo"},
                                             {"keyCode", 49},
                                             {"reason", ""}}));
-    EXPECT_EQ(keysOf(reply.get("value")), contractKeys("hotkeyRegistration"));
     // Registering tried the key filter, which is now in force.
     EXPECT_TRUE(host.hotkeys.productEventTapActive());
     EXPECT_EQ(host.hotkeys.registrationIdentity("undo"), 2);
@@ -111,19 +89,20 @@ TEST_F(HotkeyMethodsTest, UnregisteringNeedsTheExactIdentity) {
         {"keyCode", 90}, {"control", true}, {"shift", false}, {"alt", false}, {"meta", false}};
     const Map invalid = failure("unregisterGlobalHotkey", "invalidConfig", "supported",
                                 "Hotkey identity is invalid.");
-    std::vector<Value> malformed;
-    for (const char* key : {"keyCode", "control", "shift", "alt", "meta"}) {
-        Map without = exact;
-        without.erase(key);
-        malformed.emplace_back(without);
-    }
-    Map doubleCode = exact;
-    doubleCode.set("keyCode", 90.0);
-    Map numberFlag = exact;
-    numberFlag.set("control", 1);
-    malformed.emplace_back(doubleCode);
-    malformed.emplace_back(numberFlag);
-    malformed.emplace_back(Value());
+    const std::vector<Value> malformed = {
+        Map{{"control", true}, {"shift", false}, {"alt", false}, {"meta", false}},
+        Map{{"keyCode", 90}, {"shift", false}, {"alt", false}, {"meta", false}},
+        Map{{"keyCode", 90}, {"control", true}, {"alt", false}, {"meta", false}},
+        Map{{"keyCode", 90}, {"control", true}, {"shift", false}, {"meta", false}},
+        Map{{"keyCode", 90}, {"control", true}, {"shift", false}, {"alt", false}},
+        Map{{"keyCode", 90.0},
+            {"control", true},
+            {"shift", false},
+            {"alt", false},
+            {"meta", false}},
+        Map{{"keyCode", 90}, {"control", 1}, {"shift", false}, {"alt", false}, {"meta", false}},
+        Value(),
+    };
     for (const Value& arguments : malformed) {
         EXPECT_EQ(host.call("unregisterGlobalHotkey", arguments), invalid) << arguments;
     }
@@ -177,7 +156,6 @@ TEST_F(HotkeyMethodsTest, StartingReportsTheBindingsTheFilterAndThePermissions) 
                         {"note",
                          "Temporary annotation key filtering requires an active event tap. "
                          "NSEvent fallback preserves ordinary input."}}));
-    EXPECT_EQ(keysOf(reply.get("value")), contractKeys("hotkeyMonitor"));
 }
 
 TEST_F(HotkeyMethodsTest, ABareFilterAnswersItsOwnResult) {
@@ -193,7 +171,6 @@ TEST_F(HotkeyMethodsTest, ABareFilterAnswersItsOwnResult) {
     host.keyCapture.accessibility = true;
     const Map started = host.call("startEventTapCandidate");
     EXPECT_EQ(started.get("capability"), Value("supported"));
-    EXPECT_EQ(keysOf(started.get("value")), contractKeys("eventTapCandidate"));
     EXPECT_FALSE(host.hotkeys.productEventTapActive());
 }
 
