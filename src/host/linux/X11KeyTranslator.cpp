@@ -4,7 +4,7 @@ namespace corvane::host {
 
 void X11KeyTranslator::setKeysDown(const KeyVector& keys) {
     for (unsigned xKeycode = 0; xKeycode < X11Keymap::kKeycodeCount; ++xKeycode) {
-        down_[xKeycode] = (keys[xKeycode / 8] & (1U << (xKeycode % 8))) != 0;
+        down_[xKeycode] = isDown(keys, xKeycode);
     }
 }
 

@@ -16,6 +16,10 @@ class X11KeyTranslator {
   public:
     // The server's key vector: bit k of byte k / 8 is set while X key code k is down.
     using KeyVector = std::array<std::uint8_t, 32>;
+    static bool isDown(const KeyVector& keys, unsigned xKeycode) {
+        return xKeycode < X11Keymap::kKeycodeCount &&
+               (keys[xKeycode / 8] & (1U << (xKeycode % 8))) != 0;
+    }
 
     // A new keyboard map (after a mapping change); the keys down stay down.
     void setKeymap(X11Keymap keymap) { keymap_ = std::move(keymap); }

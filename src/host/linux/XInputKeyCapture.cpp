@@ -64,9 +64,8 @@ double XInputKeyCapture::uptime() {
 bool XInputKeyCapture::physicalKeyIsDown(std::int64_t keyCode) {
     const auto keys = connection_.keysDown();
     const auto codes = translator_.keymap().xKeycodes(keyCode);
-    return std::any_of(codes.begin(), codes.end(), [&](unsigned xKeycode) {
-        return (keys[xKeycode / 8] & (1U << (xKeycode % 8))) != 0;
-    });
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](unsigned xKeycode) { return X11KeyTranslator::isDown(keys, xKeycode); });
 }
 
 void XInputKeyCapture::startKeyMonitors() {
