@@ -384,15 +384,13 @@ BoardLogicalPoint MainVellumWindow::boardLogicalPoint(double screenX, double scr
 }
 
 bool MainVellumWindow::receivesPointAt(double screenX, double screenY) const {
-    const Point point =
-        ScreenCoordinates::fromDevicePixels(screens_->screens(), {screenX, screenY});
+    const BoardLogicalPoint local = boardLogicalPoint(screenX, screenY);
     const PixelRect frame = port_->frame();
-    const double x = point.x - frame.x;
-    const double y = point.y - frame.y;
-    if (!isVisible() || !(x >= 0 && y >= 0 && x < frame.width && y < frame.height)) {
+    if (!isVisible() ||
+        !(local.x >= 0 && local.y >= 0 && local.x < frame.width && local.y < frame.height)) {
         return false;
     }
-    return !appliedShape_ || isInteractiveScreenPoint(point);
+    return !appliedShape_ || currentShape().containsLocalPoint(local.x, local.y);
 }
 
 void MainVellumWindow::applicationDidResignActive() {
