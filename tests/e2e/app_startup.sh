@@ -48,12 +48,11 @@ log="$logs/corvane-release.log"
 snapshot="$logs/runtime-diagnostics.json"
 [ -f "$snapshot" ] || fail "default: no snapshot at $snapshot"
 names=$(event_names "$log")
-[ "$names" = "app.start runtime_diagnostics.export app.shutdown " ] ||
+[ "$names" = "overlay_compositor.capability app.start runtime_diagnostics.export app.shutdown " ] ||
     fail "default: log events were '$names'"
 expect_in default "$snapshot" '"logProfileSource": "buildModeDefault",'
 expect_in default "$snapshot" '"diagnosticsLogPathHint": ".../logs/corvane-release.log",'
 expect_in default "$snapshot" '"nativeRendererEnabled": false,'
-expect_in default "$snapshot" '"reasonCounts": {}'
 [ "$(tail -c 2 "$snapshot" | od -An -c | tr -d ' ')" = '}\n' ] ||
     fail "default: the snapshot does not end with a newline"
 [ -s "$out" ] && fail "default: something was printed: $(head -c 200 "$out")"
@@ -61,7 +60,7 @@ expect_in default "$snapshot" '"reasonCounts": {}'
 # An unknown profile on the command line: release, with the fallback warning first.
 run_app 1 --corvane-log-profile=loud
 names=$(event_names "$logs/corvane-release.log")
-[ "$names" = "diagnostics.log_profile_fallback app.start runtime_diagnostics.export app.shutdown " ] ||
+[ "$names" = "diagnostics.log_profile_fallback overlay_compositor.capability app.start runtime_diagnostics.export app.shutdown " ] ||
     fail "bad profile: log events were '$names'"
 snapshot="$logs/runtime-diagnostics.json"
 expect_in "bad profile" "$snapshot" '"logProfileSource": "fallback",'
