@@ -61,10 +61,15 @@ void ApplicationStartup::readEnvironmentOptions() {
 
 // Building the services sends nothing to the host.
 void ApplicationStartup::connectHostServices() {
-    hostClient_ = std::make_shared<MacOSNativeClient>(*services_.messenger);
-    auto client = hostClient_;
-    compositor_ = std::shared_ptr<OverlayCompositorService>(
-        client, new MacOSNativeOverlayCompositorService(*client));
+    // The services hold the client by reference: one object keeps both.
+    struct HostServices {
+        explicit HostServices(toolkit::BinaryMessenger& messenger)
+            : client(messenger), compositor(client) {}
+        MacOSNativeClient client;
+        MacOSNativeOverlayCompositorService compositor;
+    };
+    auto services = std::make_shared<HostServices>(*services_.messenger);
+    compositor_ = std::shared_ptr<OverlayCompositorService>(services, &services->compositor);
 }
 
 // A host that does not answer within the limit only leaves native compositor ink off.

@@ -80,7 +80,6 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     RuntimeStoragePaths paths_;
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
-    std::shared_ptr<MacOSNativeClient> hostClient_;
     std::shared_ptr<OverlayCompositorService> compositor_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
