@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
+#include "ink/ApplicationInkEngine.h"
+#include "ink/KilnInkDynamicLibraryResolver.h"
 #include "native/MacOSNativeOverlayCompositorService.h"
 
 namespace corvane {
@@ -41,6 +43,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     connectHostServices();
     co_await probeCompositor();
     decideNativeCompositorInk();
+    buildInkEnginePipeline();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -88,6 +91,19 @@ void ApplicationStartup::decideNativeCompositorInk() {
     nativeCompositorInk_ =
         inkOptions_->enableMacOSNativeInk && !inkOptions_->disableMacOSTextureInk &&
         capabilities.supportsPerPixelAlpha && capabilities.supportsPremultipliedAlpha;
+}
+
+// The pen-dynamics library is opened here; when it is missing or fails, the in-app engine
+// serves and one "ink_engine.fallback" warning says why.
+void ApplicationStartup::buildInkEnginePipeline() {
+    std::weak_ptr<FilteredDiagnosticLogger> logger = diagnostics_->logger();
+    DiagnosticClock clock = services_.diagnostics.clock;
+    inkPipeline_ = std::make_shared<const InkEnginePipeline>(buildApplicationInkEnginePipeline(
+        services_.environment.variables, [logger, clock](const InkEngineFallbackEvent& event) {
+            if (const auto alive = logger.lock()) {
+                recordInkEngineFallback(*alive, event, clock());
+            }
+        }));
 }
 
 void ApplicationStartup::openSessionStore() {
@@ -150,6 +166,18 @@ toolkit::Future<void> ApplicationStartup::exportLaunchSnapshot() {
             compositor.capabilities.fallbackReason->fallbackReasonCode;
     }
     inputs.compositor.statusMessage = compositor.statusMessage;
+    const InkEngineAvailability availability = inkPipeline_->availability();
+    inputs.inkEngineEnabled = inkOptions_->inkEngine.enabled();
+    inputs.inkEngineAvailability = inkEngineAvailabilityStateName(availability.state());
+    inputs.inkEngineAvailabilityMessage = availability.message();
+    try {
+        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
+        inputs.libraryLocation =
+            KilnLibraryLocation{library.path, library.fileName,
+                                std::string(kilnInkDynamicLibrarySourceName(library.source))};
+    } catch (const std::exception&) {
+        // Without a location the snapshot leaves the library keys out.
+    }
     inputs.nativeInputEnabled = inkOptions_->nativeInput.enabled;
     inputs.nativeCompositorInk = nativeCompositorInk_;
     inputs.faultInjectionEnabled =

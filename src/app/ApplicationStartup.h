@@ -13,6 +13,7 @@
 #include "app/RuntimeInkOptions.h"
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
+#include "ink/InkEnginePipeline.h"
 #include "native/MacOSNativeClient.h"
 #include "platform/OverlayCompositorService.h"
 #include "rendering/BoardPngExportService.h"
@@ -71,6 +72,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void connectHostServices();
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
+    void buildInkEnginePipeline();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -83,6 +85,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<OverlayCompositorService> compositor_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
+    std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

@@ -3,7 +3,7 @@
 # start-up writes to the log and the launch snapshot, with and without options, and how the
 # process records its shut-down.
 set -euo pipefail
-host=$1
+host=$1 app=$2 toolkit=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 start_virtual_display
@@ -88,6 +88,40 @@ CORVANE_RUNTIME_DIAGNOSTICS_PATH=" $work/elsewhere/snapshot.json " run_app 1
 run_app 2
 count=$(grep -c '"name":"app.shutdown"' "$logs/corvane-release.log" || true)
 [ "$count" -eq 1 ] || fail "two SIGTERMs: $count shut-down records"
+
+# The pen-dynamics library is found beside the program: the snapshot says where, as a hint.
+run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+expect_in "library found" "$snapshot" '"status": "available",'
+expect_in "library found" "$snapshot" '"lookupPathHint": ".../Frameworks/libcorvane_ink.so"'
+grep -q '"name":"ink_engine.fallback"' "$logs/corvane-release.log" &&
+    fail "library found: a fallback was recorded"
+
+# An installation without the pen-dynamics library: the in-app engine serves, the fallback is
+# recorded once, and no folder of the installation shows in the snapshot.
+mkdir -p "$work/tree/bin" "$work/tree/lib"
+cp "$host" "$work/tree/bin/"
+cp "$app" "$work/tree/lib/libApp.so"
+cp "$toolkit" "$work/tree/lib/"
+host=$work/tree/bin/corvane-board run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+count=$(grep -c '"name":"ink_engine.fallback"' "$logs/corvane-release.log" || true)
+[ "$count" -eq 1 ] || fail "no library: $count fallback records"
+expect_in "no library" "$logs/corvane-release.log" '"reason":"kilnDynamicLibraryMissing"'
+expect_in "no library" "$snapshot" '"status": "dynamicLibraryMissing",'
+expect_in "no library" "$snapshot" '"fallbackReason": "kilnDynamicLibraryMissing",'
+expect_in "no library" "$snapshot" '"kilnDynamicLibraryMissing": 1'
+grep -qF "$work" "$snapshot" && fail "no library: the snapshot shows a folder: $(grep -F "$work" "$snapshot")"
+
+# A library file that does not load: its full path in the error is shortened in the snapshot.
+mkdir -p "$work/tree/Frameworks"
+echo "not a library" >"$work/tree/Frameworks/libcorvane_ink.so"
+host=$work/tree/bin/corvane-board run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+expect_in "broken library" "$snapshot" '"status": "loadFailed",'
+expect_in "broken library" "$snapshot" '.../libcorvane_ink.so'
+expect_in "broken library" "$snapshot" '"lookupPathHint": ".../Frameworks/libcorvane_ink.so"'
+grep -qF "$work" "$snapshot" && fail "broken library: the snapshot shows a folder: $(grep -F "$work" "$snapshot")"
 
 [ "$failures" -eq 0 ] && echo "app start-up: all checks passed"
 exit "$failures"
