@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/RecordingHudState.h"
+#include "app/AppBootstrap.h"
 #include "board/Instant.h"
 
 namespace corvane {
