@@ -1,122 +1,88 @@
 #pragma once
 
-// Stand-in for the runtime's bootstrap and value types while they are being written on another
-// branch; replaced by theirs on merge.
-#include <cmath>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/AppHotkeyEvent.h"
+#include "app/OverlayDisplayInfo.h"
+#include "app/OverlayInteractiveRegion.h"
+#include "app/RecordingHudState.h"
+#include "app/SettingsOperationResult.h"
+#include "app/diagnostics/FilteredDiagnosticLogger.h"
+#include "app/diagnostics/RuntimeLogDiagnostics.h"
+#include "board/BoardSession.h"
 #include "board/InkInputSample.h"
-#include "board/Instant.h"
-#include "settings/BoardSettings.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
+#include "workflow/BoardExportConfig.h"
+#include "workflow/BoardExportResult.h"
+#include "workflow/BoardSessionStoreResult.h"
+#include "workflow/LocalFirstStoragePolicy.h"
 
 namespace corvane {
 
-struct OverlayInteractiveRegion {
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-    friend bool operator==(const OverlayInteractiveRegion&,
-                           const OverlayInteractiveRegion&) = default;
-};
+// An event that carries nothing but the fact that it happened.
+using Signal = std::monostate;
 
-struct OverlayDisplayBounds {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-    bool isUsable() const {
-        return std::isfinite(x) && std::isfinite(y) && std::isfinite(width) &&
-               std::isfinite(height) && std::isfinite(x + width) && std::isfinite(y + height) &&
-               width > 0.0 && height > 0.0;
-    }
-    friend bool operator==(const OverlayDisplayBounds&, const OverlayDisplayBounds&) = default;
-};
-
-struct OverlayDisplayInfo {
-    std::string id;
-    OverlayDisplayBounds bounds;
-    OverlayDisplayBounds visibleBounds;
-    double scaleFactor = 1.0;
-    bool primary = false;
-    bool isUsable() const {
-        return id.find_first_not_of(" \t\r\n") != std::string::npos && bounds.isUsable() &&
-               visibleBounds.isUsable() && std::isfinite(scaleFactor) && scaleFactor > 0.0;
-    }
-};
-
-enum class RecordingHudPhase : std::uint8_t { idle, recording, paused, completed, failed };
-
-struct RecordingHudState {
-    RecordingHudPhase phase = RecordingHudPhase::idle;
-    Duration elapsed{0};
-    std::optional<std::string> message{};
-    std::optional<std::string> outputPath{};
-};
-
-enum class AppHotkeyAction : std::uint8_t {
-    boardToggle,
-    menuToggle,
-    pointerToggle,
-    temporaryAnnotate,
-    selectPen,
-    selectHighlighter,
-    selectLine,
-    selectRectangle,
-    selectEllipse,
-    selectEraser,
-    selectLaser,
-    selectFadingInk,
-    selectTransparentBoard,
-    selectWhiteboard,
-    selectBlackboard,
-    undo,
-    clear,
-};
-
-enum class AppHotkeyPhase : std::uint8_t { down, up, cancelled };
-
-struct AppHotkeyEvent {
-    AppHotkeyAction action;
-    AppHotkeyPhase phase;
-};
-
-struct SettingsOperationResult {
-    BoardSettings settings;
-    bool hotkeysRegistered = false;
-};
-
-using NoValue = std::monostate;
-
+// The hand-over from the runtime to the user interface: the logger, what start-up found out, the
+// event streams and the callbacks into the host services, the stores and the export. Built once,
+// complete before any view sees it, and never changed afterwards. Fields keep the order in which
+// the page's documentation lists them; each callback only forwards to the operation named.
 struct AppBootstrap {
-    std::shared_ptr<DiagnosticLogger> logger;
+    std::shared_ptr<FilteredDiagnosticLogger> logger;
+    RuntimeLogDiagnostics logDiagnostics;
+    LocalFirstStoragePolicy storagePolicy;
+    // Asks for the application's exit; the exit hook still runs before the process ends.
     std::function<void()> requestApplicationExit;
-    std::function<toolkit::Future<bool>(bool)> setBoardVisible;
-    std::function<toolkit::Future<bool>(bool)> setPointerModeEnabled;
-    std::function<toolkit::Future<bool>(std::vector<OverlayInteractiveRegion>, double)>
+
+    // The host's overlay window. Each answers whether the host did it; a callback that is not
+    // set stands for a host that cannot.
+    std::function<toolkit::Future<bool>(bool visible)> setBoardVisible;
+    std::function<toolkit::Future<bool>(bool enabled)> setPointerModeEnabled;
+    std::function<toolkit::Future<bool>(std::vector<OverlayInteractiveRegion> regions,
+                                        double devicePixelRatio)>
         setInteractiveRegions;
+    // An empty list when the host cannot say.
     std::function<toolkit::Future<std::vector<OverlayDisplayInfo>>()> getOverlayDisplays;
-    std::function<toolkit::Future<bool>(OverlayDisplayInfo)> setOverlayDisplay;
-    toolkit::Stream<NoValue> displayTopologyChanges;
-    toolkit::Stream<NoValue> nativePointerEvents;
+    std::function<toolkit::Future<bool>(OverlayDisplayInfo display)> setOverlayDisplay;
+    toolkit::Stream<Signal> displayTopologyChanges;
+
+    // Nothing feeds this one; it exists so that the page's wiring is uniform.
+    toolkit::Stream<Signal> nativePointerEvents;
+    // The host's pen samples; nothing arrives while native input is off.
     toolkit::Stream<InkInputSample> inkSamples;
     toolkit::Stream<AppHotkeyEvent> hotkeyEvents;
-    toolkit::Stream<NoValue> holdInterruptions;
-    toolkit::Stream<NoValue> activationRequests;
+    // One event per interruption of a hold: deactivation, a display change or a time-out.
+    toolkit::Stream<Signal> holdInterruptions;
+    // Nothing feeds this one either.
+    toolkit::Stream<Signal> activationRequests;
+
     RecordingHudState initialRecordingHud;
     toolkit::Stream<RecordingHudState> recordingHudStates;
+
+    // The settings start-up loaded (the defaults when it could not).
     SettingsOperationResult initialSettings;
+
+    std::string defaultBoardExportPath;
+    std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>
+        exportBoard;
+    std::function<toolkit::Future<BoardSessionSaveResult>(BoardSessionPtr, std::string title)>
+        saveSession;
+    std::function<toolkit::Future<BoardSessionLoadResult>(std::string path)> loadSession;
+    std::function<toolkit::Future<RecentSessionsResult>()> recentSessions;
+
+    // Whether the host gave the overlay window keyboard focus for typing.
     std::function<toolkit::Future<bool>()> requestTextInputFocus;
+
+    // True only when asked for, not switched off, and the overlay can show straight and
+    // premultiplied alpha; off by default.
     bool nativeCompositorInk = false;
+
+    // Records "app.start" with the storage policy version and the log profile.
+    void recordAppStart(DiagnosticTimestamp now) const;
 };
 
 }  // namespace corvane

@@ -27,21 +27,24 @@ BoardSessionPtr initialSession(const LoadedBoardPreferences& preferences) {
 
 }  // namespace
 
-BoardShellPage::BoardShellPage(const AppBootstrap& bootstrap, toolkit::Executor& executor,
-                               Clock clock, QWidget* parent)
+BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
+                               toolkit::Executor& executor, Clock clock, QWidget* parent)
     : QWidget(parent),
-      bootstrap_(bootstrap),
+      bootstrap_(std::move(bootstrap)),
       executor_(executor),
       clock_(std::move(clock)),
       life_(std::make_shared<BoardShellPage*>(this)),
       frames_(executor, [this] { build(); }),
       sessionController_(
-          initialSession(LoadedBoardPreferences(bootstrap.initialSettings.settings))),
+          initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
       annotationActions_(sessionController_),
       toolInput_(drawingDraft_, annotationActions_, effects_),
       regionPublisher_(
           [this](std::vector<OverlayInteractiveRegion> regions, double ratio) {
-              return bootstrap_.setInteractiveRegions(std::move(regions), ratio);
+              if (!bootstrap_->setInteractiveRegions) {
+                  return toolkit::Future<bool>::ready(false, executor_);
+              }
+              return bootstrap_->setInteractiveRegions(std::move(regions), ratio);
           },
           [this] { return dockedPanelRevision_; },
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
@@ -122,7 +125,7 @@ BoardShellPage::~BoardShellPage() {
 }
 
 void BoardShellPage::startUp() {
-    const LoadedBoardPreferences preferences(bootstrap_.initialSettings.settings);
+    const LoadedBoardPreferences preferences(bootstrap_->initialSettings.settings);
     const ToolKind tool = session()->currentTool();
     brushPresets_ = preferences.catalogFor(tool);
     laserTrailLifetime_ = preferences.laserLifetime();
@@ -132,11 +135,11 @@ void BoardShellPage::startUp() {
     const std::weak_ptr<BoardShellPage*> weak = life_;
     interaction_ =
         std::make_unique<BoardInteractionCoordinator>(BoardInteractionCoordinator::Collaborators{
-            .logger = bootstrap_.logger,
+            .logger = bootstrap_->logger,
             .sessionController = &sessionController_,
-            .setBoardVisible = [this](bool visible) { return bootstrap_.setBoardVisible(visible); },
+            .setBoardVisible = [this](bool visible) { return hostSetBoardVisible(visible); },
             .setPointerModeEnabled =
-                [this](bool enabled) { return bootstrap_.setPointerModeEnabled(enabled); },
+                [this](bool enabled) { return hostSetPointerModeEnabled(enabled); },
             .ensureDisplayReady = [this] { return ensureDisplayReady(); },
             .onUpdate =
                 [weak](BoardInteractionUpdate update) {
@@ -161,8 +164,8 @@ void BoardShellPage::subscribe() {
             }
         };
     };
-    activationSubscription_ = bootstrap_.activationRequests.listen(
-        onPage([](BoardShellPage& page, const NoValue&) {
+    activationSubscription_ = bootstrap_->activationRequests.listen(
+        onPage([](BoardShellPage& page, const Signal&) {
             page.interaction_->activateExistingWindow();
         }),
         [weak](std::exception_ptr) {
@@ -172,18 +175,18 @@ void BoardShellPage::subscribe() {
             }
         });
     // No host source feeds native pointer events; listening keeps the contract.
-    nativePointerSubscription_ = bootstrap_.nativePointerEvents.listen([](const NoValue&) {});
-    inkSampleSubscription_ = bootstrap_.inkSamples.listen([](const InkInputSample&) {});
-    hotkeySubscription_ = bootstrap_.hotkeyEvents.listen(onPage(
+    nativePointerSubscription_ = bootstrap_->nativePointerEvents.listen([](const Signal&) {});
+    inkSampleSubscription_ = bootstrap_->inkSamples.listen([](const InkInputSample&) {});
+    hotkeySubscription_ = bootstrap_->hotkeyEvents.listen(onPage(
         [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); }));
-    holdInterruptionSubscription_ = bootstrap_.holdInterruptions.listen(onPage(
-        [](BoardShellPage& page, const NoValue&) { page.cancelTemporaryAnnotatingFromHotkey(); }));
-    recordingHudSubscription_ = bootstrap_.recordingHudStates.listen(
+    holdInterruptionSubscription_ = bootstrap_->holdInterruptions.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); }));
+    recordingHudSubscription_ = bootstrap_->recordingHudStates.listen(
         onPage([](BoardShellPage& page, const RecordingHudState& state) {
             page.handleRecordingHudState(state);
         }));
-    displayTopologySubscription_ = bootstrap_.displayTopologyChanges.listen(onPage(
-        [](BoardShellPage& page, const NoValue&) { page.reloadDisplaysAfterTopologyChange(); }));
+    displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.reloadDisplaysAfterTopologyChange(); }));
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {
@@ -191,14 +194,28 @@ std::function<bool()> BoardShellPage::mountedCheck() const {
 }
 
 void BoardShellPage::record(const DiagnosticEvent& event) const {
-    if (!bootstrap_.logger) {
+    if (!bootstrap_->logger) {
         return;
     }
     try {
-        bootstrap_.logger->record(event);
+        bootstrap_->logger->record(event);
     } catch (...) {
         // A failing log never disturbs the board.
     }
+}
+
+toolkit::Future<bool> BoardShellPage::hostSetBoardVisible(bool visible) const {
+    if (!bootstrap_->setBoardVisible) {
+        return toolkit::Future<bool>::ready(false, executor_);
+    }
+    return bootstrap_->setBoardVisible(visible);
+}
+
+toolkit::Future<bool> BoardShellPage::hostSetPointerModeEnabled(bool enabled) const {
+    if (!bootstrap_->setPointerModeEnabled) {
+        return toolkit::Future<bool>::ready(false, executor_);
+    }
+    return bootstrap_->setPointerModeEnabled(enabled);
 }
 
 void BoardShellPage::setPanelFactory(PanelFactory factory) {

@@ -71,12 +71,12 @@ class BoardShellPage final : public QWidget {
     // Makes the view of a docked panel; the page places it and measures it.
     using PanelFactory = std::function<QWidget*(DockedPanel, QWidget* parent)>;
 
-    // `bootstrap` and `executor` must outlive the page; `clock` is the page's local time.
-    BoardShellPage(const AppBootstrap& bootstrap, toolkit::Executor& executor, Clock clock,
-                   QWidget* parent = nullptr);
+    // `executor` must outlive the page; `clock` is the page's local time.
+    BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap, toolkit::Executor& executor,
+                   Clock clock, QWidget* parent = nullptr);
     ~BoardShellPage() override;
 
-    const AppBootstrap& bootstrap() const { return bootstrap_; }
+    const AppBootstrap& bootstrap() const { return *bootstrap_; }
     const BoardSessionPtr& session() const { return sessionController_.session(); }
     const std::shared_ptr<const ToolStyle>& toolStyle() const { return toolStyle_; }
     const BrushPresetCatalog& brushPresets() const { return brushPresets_; }
@@ -170,6 +170,9 @@ class BoardShellPage final : public QWidget {
     std::function<bool()> mountedCheck() const;
     Instant now() const { return clock_(); }
     void record(const DiagnosticEvent& event) const;
+    // The host calls of the bootstrap; one that is not set answers as a host that cannot.
+    toolkit::Future<bool> hostSetBoardVisible(bool visible) const;
+    toolkit::Future<bool> hostSetPointerModeEnabled(bool enabled) const;
     void clearTransientInputState();
     void prepareHiddenOverlayState();
     void dropDeferredPointerEvents();
@@ -236,7 +239,7 @@ class BoardShellPage final : public QWidget {
     std::optional<QRectF> toolbarRegion() const;
     void layoutFloatingViews();
 
-    const AppBootstrap& bootstrap_;
+    std::shared_ptr<const AppBootstrap> bootstrap_;
     toolkit::Executor& executor_;
     Clock clock_;
     // Asynchronous callbacks hold this weakly; it goes first at teardown.

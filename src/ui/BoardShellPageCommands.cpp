@@ -162,8 +162,8 @@ void BoardShellPage::setDockedPanel(std::optional<DockedPanel> panel, bool rollb
 }
 
 void BoardShellPage::requestExit() {
-    if (bootstrap_.requestApplicationExit) {
-        bootstrap_.requestApplicationExit();
+    if (bootstrap_->requestApplicationExit) {
+        bootstrap_->requestApplicationExit();
     }
 }
 

@@ -43,7 +43,10 @@ toolkit::Future<bool> BoardShellPage::loadDisplays(bool force) {
     const auto life = std::weak_ptr<BoardShellPage*>(life_);
     toolkit::Future<std::vector<OverlayDisplayInfo>> displays = [&] {
         try {
-            return bootstrap_.getOverlayDisplays();
+            if (!bootstrap_->getOverlayDisplays) {
+                return readyFuture(std::vector<OverlayDisplayInfo>(), executor_);
+            }
+            return bootstrap_->getOverlayDisplays();
         } catch (...) {
             return toolkit::Future<std::vector<OverlayDisplayInfo>>::failed(
                 std::current_exception(), executor_);
@@ -116,7 +119,7 @@ std::optional<OverlayDisplayInfo> BoardShellPage::preferredDisplay(
         if (auto found = withId(*selectedDisplayId_)) {
             return found;
         }
-    } else if (const auto& preferred = bootstrap_.initialSettings.settings.preferredDisplayId()) {
+    } else if (const auto& preferred = bootstrap_->initialSettings.settings.preferredDisplayId()) {
         if (auto found = withId(*preferred)) {
             return found;
         }
@@ -134,7 +137,10 @@ toolkit::Future<bool> BoardShellPage::applySelectedDisplay(const OverlayDisplayI
     const auto life = std::weak_ptr<BoardShellPage*>(life_);
     toolkit::Future<bool> moved = [&] {
         try {
-            return bootstrap_.setOverlayDisplay(display);
+            if (!bootstrap_->setOverlayDisplay) {
+                return readyFuture(false, executor_);
+            }
+            return bootstrap_->setOverlayDisplay(display);
         } catch (...) {
             return toolkit::Future<bool>::failed(std::current_exception(), executor_);
         }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/AppBootstrap.h"
+#include "app/RecordingHudState.h"
 #include "board/Instant.h"
 
 namespace corvane {

@@ -82,7 +82,7 @@ TEST_F(BoardShellPageHoldTest, AnInterruptedHoldDiscardsTheStroke) {
     ASSERT_EQ(session().interactionMode(), InteractionMode::temporaryAnnotating);
     page_->handlePointerDown(mouseAt(100, 100));
     page_->handlePointerMove(mouseAt(150, 120));
-    fake_.holdInterruptions.add(NoValue{});
+    fake_.holdInterruptions.add(Signal{});
     settle();
     EXPECT_TRUE(session().items().empty());
     EXPECT_FALSE(page_->draftItem());

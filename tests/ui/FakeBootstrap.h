@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/AppBootstrap.h"
+#include "app/diagnostics/CompositeDiagnosticLogger.h"
+#include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/InMemoryDiagnosticLogger.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/async/Stream.h"
@@ -75,34 +77,37 @@ class FakeBootstrap {
                             .visibleBounds = {0, 0, 1280, 720},
                             .scaleFactor = 1.0,
                             .primary = true});
-        bootstrap.logger = log_;
-        bootstrap.requestApplicationExit = [this] { ++exitRequests; };
-        bootstrap.setBoardVisible = [this](bool visible) {
+        bootstrap->logger = std::make_shared<FilteredDiagnosticLogger>(
+            DiagnosticLogPolicy(LogProfile::development),
+            std::make_shared<CompositeDiagnosticLogger>(
+                log_, std::vector<std::shared_ptr<DiagnosticLogger>>{log_}, log_, executor));
+        bootstrap->requestApplicationExit = [this] { ++exitRequests; };
+        bootstrap->setBoardVisible = [this](bool visible) {
             hostCalls.push_back(visible ? "show" : "hide");
             return boardVisible.answer();
         };
-        bootstrap.setPointerModeEnabled = [this](bool enabled) {
+        bootstrap->setPointerModeEnabled = [this](bool enabled) {
             hostCalls.push_back(enabled ? "clickThrough:on" : "clickThrough:off");
             return pointerMode.answer();
         };
-        bootstrap.setInteractiveRegions = [this](std::vector<OverlayInteractiveRegion> list,
-                                                 double ratio) {
+        bootstrap->setInteractiveRegions = [this](std::vector<OverlayInteractiveRegion> list,
+                                                  double ratio) {
             sentRegions.push_back(list);
             sentRatios.push_back(ratio);
             return regions.answer();
         };
-        bootstrap.getOverlayDisplays = [this] {
+        bootstrap->getOverlayDisplays = [this] {
             return toolkit::Future<std::vector<OverlayDisplayInfo>>::ready(displays, executor_);
         };
-        bootstrap.setOverlayDisplay = [this](OverlayDisplayInfo display) {
+        bootstrap->setOverlayDisplay = [this](OverlayDisplayInfo display) {
             movedTo.push_back(display.id);
             return displayMove.answer();
         };
-        bootstrap.hotkeyEvents = hotkeys.stream();
-        bootstrap.holdInterruptions = holdInterruptions.stream();
-        bootstrap.recordingHudStates = recordingStates.stream();
-        bootstrap.displayTopologyChanges = topologyChanges.stream();
-        bootstrap.requestTextInputFocus = [this] {
+        bootstrap->hotkeyEvents = hotkeys.stream();
+        bootstrap->holdInterruptions = holdInterruptions.stream();
+        bootstrap->recordingHudStates = recordingStates.stream();
+        bootstrap->displayTopologyChanges = topologyChanges.stream();
+        bootstrap->requestTextInputFocus = [this] {
             return toolkit::Future<bool>::ready(false, executor_);
         };
     }
@@ -117,7 +122,7 @@ class FakeBootstrap {
     }
     std::vector<DiagnosticEvent> events() const { return log_->recentEvents(1000); }
 
-    AppBootstrap bootstrap;
+    std::shared_ptr<AppBootstrap> bootstrap = std::make_shared<AppBootstrap>();
     std::vector<OverlayDisplayInfo> displays;
     std::vector<std::string> hostCalls;
     std::vector<std::vector<OverlayInteractiveRegion>> sentRegions;
@@ -135,9 +140,9 @@ class FakeBootstrap {
     ScriptedHostCall regions;
     ScriptedHostCall displayMove;
     toolkit::StreamController<AppHotkeyEvent> hotkeys;
-    toolkit::StreamController<NoValue> holdInterruptions;
+    toolkit::StreamController<Signal> holdInterruptions;
     toolkit::StreamController<RecordingHudState> recordingStates;
-    toolkit::StreamController<NoValue> topologyChanges;
+    toolkit::StreamController<Signal> topologyChanges;
 };
 
 }  // namespace corvane::testing_support
