@@ -20,6 +20,10 @@ Duration lifetimeFrom(double milliseconds) {
         return LoadedBoardPreferences::kDefaultLifetime;
     }
     const auto whole = static_cast<std::int64_t>(std::round(milliseconds));
+    // The largest values allowed do not fit in microseconds; they stand for "forever".
+    if (whole > Duration::max().count() / 1000) {
+        return Duration::max();
+    }
     return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(whole));
 }
 

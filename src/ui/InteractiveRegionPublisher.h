@@ -21,10 +21,10 @@ namespace corvane {
 class InteractiveRegionPublisher {
   public:
     struct Request {
-        std::vector<OverlayInteractiveRegion> regions;
+        std::vector<OverlayInteractiveRegion> regions{};
         double devicePixelRatio = 1.0;
         // The docked panel the list was made for, and the revision of the panel state then.
-        std::optional<DockedPanel> panel;
+        std::optional<DockedPanel> panel{};
         std::int64_t panelRevision = 0;
     };
 
