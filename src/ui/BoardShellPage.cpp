@@ -228,6 +228,11 @@ void BoardShellPage::setPanelFactory(PanelFactory factory) {
 }
 
 void BoardShellPage::build() {
+    // A page that is not shown has no size of its own yet (the overlay starts hidden); the
+    // first frame after it is shown places everything for the real size.
+    if (!isVisible()) {
+        return;
+    }
     scheduleInteractiveRegionUpdate(false);
     viewportSize_ = QSizeF(size());
     if (!toolbarPositionInitialized_) {
@@ -324,6 +329,7 @@ void BoardShellPage::resizeEvent(QResizeEvent* event) {
 void BoardShellPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     watchWindow();
+    requestRebuild();
 }
 
 void BoardShellPage::changeEvent(QEvent* event) {

@@ -137,5 +137,18 @@ TEST_F(BoardShellPageLayersTest, DrawingLatencyIsLoggedAtMostEveryQuarterSecondW
     EXPECT_EQ(latencyEvents().size(), 2U);
 }
 
+TEST(BoardShellPageStartTest, TheToolbarIsPlacedForTheSizeThePageIsShownAt) {
+    toolkit::ManualExecutor executor;
+    testing_support::FakeBootstrap fake(executor);
+    // The overlay window starts hidden, before it has its size.
+    BoardShellPage page(fake.bootstrap, executor, [] { return Instant{}; });
+    executor.runUntilIdle();
+    page.resize(1920, 1080);
+    page.show();
+    executor.runUntilIdle();
+    EXPECT_EQ(page.toolbarPosition(), QPointF((1920 - 738) / 2.0, 12));
+    EXPECT_EQ(page.viewportSize(), QSizeF(1920, 1080));
+}
+
 }  // namespace
 }  // namespace corvane
