@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "toolkit/async/Executor.h"
 #include "ui/BoardShellPage.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "board/BoardState.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "settings/BoardSettings.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolKind.h"

@@ -5,7 +5,7 @@
 #include <QPointF>
 
 #include "board/InkInputSample.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -21,7 +21,7 @@
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/async/Timer.h"

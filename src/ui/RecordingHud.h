@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/RecordingHudState.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 
