@@ -107,7 +107,9 @@ TEST_F(BoardInputLayerTest, PenEventsAreTakenWholeWithTheirPressure) {
 }
 
 TEST_F(BoardInputLayerTest, TouchContactsAreSeparatePointersAndCancelTogether) {
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // The caller owns a test touch device.
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* touch = device.get();
     QTest::touchEvent(layer_.get(), touch).press(0, QPoint(10, 10));
     QTest::touchEvent(layer_.get(), touch).move(0, QPoint(12, 10)).press(1, QPoint(100, 100));
     QTest::touchEvent(layer_.get(), touch).release(0, QPoint(12, 10)).stationary(1);
