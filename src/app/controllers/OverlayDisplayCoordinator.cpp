@@ -69,7 +69,7 @@ struct OverlayDisplayCoordinator::State : std::enable_shared_from_this<State> {
         recordDiagnostic(
             DiagnosticEvent(DiagnosticCategory::displayTopology, "display_topology.apply",
                             accepted ? DiagnosticSeverity::info : DiagnosticSeverity::warning,
-                            systemDiagnosticNow(), std::move(properties)));
+                            systemNow(), std::move(properties)));
         co_return accepted;
     }
 };
