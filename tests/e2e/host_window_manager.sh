@@ -22,17 +22,7 @@ done
 xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
 below_pid=$!
 below=$(xev_window)
-presses() { grep -c '^ButtonPress' "$work/below.txt" || true; }
-click_reaches_below() {
-    local before
-    before=$(presses)
-    xdotool mousemove "$1" "$2" click 1
-    for _ in $(seq 30); do
-        [ "$(presses)" -gt "$before" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+click_reaches_below() { click_reaches "$work/below.txt" "$1" "$2"; }
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
 probe_start overlay "$work/tree"

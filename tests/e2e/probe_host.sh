@@ -97,6 +97,19 @@ xev_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
 }
 
+# click_reaches LOG X Y: clicks at X,Y and tells whether the xev window writing LOG (started with
+# -event button) saw the press, waiting up to 1.5 s for it, which a busy machine may need.
+click_reaches() {
+    local log=$1 before
+    before=$(grep -c '^ButtonPress' "$log" || true)
+    xdotool mousemove "$2" "$3" click 1
+    for _ in $(seq 30); do
+        [ "$(grep -c '^ButtonPress' "$log" || true)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # overlay_window: the id of the overlay's window (the one with the host's window class).
 overlay_window() {
     xdotool search --class '^Corvane Board$' | head -n 1
