@@ -1,4 +1,5 @@
 #include "app/ApplicationStartup.h"
+#include "time/Clock.h"
 
 #include <cstdio>
 #include <utility>
@@ -97,7 +98,7 @@ void ApplicationStartup::decideNativeCompositorInk() {
 // serves and one "ink_engine.fallback" warning says why.
 void ApplicationStartup::buildInkEnginePipeline() {
     std::weak_ptr<FilteredDiagnosticLogger> logger = diagnostics_->logger();
-    DiagnosticClock clock = services_.diagnostics.clock;
+    Clock clock = services_.diagnostics.clock;
     inkPipeline_ = std::make_shared<const InkEnginePipeline>(buildApplicationInkEnginePipeline(
         services_.environment.variables, [logger, clock](const InkEngineFallbackEvent& event) {
             if (const auto alive = logger.lock()) {
@@ -108,8 +109,7 @@ void ApplicationStartup::buildInkEnginePipeline() {
 
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
-        paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(),
-        FileBoardSessionStore::systemClock());
+        paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
 }
 
 void ApplicationStartup::buildBootstrap() {

@@ -46,7 +46,7 @@ DiagnosticSeverity severityOf(CapabilityState state) {
     }
 }
 
-DiagnosticEvent capabilityEvent(const OverlayCompositorStatus& status, DiagnosticTimestamp now) {
+DiagnosticEvent capabilityEvent(const OverlayCompositorStatus& status, Instant now) {
     const OverlayCompositorCapabilities& capabilities = status.capabilities;
     DiagnosticProperties properties;
     properties.emplace("fallbackKind",
@@ -73,7 +73,7 @@ DiagnosticEvent capabilityEvent(const OverlayCompositorStatus& status, Diagnosti
 OverlayCompositorCoordinator::OverlayCompositorCoordinator(
     std::shared_ptr<OverlayCompositorService> compositor,
     std::shared_ptr<FilteredDiagnosticLogger> logger, std::chrono::microseconds timeout,
-    DiagnosticClock clock)
+    Clock clock)
     : compositor_(std::move(compositor)),
       logger_(std::move(logger)),
       timeout_(timeout),

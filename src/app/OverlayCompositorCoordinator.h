@@ -7,6 +7,7 @@
 #include "app/OverlayCompositorStatus.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "platform/OverlayCompositorService.h"
+#include "time/Clock.h"
 #include "toolkit/async/Future.h"
 
 namespace corvane {
@@ -19,7 +20,7 @@ class OverlayCompositorCoordinator {
     OverlayCompositorCoordinator(std::shared_ptr<OverlayCompositorService> compositor,
                                  std::shared_ptr<FilteredDiagnosticLogger> logger,
                                  std::chrono::microseconds timeout = kDefaultTimeout,
-                                 DiagnosticClock clock = systemDiagnosticClock());
+                                 Clock clock = systemClock());
 
     // The host's capabilities as a status, stored as lastStatus and recorded as the
     // "overlay_compositor.capability" event. No answer within the time limit, or an answer
@@ -33,7 +34,7 @@ class OverlayCompositorCoordinator {
     std::shared_ptr<OverlayCompositorService> compositor_;
     std::shared_ptr<FilteredDiagnosticLogger> logger_;
     std::chrono::microseconds timeout_;
-    DiagnosticClock clock_;
+    Clock clock_;
     // Shared with the probe in flight, which may finish after a move of this object.
     std::shared_ptr<std::optional<OverlayCompositorStatus>> lastStatus_ =
         std::make_shared<std::optional<OverlayCompositorStatus>>();

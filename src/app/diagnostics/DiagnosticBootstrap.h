@@ -11,6 +11,7 @@
 #include "app/diagnostics/DiagnosticLogStack.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "ink/InkEngineFallbackEvent.h"
+#include "time/Clock.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
 
@@ -46,11 +47,11 @@ class DiagnosticBootstrap {
                                                        Services services);
 
     DiagnosticBootstrap(Token, DiagnosticLogStack stack, RuntimeLogDiagnostics logDiagnostics,
-                        DiagnosticClock clock);
+                        Clock clock);
 
     const std::shared_ptr<FilteredDiagnosticLogger>& logger() const { return stack_.logger; }
     const RuntimeLogDiagnostics& logDiagnostics() const { return logDiagnostics_; }
-    DiagnosticClock clock() const { return clock_; }
+    Clock clock() const { return clock_; }
 
     // Settles when the lines buffered so far are written (or lost to a file error).
     toolkit::Future<void> flush() const;
@@ -62,13 +63,13 @@ class DiagnosticBootstrap {
   private:
     DiagnosticLogStack stack_;
     RuntimeLogDiagnostics logDiagnostics_;
-    DiagnosticClock clock_;
+    Clock clock_;
     std::optional<toolkit::Future<void>> shutdown_;
 };
 
 // Records a fallback of the ink engine as the warning "ink_engine.fallback" with the event's
 // properties. Raises nothing, so the engine may call it inside any operation.
 void recordInkEngineFallback(FilteredDiagnosticLogger& logger, const InkEngineFallbackEvent& event,
-                             DiagnosticTimestamp now);
+                             Instant now);
 
 }  // namespace corvane
