@@ -1,5 +1,4 @@
 #include "app/ApplicationStartup.h"
-#include "time/Clock.h"
 
 #include <cstdio>
 #include <utility>
@@ -8,8 +7,36 @@
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
 #include "native/MacOSNativeOverlayCompositorService.h"
+#include "time/Clock.h"
 
 namespace corvane {
+
+namespace {
+
+CompositorStatusWords wordsOf(const OverlayCompositorStatus& status) {
+    CompositorStatusWords words;
+    words.fallbackKind = overlayCompositorFallbackKindName(status.capabilities.fallbackKind);
+    words.capability = capabilityStateName(status.capability);
+    if (status.capabilities.fallbackReason) {
+        words.fallbackReasonCode = status.capabilities.fallbackReason->fallbackReasonCode;
+    }
+    words.statusMessage = status.statusMessage;
+    return words;
+}
+
+// Where this executable would load the pen-dynamics library from; none when the running
+// executable cannot be found.
+std::optional<KilnLibraryLocation> currentLibraryLocation() {
+    try {
+        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
+        return KilnLibraryLocation{library.path, library.fileName,
+                                   std::string(kilnInkDynamicLibrarySourceName(library.source))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 AppStartupServices AppStartupServices::system(std::vector<std::string> arguments,
                                               ProcessEnvironment environment,
@@ -37,6 +64,8 @@ std::shared_ptr<ApplicationStartup> ApplicationStartup::create(AppStartupService
 ApplicationStartup::ApplicationStartup(Token, AppStartupServices services)
     : services_(std::move(services)), paths_(services_.environment) {}
 
+// Each step reads what the steps before it left; a step added later joins at its place in
+// this order.
 toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     const auto self = shared_from_this();
     startDiagnostics();
@@ -157,27 +186,12 @@ toolkit::Future<void> ApplicationStartup::exportLaunchSnapshot() {
     inputs.collectedAt = services_.diagnostics.clock();
     inputs.recentEvents = diagnostics_->logger()->recentEvents(200);
     inputs.logDiagnostics = diagnostics_->logDiagnostics();
-    const OverlayCompositorStatus& compositor = *compositorStatus_;
-    inputs.compositor.fallbackKind =
-        overlayCompositorFallbackKindName(compositor.capabilities.fallbackKind);
-    inputs.compositor.capability = capabilityStateName(compositor.capability);
-    if (compositor.capabilities.fallbackReason) {
-        inputs.compositor.fallbackReasonCode =
-            compositor.capabilities.fallbackReason->fallbackReasonCode;
-    }
-    inputs.compositor.statusMessage = compositor.statusMessage;
+    inputs.compositor = wordsOf(*compositorStatus_);
     const InkEngineAvailability availability = inkPipeline_->availability();
     inputs.inkEngineEnabled = inkOptions_->inkEngine.enabled();
     inputs.inkEngineAvailability = inkEngineAvailabilityStateName(availability.state());
     inputs.inkEngineAvailabilityMessage = availability.message();
-    try {
-        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
-        inputs.libraryLocation =
-            KilnLibraryLocation{library.path, library.fileName,
-                                std::string(kilnInkDynamicLibrarySourceName(library.source))};
-    } catch (const std::exception&) {
-        // Without a location the snapshot leaves the library keys out.
-    }
+    inputs.libraryLocation = currentLibraryLocation();
     inputs.nativeInputEnabled = inkOptions_->nativeInput.enabled;
     inputs.nativeCompositorInk = nativeCompositorInk_;
     inputs.faultInjectionEnabled =
