@@ -4,12 +4,15 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "app/AppHotkeyEvent.h"
 #include "app/OverlayCompositorStatus.h"
 #include "app/RecordingHudState.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "board/BoardSession.h"
+#include "board/InkInputSample.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardExportConfig.h"
@@ -33,8 +36,12 @@ struct AppBootstrap {
     // Asks for the application's exit; the exit hook still runs before the process ends.
     std::function<void()> requestApplicationExit;
 
-    // Nothing feeds these two; they exist so that the page's wiring is uniform.
+    // Nothing feeds this one or activationRequests; they keep the page's wiring uniform.
     toolkit::Stream<Signal> nativePointerEvents;
+    // Native pen samples from the host; nothing arrives while native input is off.
+    toolkit::Stream<InkInputSample> inkSamples;
+    // The host's global hotkeys and hold key; listening opens the host's key-event subscription.
+    toolkit::Stream<AppHotkeyEvent> hotkeyEvents;
     toolkit::Stream<Signal> activationRequests;
 
     RecordingHudState initialRecordingHud;
@@ -52,6 +59,10 @@ struct AppBootstrap {
     // True only when asked for, not switched off, and the overlay can show straight and
     // premultiplied alpha; off by default.
     bool nativeCompositorInk = false;
+
+    // What the streams and callbacks above reach through without owning: the host services,
+    // the coordinators and the engines built at start-up live as long as the bootstrap.
+    std::vector<std::shared_ptr<const void>> keepAlive;
 
     // Records "app.start" with the storage policy version and the log profile.
     void recordAppStart(Instant now) const;

@@ -6,7 +6,6 @@
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
-#include "native/MacOSNativeOverlayCompositorService.h"
 #include "time/Clock.h"
 
 namespace corvane {
@@ -94,21 +93,16 @@ void ApplicationStartup::readEnvironmentOptions() {
 
 // Building the services sends nothing to the host.
 void ApplicationStartup::connectHostServices() {
-    // The services hold the client by reference: one object keeps both.
-    struct HostServices {
-        explicit HostServices(toolkit::BinaryMessenger& messenger)
-            : client(messenger), compositor(client) {}
-        MacOSNativeClient client;
-        MacOSNativeOverlayCompositorService compositor;
-    };
-    auto services = std::make_shared<HostServices>(*services_.messenger);
-    compositor_ = std::shared_ptr<OverlayCompositorService>(services, &services->compositor);
+    hostServices_ = std::make_shared<MacOSNativeServices>(
+        *services_.messenger, inkOptions_->nativeInput, diagnostics_->logger());
 }
 
 // A host that does not answer within the limit only leaves native compositor ink off.
 toolkit::Future<void> ApplicationStartup::probeCompositor() {
     auto coordinator = std::make_shared<OverlayCompositorCoordinator>(
-        compositor_, diagnostics_->logger(), OverlayCompositorCoordinator::kDefaultTimeout,
+        std::shared_ptr<OverlayCompositorService>(hostServices_,
+                                                  &hostServices_->overlayCompositor()),
+        diagnostics_->logger(), OverlayCompositorCoordinator::kDefaultTimeout,
         services_.diagnostics.clock);
     return coordinator->refreshCapabilities().then(
         [this, coordinator](const OverlayCompositorStatus& status) { compositorStatus_ = status; });
@@ -148,6 +142,8 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->logDiagnostics = diagnostics_->logDiagnostics();
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
+    bootstrap->inkSamples = hostServices_->input().inkSamples();
+    bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
@@ -171,6 +167,7 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
+    bootstrap->keepAlive = {hostServices_, inkPipeline_};
     bootstrap_ = std::move(bootstrap);
 }
 

@@ -14,8 +14,7 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
-#include "native/MacOSNativeClient.h"
-#include "platform/OverlayCompositorService.h"
+#include "native/MacOSNativeServices.h"
 #include "rendering/BoardPngExportService.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Task.h"
@@ -82,7 +81,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     RuntimeStoragePaths paths_;
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
-    std::shared_ptr<OverlayCompositorService> compositor_;
+    std::shared_ptr<MacOSNativeServices> hostServices_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
