@@ -73,6 +73,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     co_await probeCompositor();
     decideNativeCompositorInk();
     buildInkEnginePipeline();
+    buildTextureInk();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -130,6 +131,12 @@ void ApplicationStartup::buildInkEnginePipeline() {
         }));
 }
 
+// Textured brushes are rasterised here into tiles for the host's native ink layer.
+void ApplicationStartup::buildTextureInk() {
+    tileEngine_ = std::make_shared<const LoomTextureTileFrameEngine>(inkPipeline_);
+    tileCache_ = std::make_shared<TextureTileFrameCache>();
+}
+
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
         paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
@@ -167,7 +174,7 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
-    bootstrap->keepAlive = {hostServices_, inkPipeline_};
+    bootstrap->keepAlive = {hostServices_, inkPipeline_, tileEngine_, tileCache_};
     bootstrap_ = std::move(bootstrap);
 }
 

@@ -14,6 +14,8 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
+#include "ink/LoomTextureTileFrameEngine.h"
+#include "ink/TextureTileFrameCache.h"
 #include "native/MacOSNativeServices.h"
 #include "rendering/BoardPngExportService.h"
 #include "toolkit/async/Executor.h"
@@ -72,6 +74,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
+    void buildTextureInk();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -85,6 +88,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
+    std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
+    std::shared_ptr<TextureTileFrameCache> tileCache_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };
