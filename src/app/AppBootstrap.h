@@ -27,8 +27,8 @@ using Signal = std::monostate;
 
 // The hand-over from the runtime to the user interface: the logger, what start-up found out, the
 // event streams and the callbacks into the host services, the stores and the export. Built once,
-// complete before any view sees it, and never changed afterwards. Fields keep the order in which
-// the page's documentation lists them; each callback only forwards to the operation named.
+// complete before any view sees it, and never changed afterwards. The fields keep one fixed
+// order (a new one joins at its place); each callback only forwards to the operation named.
 struct AppBootstrap {
     std::shared_ptr<FilteredDiagnosticLogger> logger;
     RuntimeLogDiagnostics logDiagnostics;
