@@ -1,5 +1,7 @@
 #include "app/AppHotkeyEvent.h"
 
+#include "platform/HotkeyService.h"
+
 namespace corvane {
 
 namespace {

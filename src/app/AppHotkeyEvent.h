@@ -1,13 +1,15 @@
 #pragma once
 
-#include "platform/HotkeyService.h"
+#include <cstdint>
 
 namespace corvane {
 
-// The application's own words for the global hotkeys, so that the user interface does not
-// depend on the bridge. Same seventeen actions in the same order; temporaryAnnotate is the hold
-// key.
-enum class AppHotkeyAction {
+struct HotkeyEvent;
+
+// The seventeen hotkey actions, in the order and with the names the host's hotkey service uses;
+// temporaryAnnotate is the hold key, the others are the product hotkeys. The application keeps
+// words of its own so that the user interface does not depend on the bridge.
+enum class AppHotkeyAction : std::uint8_t {
     boardToggle,
     menuToggle,
     pointerToggle,
@@ -27,9 +29,9 @@ enum class AppHotkeyAction {
     clear,
 };
 
-enum class AppHotkeyPhase { down, up, cancelled };
+enum class AppHotkeyPhase : std::uint8_t { down, up, cancelled };
 
-// One hotkey or hold-key event as the board page handles it: once, then dropped.
+// One global hotkey or hold-key event as the board page handles it: once, then dropped.
 struct AppHotkeyEvent {
     AppHotkeyAction action = AppHotkeyAction::boardToggle;
     AppHotkeyPhase phase = AppHotkeyPhase::down;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/HotkeyService.h"
+
 namespace corvane {
 namespace {
 
