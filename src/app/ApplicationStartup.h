@@ -14,8 +14,9 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
-#include "native/MacOSNativeClient.h"
-#include "platform/OverlayCompositorService.h"
+#include "ink/LoomTextureTileFrameEngine.h"
+#include "ink/TextureTileFrameCache.h"
+#include "native/MacOSNativeServices.h"
 #include "rendering/BoardPngExportService.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Task.h"
@@ -73,6 +74,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
+    void buildTextureInk();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -82,10 +84,12 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     RuntimeStoragePaths paths_;
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
-    std::shared_ptr<OverlayCompositorService> compositor_;
+    std::shared_ptr<MacOSNativeServices> hostServices_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
+    std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
+    std::shared_ptr<TextureTileFrameCache> tileCache_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

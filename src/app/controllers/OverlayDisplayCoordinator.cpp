@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/controllers/SerialChain.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
