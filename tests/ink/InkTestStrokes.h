@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Instant.h"
 #include "corvane_ink.h"
 #include "ink/PressurePenSettings.h"
+#include "time/Instant.h"
 
 // Strokes and their C records for the ink engine's tests and benchmarks.
 namespace corvane::testing {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "app/RecordingHudState.h"
+#include "app/diagnostics/FilteredDiagnosticLogger.h"
+#include "app/diagnostics/RuntimeLogDiagnostics.h"
+#include "board/BoardSession.h"
+#include "toolkit/async/Future.h"
+#include "toolkit/async/Stream.h"
+#include "workflow/BoardExportConfig.h"
+#include "workflow/BoardExportResult.h"
+#include "workflow/BoardSessionStoreResult.h"
+#include "workflow/LocalFirstStoragePolicy.h"
+
+namespace corvane {
+
+// An event that carries nothing but the fact that it happened.
+using Signal = std::monostate;
+
+// The hand-over from the runtime to the user interface: the logger, what start-up found out, the
+// event streams and the callbacks into the host services, the stores and the export. Built once,
+// complete before any view sees it, and never changed afterwards. Fields keep the order in which
+// the page's documentation lists them; each callback only forwards to the operation named.
+struct AppBootstrap {
+    std::shared_ptr<FilteredDiagnosticLogger> logger;
+    RuntimeLogDiagnostics logDiagnostics;
+    LocalFirstStoragePolicy storagePolicy;
+    // Asks for the application's exit; the exit hook still runs before the process ends.
+    std::function<void()> requestApplicationExit;
+
+    // Nothing feeds these two; they exist so that the page's wiring is uniform.
+    toolkit::Stream<Signal> nativePointerEvents;
+    toolkit::Stream<Signal> activationRequests;
+
+    RecordingHudState initialRecordingHud;
+
+    std::string defaultBoardExportPath;
+    std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>
+        exportBoard;
+    std::function<toolkit::Future<BoardSessionSaveResult>(BoardSessionPtr, std::string title)>
+        saveSession;
+    std::function<toolkit::Future<BoardSessionLoadResult>(std::string path)> loadSession;
+    std::function<toolkit::Future<RecentSessionsResult>()> recentSessions;
+
+    // True only when asked for, not switched off, and the overlay can show straight and
+    // premultiplied alpha; off by default.
+    bool nativeCompositorInk = false;
+
+    // Records "app.start" with the storage policy version and the log profile.
+    void recordAppStart(Instant now) const;
+};
+
+}  // namespace corvane
