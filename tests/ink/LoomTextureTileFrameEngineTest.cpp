@@ -188,6 +188,22 @@ TEST(LoomTextureTileFrameEngineTest, FullPressureWithoutTapersKeepsTheDabRectang
     EXPECT_EQ(engine.processTextureTileFrame(request).dirtyBounds(), dabRectangle);
 }
 
+TEST(LoomTextureTileFrameEngineTest, StraightInkBrushIsARectangleOfFullColour) {
+    // Half width 5 x 2 x 1.38 / 2 = 6.9 about y = 20: centres from 13.5 to 26.5 down, 10.5 to
+    // 39.5 across.
+    const InkTileFrame frame = kFallbackTiles.processTextureTileFrame(requestFor(
+        TextureBrushTileKind::inkBrush, {sampleAt(10, 20, at(0)), sampleAt(40, 20, at(10))}));
+    const Bgra ink{0x80, 0x40, 0x20, 0xFF};
+    const Bgra clear{0, 0, 0, 0};
+    EXPECT_EQ(pixelOf(frame, 10, 13), ink);
+    EXPECT_EQ(pixelOf(frame, 39, 26), ink);
+    EXPECT_EQ(pixelOf(frame, 25, 20), ink);
+    EXPECT_EQ(pixelOf(frame, 9, 20), clear);
+    EXPECT_EQ(pixelOf(frame, 40, 20), clear);
+    EXPECT_EQ(pixelOf(frame, 25, 12), clear);
+    EXPECT_EQ(pixelOf(frame, 25, 27), clear);
+}
+
 TEST(LoomTextureTileFrameEngineTest, SelfCrossingInkBrushStaysSolid) {
     const auto request = requestFor(TextureBrushTileKind::inkBrush,
                                     {sampleAt(0, 0, at(0)), sampleAt(100, 100, at(10)),
