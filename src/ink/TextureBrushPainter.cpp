@@ -1,6 +1,8 @@
 #include "ink/TextureBrushPainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ink/InkMath.h"
@@ -156,11 +158,18 @@ std::optional<ProcessedStrokeBounds> TextureBrushPainter::reachBounds() const {
         return std::nullopt;
     }
     ProcessedStrokeBounds box{samples_[0].x(), samples_[0].y(), samples_[0].x(), samples_[0].y()};
+    // A NaN or an infinity in any position makes the sum so, and the box then says it.
+    double everything = 0.0;
     for (const InkInputSample& sample : samples_) {
-        box.left = minKeepingNaN(box.left, sample.x());
-        box.top = minKeepingNaN(box.top, sample.y());
-        box.right = maxKeepingNaN(box.right, sample.x());
-        box.bottom = maxKeepingNaN(box.bottom, sample.y());
+        everything += sample.x() + sample.y();
+        box.left = std::min(box.left, sample.x());
+        box.top = std::min(box.top, sample.y());
+        box.right = std::max(box.right, sample.x());
+        box.bottom = std::max(box.bottom, sample.y());
+    }
+    if (!std::isfinite(everything)) {
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        return ProcessedStrokeBounds{kNaN, kNaN, kNaN, kNaN};
     }
     // A pixel is drawn when its centre is within reach; its square extends half a pixel more.
     const double margin = widening + 0.5;
