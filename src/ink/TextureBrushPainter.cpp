@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ink/InkMath.h"
+#include "ink/SampleTangent.h"
 #include "ink/TextureGrain.h"
 
 namespace corvane {
@@ -54,26 +55,6 @@ std::optional<std::int64_t> loopCount(double value) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(value);
-}
-
-// The direction of the stroke at sample i: across its neighbours, else along whichever
-// neighbouring step has a length.
-std::pair<double, double> tangentAt(std::span<const InkInputSample> samples, std::size_t i) {
-    const std::size_t n = samples.size();
-    const auto delta = [&](std::size_t to, std::size_t from) {
-        return std::pair{samples[to].x() - samples[from].x(), samples[to].y() - samples[from].y()};
-    };
-    const auto isZero = [](std::pair<double, double> v) {
-        return v.first == 0.0 && v.second == 0.0;
-    };
-    auto g = delta(std::min(i + 1, n - 1), i > 0 ? i - 1 : 0);
-    if (isZero(g) && i > 0) {
-        g = delta(i, i - 1);
-    }
-    if (isZero(g) && i + 1 < n) {
-        g = delta(i + 1, i);
-    }
-    return g;
 }
 
 // The mean over the steps of how much speed lightens the ink, within 0.24..1.
@@ -264,7 +245,7 @@ void TextureBrushPainter::paintInkBrush(InkTileRasterizer& rasterizer) const {
     left.reserve(n);
     right.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto [gx, gy] = tangentAt(samples_, i);
+        const auto [gx, gy] = sampleTangent(samples_, i);
         const double length = std::sqrt(gx * gx + gy * gy);
         if (length == 0.0) {
             continue;
