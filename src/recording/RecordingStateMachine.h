@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "recording/RecordingConfig.h"
 #include "recording/RecordingStatus.h"
 

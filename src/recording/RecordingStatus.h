@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "recording/RecordingWords.h"
 
 namespace corvane {
