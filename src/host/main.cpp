@@ -20,7 +20,7 @@
 #include "toolkit/engine/AppLoader.h"
 #include "toolkit/engine/Engine.h"
 #include "toolkit/engine/TerminationSignals.h"
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ std::string_view environmentValue(const char* name) {
 // The root of the application's support files: HOME/Library/Application Support, else
 // XDG_DATA_HOME, else the current folder.
 std::filesystem::path applicationSupportRoot() {
-    if (const auto home = corvane::trimWhiteSpace(environmentValue("HOME")); !home.empty()) {
+    if (const auto home = toolkit::trimWhiteSpace(environmentValue("HOME")); !home.empty()) {
         return std::filesystem::path(home) / "Library" / "Application Support";
     }
-    if (const auto data = corvane::trimWhiteSpace(environmentValue("XDG_DATA_HOME"));
+    if (const auto data = toolkit::trimWhiteSpace(environmentValue("XDG_DATA_HOME"));
         !data.empty()) {
         return std::filesystem::path(data);
     }

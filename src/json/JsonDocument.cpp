@@ -1,4 +1,4 @@
-#include "workflow/JsonDocument.h"
+#include "json/JsonDocument.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,11 +1,11 @@
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "toolkit/text/Utf8.h"
 
-namespace corvane {
+namespace toolkit {
 
 bool isWhiteSpace(char32_t codePoint) {
     return (codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x20 || codePoint == 0x85 ||
@@ -20,7 +20,7 @@ std::string_view trimWhiteSpace(std::string_view text) {
     std::size_t end = 0;
     std::size_t position = 0;
     while (position < text.size()) {
-        const toolkit::Utf8Step step = toolkit::decodeUtf8At(text, position);
+        const Utf8Step step = decodeUtf8At(text, position);
         if (!(step.valid && isWhiteSpace(step.codePoint))) {
             begin = std::min(begin, position);
             end = position + step.length;
@@ -30,4 +30,4 @@ std::string_view trimWhiteSpace(std::string_view text) {
     return begin < end ? text.substr(begin, end - begin) : std::string_view{};
 }
 
-}  // namespace corvane
+}  // namespace toolkit

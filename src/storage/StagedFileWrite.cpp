@@ -1,4 +1,4 @@
-#include "workflow/StagedFileWrite.h"
+#include "storage/StagedFileWrite.h"
 
 #include <atomic>
 #include <utility>
@@ -29,13 +29,18 @@ StagedWriteError makeError(StagedWriteStep step, const std::error_code& code, st
     return StagedWriteError{step, code, std::move(message)};
 }
 
+// Anything at all, a dangling link included, takes the name.
+bool exists(FileSystem& fileSystem, const std::filesystem::path& path) {
+    return fileSystem.status(path, Links::doNotFollow).exists();
+}
+
 std::filesystem::path folderOf(const std::filesystem::path& target) {
     std::filesystem::path folder = target.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 // Writes, flushes and closes; the error of the first step that fails.
-std::optional<StagedWriteError> fill(StagedWriteFile& file, const std::filesystem::path& path,
+std::optional<StagedWriteError> fill(WritableFile& file, const std::filesystem::path& path,
                                      std::span<const std::uint8_t> bytes) {
     if (auto code = file.write(bytes)) {
         static_cast<void>(file.close());
@@ -68,9 +73,9 @@ std::uint64_t nextStagedWriteNumber() {
 
 StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
                                        std::span<const std::uint8_t> bytes,
-                                       StagedWriteFileSystem& fileSystem) {
+                                       FileSystem& fileSystem) {
     std::filesystem::path temporary;
-    std::unique_ptr<StagedWriteFile> file;
+    std::unique_ptr<WritableFile> file;
     for (int attempt = 1;; ++attempt) {
         temporary = stagedWriteTemporaryPath(target, nextNumber.fetch_add(1));
         auto created = fileSystem.createExclusive(temporary);
@@ -80,7 +85,7 @@ StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
         }
         // A taken name (a leftover of an earlier run, another write in flight) is skipped;
         // anything else, such as a missing folder, is the caller's error.
-        if (!fileSystem.exists(temporary) || attempt >= kMaxCreateAttempts) {
+        if (!exists(fileSystem, temporary) || attempt >= kMaxCreateAttempts) {
             return StagedWriteResult::failure(
                 makeError(StagedWriteStep::create, created.error,
                           describe("Cannot create temporary file", temporary, created.error)));
@@ -100,8 +105,8 @@ StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
     if (!failure) {
         return StagedWriteResult::success();
     }
-    if (fileSystem.exists(temporary)) {
-        if (auto code = fileSystem.remove(temporary)) {
+    if (exists(fileSystem, temporary)) {
+        if (auto code = fileSystem.removeFile(temporary)) {
             // The deletion's error wins, but the cause of the failed write stays in the text.
             return StagedWriteResult::failure(
                 makeError(StagedWriteStep::removeTemporary, code,
@@ -113,7 +118,7 @@ StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
 }
 
 StagedWriteResult writeFileWithStaging(const std::filesystem::path& target, std::string_view bytes,
-                                       StagedWriteFileSystem& fileSystem) {
+                                       FileSystem& fileSystem) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     return writeFileWithStaging(target, std::span<const std::uint8_t>(data, bytes.size()),
                                 fileSystem);

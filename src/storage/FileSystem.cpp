@@ -1,4 +1,4 @@
-#include "app/diagnostics/LogFileOperations.h"
+#include "storage/FileSystem.h"
 
 namespace corvane {
 

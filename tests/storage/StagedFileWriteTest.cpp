@@ -1,4 +1,4 @@
-#include "workflow/StagedFileWrite.h"
+#include "storage/StagedFileWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 
-#include "workflow/ScratchFolder.h"
+#include "support/FakeFileSystem.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {
 
+using testing::FakeFileSystem;
 using testing::readText;
 using testing::ScratchFolder;
 using testing::writeText;
@@ -98,114 +100,51 @@ TEST(StagedFileWriteTest, FolderAsTargetFailsAtRenameAndStaysAsItWas) {
     EXPECT_EQ(folder.entries(), std::set<std::string>{"taken"});
 }
 
-// The real file system with one step made to fail.
-class FailingFileSystem final : public StagedWriteFileSystem {
-  public:
-    explicit FailingFileSystem(StagedWriteStep failAt) : failAt_(failAt) {}
-
-    Created createExclusive(const std::filesystem::path& path) override {
-        if (failAt_ == StagedWriteStep::create) {
-            return {nullptr, std::make_error_code(std::errc::permission_denied)};
-        }
-        auto created = real().createExclusive(path);
-        if (created.file) {
-            created.file = std::make_unique<File>(std::move(created.file), failAt_);
-        }
-        return created;
-    }
-    std::error_code rename(const std::filesystem::path& from,
-                           const std::filesystem::path& to) override {
-        if (failAt_ == StagedWriteStep::rename) {
-            return std::make_error_code(std::errc::cross_device_link);
-        }
-        return real().rename(from, to);
-    }
-    std::error_code remove(const std::filesystem::path& path) override {
-        if (failRemove) {
-            return std::make_error_code(std::errc::device_or_resource_busy);
-        }
-        return real().remove(path);
-    }
-    bool exists(const std::filesystem::path& path) override { return real().exists(path); }
-
-    bool failRemove = false;
-
-  private:
-    class File final : public StagedWriteFile {
-      public:
-        File(std::unique_ptr<StagedWriteFile> inner, StagedWriteStep failAt)
-            : inner_(std::move(inner)), failAt_(failAt) {}
-        std::error_code write(std::span<const std::uint8_t> bytes) override {
-            if (failAt_ == StagedWriteStep::write) {
-                // Part of the content reaches the temporary file before the device fills up.
-                static_cast<void>(inner_->write(bytes.first(bytes.size() / 2)));
-                return std::make_error_code(std::errc::no_space_on_device);
-            }
-            return inner_->write(bytes);
-        }
-        std::error_code flush() override {
-            return failAt_ == StagedWriteStep::flush ? std::make_error_code(std::errc::io_error)
-                                                     : inner_->flush();
-        }
-        std::error_code close() override {
-            auto code = inner_->close();
-            return failAt_ == StagedWriteStep::close ? std::make_error_code(std::errc::io_error)
-                                                     : code;
-        }
-
-      private:
-        std::unique_ptr<StagedWriteFile> inner_;
-        StagedWriteStep failAt_;
-    };
-
-    static StagedWriteFileSystem& real() { return PosixStagedWriteFileSystem::instance(); }
-
-    StagedWriteStep failAt_;
-};
-
 TEST(StagedFileWriteTest, AFailingStepLeavesTheTargetUnchangedAndNoTemporaryFile) {
     const struct {
         StagedWriteStep step;
+        const char* operation;
         std::errc code;
     } cases[] = {
-        {StagedWriteStep::create, std::errc::permission_denied},
-        {StagedWriteStep::write, std::errc::no_space_on_device},
-        {StagedWriteStep::flush, std::errc::io_error},
-        {StagedWriteStep::close, std::errc::io_error},
-        {StagedWriteStep::rename, std::errc::cross_device_link},
+        {StagedWriteStep::create, "createExclusive", std::errc::permission_denied},
+        {StagedWriteStep::write, "write", std::errc::no_space_on_device},
+        {StagedWriteStep::flush, "flush", std::errc::io_error},
+        {StagedWriteStep::close, "close", std::errc::io_error},
+        {StagedWriteStep::rename, "rename", std::errc::cross_device_link},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        ScratchFolder folder;
-        const auto target = folder / "settings.json";
-        writeText(target, "previous settings");
-        FailingFileSystem fileSystem(c.step);
+        SCOPED_TRACE(c.operation);
+        FakeFileSystem fileSystem;
+        fileSystem.folders.insert("/data");
+        fileSystem.files["/data/settings.json"] = "previous settings";
+        fileSystem.failWhen(c.operation, "", c.code);
 
-        const auto result =
-            writeFileWithStaging(target, std::string_view("replacement content"), fileSystem);
+        const auto result = writeFileWithStaging(
+            "/data/settings.json", std::string_view("replacement content"), fileSystem);
 
         ASSERT_FALSE(result.succeeded());
         EXPECT_EQ(result.error()->step, c.step);
         EXPECT_EQ(result.error()->code, c.code);
-        EXPECT_EQ(readText(target), "previous settings");
-        EXPECT_EQ(folder.entries(), std::set<std::string>{"settings.json"});
+        EXPECT_EQ(fileSystem.files.at("/data/settings.json"), "previous settings");
+        EXPECT_EQ(fileSystem.pathsUnder("/data"), std::set<std::string>{"/data/settings.json"});
     }
 }
 
 TEST(StagedFileWriteTest, AFailedCleanupReportsTheDeletionErrorAndKeepsTheCauseInItsText) {
-    ScratchFolder folder;
-    const auto target = folder / "settings.json";
-    writeText(target, "previous");
-    FailingFileSystem fileSystem(StagedWriteStep::rename);
-    fileSystem.failRemove = true;
+    FakeFileSystem fileSystem;
+    fileSystem.folders.insert("/data");
+    fileSystem.files["/data/settings.json"] = "previous";
+    fileSystem.failWhen("rename", "", std::errc::cross_device_link);
+    fileSystem.failWhen("removeFile", "", std::errc::device_or_resource_busy);
 
-    const auto result = writeFileWithStaging(target, std::string_view("new"), fileSystem);
+    const auto result =
+        writeFileWithStaging("/data/settings.json", std::string_view("new"), fileSystem);
 
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error()->step, StagedWriteStep::removeTemporary);
     EXPECT_EQ(result.error()->code, std::errc::device_or_resource_busy);
     EXPECT_NE(result.error()->message.find("Cannot move"), std::string::npos);
-    EXPECT_EQ(readText(target), "previous");
+    EXPECT_EQ(fileSystem.files.at("/data/settings.json"), "previous");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+// The answer of `FileSystem::readRegularFile`.
 struct RegularFileRead {
     enum class Status : std::uint8_t {
         read,      // `bytes` holds the whole file
@@ -20,11 +21,14 @@ struct RegularFileRead {
     std::string bytes;
     std::string message;    // "Cannot read PATH: REASON" when too large or failed
     std::error_code error;  // why it failed, as a system error
-};
 
-// Reads a whole regular file (following links, as a path the user picked may be one). Anything
-// else at the path fails at once instead of blocking on it (a pipe, a device) or reading without
-// end; so does a file larger than `maxBytes`, and a path holding a NUL character.
-RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+    static RegularFileRead success(std::string bytes);
+    static RegularFileRead missingFile();
+    static RegularFileRead largerThan(const std::filesystem::path& path, std::size_t maxBytes);
+    static RegularFileRead failure(const std::filesystem::path& path, std::error_code error);
+    // A failure with our own reason in place of the system's text.
+    static RegularFileRead failure(const std::filesystem::path& path, const std::string& reason,
+                                   std::errc error);
+};
 
 }  // namespace corvane

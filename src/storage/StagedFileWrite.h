@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "workflow/StagedWriteFileSystem.h"
+#include "storage/PosixFileSystem.h"
 
 namespace corvane {
 
@@ -53,10 +53,10 @@ class StagedWriteResult {
 // The target's folder must exist: nothing here creates folders.
 [[nodiscard]] StagedWriteResult writeFileWithStaging(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-    StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
+    FileSystem& fileSystem = PosixFileSystem::instance());
 [[nodiscard]] StagedWriteResult writeFileWithStaging(
     const std::filesystem::path& target, std::string_view bytes,
-    StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
+    FileSystem& fileSystem = PosixFileSystem::instance());
 
 // The temporary name a staged write to `target` tries for sequence number `number`.
 std::filesystem::path stagedWriteTemporaryPath(const std::filesystem::path& target,
