@@ -32,6 +32,7 @@ using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
 using Json = ChannelContract::Json;
+using testing::expectMatches;
 using Outcome = toolkit::Future<std::optional<NativeServiceFailure>>;
 
 constexpr NativeInputFeatureFlag kNativeInputOn{true, NativeInputFeatureFlag::kEnvironmentSource};
@@ -149,72 +150,6 @@ std::vector<Driver> drivers() {
     };
 }
 
-std::string kindOf(const Value& value) {
-    switch (value.kind()) {
-        case Value::Kind::kNull:
-            return "null";
-        case Value::Kind::kBool:
-            return "bool";
-        case Value::Kind::kInt:
-            return "int";
-        case Value::Kind::kDouble:
-            return "double";
-        case Value::Kind::kString:
-            return "string";
-        case Value::Kind::kBytes:
-            return "bytes";
-        case Value::Kind::kList:
-            return "list";
-        case Value::Kind::kMap:
-            return "map";
-    }
-    return "?";
-}
-
-// The fields of a contract entry: its own "fields", or those of its named shape.
-const Json& fieldsOf(const Json& spec) {
-    static const Json kNone = Json::array();
-    if (spec.contains("fields")) {
-        return spec.at("fields");
-    }
-    if (spec.contains("shape")) {
-        return ChannelContract::get().shape(spec.at("shape").get<std::string>());
-    }
-    return kNone;
-}
-
-// Checks that `value` is of the entry's kind, and recursively its keys (all of them, in order)
-// and its elements.
-void expectMatches(const Value& value, const Json& spec, const std::string& where) {
-    const std::string kind = spec.at("kind").get<std::string>();
-    if (kind == "any") {
-        return;
-    }
-    ASSERT_EQ(kindOf(value), kind) << where << ": " << value;
-    if (const Map* map = value.asMap()) {
-        std::vector<std::string> keys;
-        for (const auto& [key, unused] : *map) {
-            keys.push_back(key);
-        }
-        std::vector<std::string> expected;
-        for (const Json& field : fieldsOf(spec)) {
-            expected.push_back(field.at("key").get<std::string>());
-        }
-        if (!expected.empty() || spec.contains("fields") || spec.contains("shape")) {
-            ASSERT_EQ(keys, expected) << where;
-        }
-        for (const Json& field : fieldsOf(spec)) {
-            const std::string key = field.at("key").get<std::string>();
-            expectMatches(map->get(key), field, where + "." + key);
-        }
-    }
-    if (const List* list = value.asList(); list != nullptr && spec.contains("elements")) {
-        for (const Value& element : *list) {
-            expectMatches(element, spec.at("elements"), where + "[]");
-        }
-    }
-}
-
 void expectArguments(const HostCall& call, const Json& method) {
     const Json& arguments = method.at("arguments");
     if (arguments.empty()) {
@@ -222,45 +157,6 @@ void expectArguments(const HostCall& call, const Json& method) {
         return;
     }
     expectMatches(call.arguments, Json{{"kind", "map"}, {"fields", arguments}}, call.method);
-}
-
-// A value of the entry's kind and shape, as the host would answer it.
-Value example(const Json& spec) {
-    if (spec.is_null()) {
-        return Value();
-    }
-    if (spec.contains("value")) {
-        const Json& fixed = spec.at("value");
-        if (fixed.is_boolean()) {
-            return fixed.get<bool>();
-        }
-    }
-    const std::string kind = spec.at("kind").get<std::string>();
-    if (kind == "bool") {
-        return true;
-    }
-    if (kind == "int") {
-        return 1;
-    }
-    if (kind == "double") {
-        return 1.0;
-    }
-    if (kind == "string") {
-        const Json& words = spec.contains("words") ? spec.at("words") : Json();
-        return words.is_array() && !words.empty() ? Value(words.front().get<std::string>())
-                                                  : Value("screen-1");
-    }
-    if (kind == "list") {
-        return List{example(spec.at("elements"))};
-    }
-    if (kind == "map") {
-        Map map;
-        for (const Json& field : fieldsOf(spec)) {
-            map.set(field.at("key").get<std::string>(), example(field));
-        }
-        return map;
-    }
-    return Value();
 }
 
 class MacOSNativeContractTest : public ::testing::Test {
@@ -277,7 +173,7 @@ TEST_F(MacOSNativeContractTest, OperationsSendTheMethodsArgumentsAndKindsOfTheCo
         host.answer(
             method.at("method").get<std::string>(),
             HostAnswer::success(
-                example(method.at("value")),
+                contract.example(method.at("value")),
                 capabilities.empty() ? "supported" : capabilities.front().get<std::string>()));
     }
     Bridge bridge(link.app(), kNativeInputOn);
