@@ -26,14 +26,14 @@ struct Bench {
         : stack(DiagnosticLogStack::create(
               {LogProfile::development, LogProfileSource::commandLine, std::nullopt}, folder,
               {&executor, std::make_shared<PosixLogFileOperations>(),
-               std::make_shared<InlineLogFileWorker>(executor), systemDiagnosticClock(),
+               std::make_shared<InlineLogFileWorker>(executor), systemClock(),
                LogTextRedaction("/home/presenter", "")})) {}
 
     void recordAll() {
         for (int i = 0; i < kEvents; ++i) {
             stack.logger->record(DiagnosticEvent(
                 DiagnosticCategory::overlayCompositor, "overlay_compositor.ink_frame_submit",
-                DiagnosticSeverity::info, systemDiagnosticNow(),
+                DiagnosticSeverity::info, systemNow(),
                 {{"commandCount", i},
                  {"nativePainting", true},
                  {"elapsedMs", 1.25},

@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-void AppBootstrap::recordAppStart(DiagnosticTimestamp now) const {
+void AppBootstrap::recordAppStart(Instant now) const {
     DiagnosticProperties properties;
     properties.emplace("storagePolicyVersion", LocalFirstStoragePolicy::version());
     properties.emplace("logProfile", logProfileName(logDiagnostics.profile));

@@ -51,7 +51,7 @@ struct AppBootstrap {
     bool nativeCompositorInk = false;
 
     // Records "app.start" with the storage policy version and the log profile.
-    void recordAppStart(DiagnosticTimestamp now) const;
+    void recordAppStart(Instant now) const;
 };
 
 }  // namespace corvane

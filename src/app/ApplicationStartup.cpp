@@ -1,4 +1,5 @@
 #include "app/ApplicationStartup.h"
+#include "time/Clock.h"
 
 #include <cstdio>
 #include <utility>
@@ -59,8 +60,7 @@ void ApplicationStartup::decideNativeCompositorInk() {
 
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
-        paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(),
-        FileBoardSessionStore::systemClock());
+        paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
 }
 
 void ApplicationStartup::buildBootstrap() {

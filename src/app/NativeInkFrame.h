@@ -8,8 +8,8 @@
 #include "app/diagnostics/DiagnosticEvent.h"
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/LaserTrail.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -7,7 +7,7 @@
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

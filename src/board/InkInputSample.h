@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

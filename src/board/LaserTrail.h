@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/BoardPoint.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 
 #include "board/BoardPoint.h"
 #include "board/BoardState.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Instant.h"
 #include "platform/DisplayBounds.h"
+#include "time/Instant.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane {

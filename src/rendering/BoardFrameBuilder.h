@@ -4,9 +4,9 @@
 
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/LaserTrail.h"
 #include "rendering/BoardRenderFrame.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

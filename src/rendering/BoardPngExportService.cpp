@@ -56,10 +56,6 @@ std::string describeSize(double logical, double ratio) {
 BoardPngExportService::BoardPngExportService(Clock clock, StagedWriteFileSystem& fileSystem)
     : clock_(std::move(clock)), fileSystem_(&fileSystem) {}
 
-BoardPngExportService::Clock BoardPngExportService::systemClock() {
-    return [] { return instantFromSystemTime(std::chrono::system_clock::now()); };
-}
-
 std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportService::renderPng(
     const BoardSession& session, const BoardExportConfig& config) const {
     const double ratio = config.pixelRatio();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "rendering/CustomPainterBoardRenderer.h"
+#include "time/Clock.h"
 #include "workflow/BoardExportConfig.h"
 #include "workflow/BoardExportResult.h"
 #include "workflow/StagedWriteFileSystem.h"
@@ -26,9 +26,6 @@ namespace corvane {
 // calling (UI) thread.
 class BoardPngExportService {
   public:
-    // The current local time with microseconds: the moment fading ink is judged at.
-    using Clock = std::function<Instant()>;
-
     // Images beyond these are refused: QPainter's raster coordinates stop at 32767 pixels, and
     // the pixel count bounds the memory of one export (4 bytes per pixel: 512 MiB).
     static constexpr std::int64_t kMaxImageSide = 32767;
@@ -37,8 +34,6 @@ class BoardPngExportService {
     explicit BoardPngExportService(
         Clock clock = systemClock(),
         StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
-
-    static Clock systemClock();
 
     BoardExportResult exportCurrentBoard(const BoardSession& session,
                                          const BoardExportConfig& config) const;

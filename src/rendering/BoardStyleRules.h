@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/BoardItem.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
 namespace corvane {

@@ -7,13 +7,13 @@
 #include <QSize>
 
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/ItemList.h"
 #include "rendering/ArgbColor.h"
 #include "rendering/BoardRenderFrame.h"
 #include "rendering/BoardSurfaceBounds.h"
 #include "rendering/BoardSurfaceDamage.h"
 #include "rendering/CustomPainterBoardRenderer.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -6,10 +6,10 @@
 
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/LaserTrail.h"
 #include "rendering/BoardCanvas.h"
 #include "rendering/CustomPainterBoardRenderer.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

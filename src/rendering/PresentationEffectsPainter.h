@@ -9,9 +9,9 @@
 
 #include "board/BoardPoint.h"
 #include "board/BoardState.h"
-#include "board/Instant.h"
 #include "board/PresentationEffectState.h"
 #include "rendering/ArgbColor.h"
+#include "time/Instant.h"
 
 class QPainter;
 

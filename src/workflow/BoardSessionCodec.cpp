@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "workflow/IsoTime.h"
+#include "time/IsoTime.h"
 #include "workflow/LenientJson.h"
 
 namespace corvane {

@@ -98,10 +98,6 @@ FileBoardSessionStore::FileBoardSessionStore(std::filesystem::path directory,
       clock_(std::move(clock)),
       fileSystem_(&fileSystem) {}
 
-FileBoardSessionStore::Clock FileBoardSessionStore::systemClock() {
-    return [] { return std::chrono::floor<Duration>(std::chrono::system_clock::now()); };
-}
-
 BoardSessionSaveResult FileBoardSessionStore::save(const BoardSession& session,
                                                    std::string_view title) const {
     // One instant names the file and dates the index entry.

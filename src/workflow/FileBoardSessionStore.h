@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "board/BoardSession.h"
-#include "board/Instant.h"
+#include "time/Clock.h"
 #include "workflow/BoardSessionStoreResult.h"
 #include "workflow/RecentSessionIndex.h"
 #include "workflow/StagedWriteFileSystem.h"
@@ -21,9 +21,6 @@ namespace corvane {
 // a time, so the index's read-modify-write never overlaps another.
 class FileBoardSessionStore {
   public:
-    // The current local time with microseconds.
-    using Clock = std::function<Instant()>;
-
     static constexpr std::string_view kRecentIndexFileName = "recent-sessions.json";
     // Far beyond any board a presenter draws, small enough to refuse a runaway file.
     static constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
@@ -35,9 +32,6 @@ class FileBoardSessionStore {
     FileBoardSessionStore(
         std::filesystem::path directory, std::filesystem::path recentIndexFile, Clock clock,
         StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
-
-    // The system clock, cut to microseconds.
-    static Clock systemClock();
 
     const std::filesystem::path& directory() const { return directory_; }
     const std::filesystem::path& recentIndexFile() const { return recentIndexFile_; }

@@ -9,8 +9,7 @@ namespace corvane {
 
 FileBoardSettingsStore::FileBoardSettingsStore(std::filesystem::path file,
                                                std::shared_ptr<DiagnosticLogger> logger,
-                                               DiagnosticClock clock,
-                                               SettingsFileSystem& fileSystem)
+                                               Clock clock, SettingsFileSystem& fileSystem)
     : file_(std::move(file)),
       logger_(std::move(logger)),
       clock_(std::move(clock)),

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/diagnostics/DiagnosticLogger.h"
-#include "app/diagnostics/DiagnosticTime.h"
+#include "time/Clock.h"
 #include "workflow/SettingsFileSystem.h"
 #include "workflow/SettingsStore.h"
 
@@ -23,7 +23,7 @@ class FileBoardSettingsStore final : public SettingsStore {
     static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     FileBoardSettingsStore(std::filesystem::path file, std::shared_ptr<DiagnosticLogger> logger,
-                           DiagnosticClock clock = systemDiagnosticClock(),
+                           Clock clock = systemClock(),
                            SettingsFileSystem& fileSystem = PosixSettingsFileSystem::instance());
 
     const std::filesystem::path& file() const { return file_; }
@@ -39,7 +39,7 @@ class FileBoardSettingsStore final : public SettingsStore {
 
     std::filesystem::path file_;
     std::shared_ptr<DiagnosticLogger> logger_;
-    DiagnosticClock clock_;
+    Clock clock_;
     SettingsFileSystem* fileSystem_;
 };
 

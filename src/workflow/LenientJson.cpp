@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "time/IsoTime.h"
 #include "toolkit/text/AsciiText.h"
 #include "toolkit/text/NumberText.h"
-#include "workflow/IsoTime.h"
 #include "workflow/WhiteSpace.h"
 
 namespace corvane::lenient_json {

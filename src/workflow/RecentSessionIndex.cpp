@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "workflow/IsoTime.h"
+#include "time/IsoTime.h"
 #include "workflow/LenientJson.h"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include "workflow/SessionFileName.h"
 
+#include "time/IsoTime.h"
 #include "toolkit/text/Utf8.h"
-#include "workflow/IsoTime.h"
 #include "workflow/WhiteSpace.h"
 
 namespace corvane {

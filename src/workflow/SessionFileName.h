@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/BoardItem.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
 // Small builders for board items in tests: only the fields a test cares about are named.

@@ -112,7 +112,7 @@ int runLog(CommandContext& context) {
     if (auto* message = std::get_if<std::string>(&clockOrError)) {
         return usage(*message);
     }
-    auto& clock = std::get<DiagnosticClock>(clockOrError);
+    auto& clock = std::get<Clock>(clockOrError);
 
     DevtoolEventLoop loop;
     const LogProfileResolution resolution =

@@ -100,7 +100,7 @@ int runRender(CommandContext& context) {
     if (auto* message = std::get_if<std::string>(&clockOrError)) {
         return usage(*message);
     }
-    const DiagnosticClock& clock = std::get<DiagnosticClock>(clockOrError);
+    const Clock& clock = std::get<Clock>(clockOrError);
 
     const RenderApplication application;
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();

@@ -8,9 +8,9 @@
 #include "devtool/ArgumentParser.h"
 #include "devtool/Commands.h"
 #include "devtool/DevtoolClock.h"
+#include "time/IsoTime.h"
 #include "workflow/BoardSessionCodec.h"
 #include "workflow/FileBoardSessionStore.h"
-#include "workflow/IsoTime.h"
 #include "workflow/JsonDocument.h"
 
 namespace corvane::devtool {
@@ -20,7 +20,7 @@ constexpr std::array<OptionSpec, 4> kSaveOptions{{{"--dir"}, {"--title"}, {"--fr
 constexpr std::array<OptionSpec, 1> kRecentOptions{{{"--dir"}}};
 
 // A store over DIR with its index in DIR, as the application keeps them.
-FileBoardSessionStore storeIn(const std::string& directory, FileBoardSessionStore::Clock clock) {
+FileBoardSessionStore storeIn(const std::string& directory, Clock clock) {
     return FileBoardSessionStore(
         directory, std::filesystem::path(directory) / FileBoardSessionStore::kRecentIndexFileName,
         std::move(clock));
@@ -28,7 +28,7 @@ FileBoardSessionStore storeIn(const std::string& directory, FileBoardSessionStor
 
 // Only load reads files here, so the clock of a load-only store is never asked.
 FileBoardSessionStore readingStore() {
-    return storeIn(".", FileBoardSessionStore::systemClock());
+    return storeIn(".", systemClock());
 }
 
 // Keeps one entry per line whatever a title holds.
@@ -99,7 +99,7 @@ int runSave(CommandContext& context) {
     if (auto* message = std::get_if<std::string>(&clockOrError)) {
         return usage(*message);
     }
-    auto& clock = std::get<DiagnosticClock>(clockOrError);
+    auto& clock = std::get<Clock>(clockOrError);
 
     const BoardSessionLoadResult loaded = readingStore().load(*from);
     if (loaded.failure()) {
@@ -133,8 +133,7 @@ int runRecent(CommandContext& context) {
     if (!parsed.positionals().empty() || !dir || dir->empty()) {
         return usage("session recent takes exactly --dir DIR");
     }
-    const RecentSessionsResult result =
-        storeIn(*dir, FileBoardSessionStore::systemClock()).recentSessions();
+    const RecentSessionsResult result = storeIn(*dir, systemClock()).recentSessions();
     if (result.failure()) {
         printFailure(context, *result.failure());
         return kReportedFailure;

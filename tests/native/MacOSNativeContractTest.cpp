@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,10 +18,12 @@
 #include "native/MacOSNativeOverlayInteractionService.h"
 #include "native/MacOSNativeOverlayWindowService.h"
 #include "native/MacOSNativePointerModeService.h"
+#include "native/MacOSNativeRecordingService.h"
 #include "native/support/ChannelContract.h"
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"
 #include "toolkit/async/ManualExecutor.h"
+#include "toolkit/messaging/ChannelException.h"
 #include "toolkit/messaging/LocalLink.h"
 
 namespace corvane {
@@ -37,7 +40,7 @@ using Outcome = toolkit::Future<std::optional<NativeServiceFailure>>;
 
 // Every service of the bridge on one App endpoint.
 struct Bridge {
-    explicit Bridge(toolkit::BinaryMessenger& app) : client(app) {}
+    explicit Bridge(toolkit::BinaryMessenger& app) : client(app), recording(client, app) {}
 
     MacOSNativeClient client;
     MacOSNativeOverlayWindowService overlayWindow{client};
@@ -46,6 +49,7 @@ struct Bridge {
     MacOSNativeApplicationLifecycleService applicationLifecycle{client};
     MacOSNativeOverlayCompositorService overlayCompositor{client};
     MacOSNativeDisplayTopologyService displayTopology{client};
+    MacOSNativeRecordingService recording;
 };
 
 template <class T>
@@ -125,6 +129,24 @@ std::vector<Driver> drivers() {
         {"MacOSNativeDisplayTopologyService.getDisplays",
          [](Bridge& b) { return failureOf(b.displayTopology.getDisplays()); },
          {"getDisplayTopology"}},
+        {"MacOSNativeRecordingService.getCapabilities",
+         [](Bridge& b) { return failureOf(b.recording.getCapabilities()); },
+         {"getRecordingCapabilities"}},
+        {"MacOSNativeRecordingService.permissionState",
+         [](Bridge& b) { return failureOf(b.recording.permissionState()); },
+         {"getRecordingPermissionState"}},
+        {"MacOSNativeRecordingService.availableBytesForOutputPath",
+         [](Bridge& b) { return failureOf(b.recording.availableBytesForOutputPath("/m/a.mp4")); },
+         {"getRecordingAvailableBytes"}},
+        {"MacOSNativeRecordingService.start",
+         [](Bridge& b) {
+             return failureOf(b.recording.start(RecordingConfig::fromVideoProfile(
+                 RecordingVideoProfile{}, "/m/a.mp4", RecordingTarget{"screen-1"}, true, false)));
+         },
+         {"startRecording"}},
+        {"MacOSNativeRecordingService.stop",
+         [](Bridge& b) { return failureOf(b.recording.stop()); },
+         {"stopRecording"}},
     };
 }
 
@@ -290,6 +312,19 @@ TEST_F(MacOSNativeContractTest, WithoutAHostEveryOperationIsUnsupportedUnderItsS
         EXPECT_EQ((*failure)->code, NativeFailureCode::unsupported) << driver.caller;
         EXPECT_FALSE((*failure)->recoverable) << driver.caller;
     }
+}
+
+TEST_F(MacOSNativeContractTest, WithoutAHostStreamsEndInAnErrorWithoutACrash) {
+    Bridge bridge(link.app());
+    int errors = 0;
+    const auto subscription = bridge.recording.status().listen(
+        [](const RecordingStatus&) { ADD_FAILURE() << "no host sends a status"; },
+        [&errors](std::exception_ptr error) {
+            EXPECT_THROW(std::rethrow_exception(error), toolkit::NotImplementedException);
+            ++errors;
+        });
+    executor.runUntilIdle();
+    EXPECT_EQ(errors, 1);
 }
 
 TEST_F(MacOSNativeContractTest, BuildingTheServicesSendsNothing) {

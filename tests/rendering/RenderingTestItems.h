@@ -7,8 +7,8 @@
 
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/ItemList.h"
+#include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
 // Builders for the items and sessions of the rendering tests: only what a test cares about is

@@ -17,7 +17,7 @@ using testing::ScratchFolder;
 using testing::writeText;
 using Json = nlohmann::ordered_json;
 
-const DiagnosticTimestamp kNow{std::chrono::seconds(1'750'000'000)};
+const Instant kNow{std::chrono::seconds(1'750'000'000)};
 
 // The real file system with reads, folder creation or the staged write made to fail.
 class FaultyFileSystem final : public SettingsFileSystem {
@@ -78,7 +78,7 @@ class FileBoardSettingsStoreTest : public ::testing::Test {
     FileBoardSettingsStore makeStore(
         const std::filesystem::path& file,
         SettingsFileSystem& fileSystem = PosixSettingsFileSystem::instance()) {
-        return FileBoardSettingsStore(file, history, fixedDiagnosticClock(kNow), fileSystem);
+        return FileBoardSettingsStore(file, history, fixedClock(kNow), fileSystem);
     }
 
     SettingsLoadResult load(FileBoardSettingsStore& store) {

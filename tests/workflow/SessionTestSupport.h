@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "board/BoardSession.h"
-#include "workflow/IsoTime.h"
+#include "support/TestTimeZone.h"
+#include "time/IsoTime.h"
 
-// Shared by the session-file tests. Every test of this program runs in Central European time
-// (set before any test starts), so that local times in files are known texts and a daylight
-// saving change is at hand.
+// Shared by the session-file tests, which run in the test time zone (see TestTimeZone.h).
 namespace corvane::testing {
-
-inline constexpr const char* kTestTimeZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 // A local time text of the test zone as an instant; the text must be valid.
 inline Instant localTime(const char* text) {

@@ -8,7 +8,7 @@
 #include "app/controllers/BoardSessionController.h"
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
 namespace corvane {

@@ -6,9 +6,9 @@
 #include "app/controllers/BoardSessionController.h"
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
-#include "board/Instant.h"
 #include "board/LaserTrail.h"
 #include "board/PresentationEffectState.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

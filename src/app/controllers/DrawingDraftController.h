@@ -6,7 +6,7 @@
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
 #include "board/InkInputSample.h"
-#include "board/Instant.h"
+#include "time/Instant.h"
 #include "tools/ToolKind.h"
 #include "tools/ToolStyle.h"
 

@@ -11,7 +11,7 @@ CompositeDiagnosticLogger::CompositeDiagnosticLogger(
     std::shared_ptr<InMemoryDiagnosticLogger> history,
     std::vector<std::shared_ptr<DiagnosticLogger>> sinks,
     std::shared_ptr<InMemoryDiagnosticLogger> failureHistory, toolkit::Executor& executor,
-    DiagnosticClock clock)
+    Clock clock)
     : history_(std::move(history)),
       sinks_(std::move(sinks)),
       failureHistory_(std::move(failureHistory)),

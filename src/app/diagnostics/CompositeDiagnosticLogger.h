@@ -21,8 +21,7 @@ class CompositeDiagnosticLogger final : public DiagnosticLogger {
     CompositeDiagnosticLogger(std::shared_ptr<InMemoryDiagnosticLogger> history,
                               std::vector<std::shared_ptr<DiagnosticLogger>> sinks,
                               std::shared_ptr<InMemoryDiagnosticLogger> failureHistory,
-                              toolkit::Executor& executor,
-                              DiagnosticClock clock = systemDiagnosticClock());
+                              toolkit::Executor& executor, Clock clock = systemClock());
 
     void record(const DiagnosticEvent& event) noexcept override;
     std::vector<DiagnosticEvent> recentEvents(std::size_t limit) const;
@@ -36,7 +35,7 @@ class CompositeDiagnosticLogger final : public DiagnosticLogger {
     const std::vector<std::shared_ptr<DiagnosticLogger>> sinks_;
     std::shared_ptr<InMemoryDiagnosticLogger> failureHistory_;
     toolkit::Executor* executor_;
-    DiagnosticClock clock_;
+    Clock clock_;
 };
 
 }  // namespace corvane

@@ -33,7 +33,7 @@ std::vector<std::string> destinations(const ProcessEnvironment& environment) {
 
 DiagnosticBootstrap::Services DiagnosticBootstrap::systemServices(toolkit::Executor& executor) {
     return {&executor, std::make_shared<PosixLogFileOperations>(),
-            std::make_shared<BackgroundLogFileWorker>(executor), systemDiagnosticClock()};
+            std::make_shared<BackgroundLogFileWorker>(executor), systemClock()};
 }
 
 std::shared_ptr<DiagnosticBootstrap> DiagnosticBootstrap::create(
@@ -43,7 +43,7 @@ std::shared_ptr<DiagnosticBootstrap> DiagnosticBootstrap::create(
     const LogProfileResolution resolution =
         LogProfileResolver::resolve(arguments, environment.variables);
     const std::string logsFolder = paths.localStorageDirectory(LocalDataKind::diagnosticsLog);
-    DiagnosticClock clock = services.clock;
+    Clock clock = services.clock;
     // The stack records the profile fallback warning itself, once its loggers exist.
     DiagnosticLogStack stack = DiagnosticLogStack::create(resolution, logsFolder, services);
 
@@ -61,8 +61,7 @@ std::shared_ptr<DiagnosticBootstrap> DiagnosticBootstrap::create(
 }
 
 DiagnosticBootstrap::DiagnosticBootstrap(Token, DiagnosticLogStack stack,
-                                         RuntimeLogDiagnostics logDiagnostics,
-                                         DiagnosticClock clock)
+                                         RuntimeLogDiagnostics logDiagnostics, Clock clock)
     : stack_(std::move(stack)),
       logDiagnostics_(std::move(logDiagnostics)),
       clock_(std::move(clock)) {}

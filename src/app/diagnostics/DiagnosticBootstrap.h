@@ -10,6 +10,7 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticLogStack.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
+#include "time/Clock.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
 
@@ -45,11 +46,11 @@ class DiagnosticBootstrap {
                                                        Services services);
 
     DiagnosticBootstrap(Token, DiagnosticLogStack stack, RuntimeLogDiagnostics logDiagnostics,
-                        DiagnosticClock clock);
+                        Clock clock);
 
     const std::shared_ptr<FilteredDiagnosticLogger>& logger() const { return stack_.logger; }
     const RuntimeLogDiagnostics& logDiagnostics() const { return logDiagnostics_; }
-    DiagnosticClock clock() const { return clock_; }
+    Clock clock() const { return clock_; }
 
     // Settles when the lines buffered so far are written (or lost to a file error).
     toolkit::Future<void> flush() const;
@@ -61,7 +62,7 @@ class DiagnosticBootstrap {
   private:
     DiagnosticLogStack stack_;
     RuntimeLogDiagnostics logDiagnostics_;
-    DiagnosticClock clock_;
+    Clock clock_;
     std::optional<toolkit::Future<void>> shutdown_;
 };
 

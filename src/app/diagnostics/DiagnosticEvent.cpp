@@ -48,7 +48,7 @@ bool isSensitivePropertyKey(std::string_view key) {
 }
 
 DiagnosticEvent::DiagnosticEvent(DiagnosticCategory category, std::string name,
-                                 DiagnosticSeverity severity, DiagnosticTimestamp timestamp,
+                                 DiagnosticSeverity severity, Instant timestamp,
                                  DiagnosticProperties properties)
     : category_(category),
       name_(std::move(name)),
@@ -60,14 +60,13 @@ DiagnosticEvent::DiagnosticEvent(DiagnosticCategory category, std::string name,
       })) {}
 
 DiagnosticEvent DiagnosticEvent::info(DiagnosticCategory category, std::string name,
-                                      DiagnosticProperties properties,
-                                      DiagnosticTimestamp timestamp) {
+                                      DiagnosticProperties properties, Instant timestamp) {
     return DiagnosticEvent(category, std::move(name), DiagnosticSeverity::info, timestamp,
                            std::move(properties));
 }
 
 DiagnosticEvent DiagnosticEvent::nativeFailure(std::string service, std::string operation,
-                                               std::string code, DiagnosticTimestamp timestamp) {
+                                               std::string code, Instant timestamp) {
     DiagnosticProperties properties;
     properties.emplace("service", std::move(service));
     properties.emplace("operation", std::move(operation));

@@ -9,7 +9,7 @@
 
 #include "app/diagnostics/DiagnosticCategory.h"
 #include "app/diagnostics/DiagnosticSeverity.h"
-#include "app/diagnostics/DiagnosticTime.h"
+#include "time/Clock.h"
 
 namespace corvane {
 
@@ -23,20 +23,19 @@ class DiagnosticEvent {
   public:
     // A key given twice keeps its first value, so a log line never repeats a key.
     DiagnosticEvent(DiagnosticCategory category, std::string name, DiagnosticSeverity severity,
-                    DiagnosticTimestamp timestamp, DiagnosticProperties properties = {});
+                    Instant timestamp, DiagnosticProperties properties = {});
 
     static DiagnosticEvent info(DiagnosticCategory category, std::string name,
                                 DiagnosticProperties properties = {},
-                                DiagnosticTimestamp timestamp = systemDiagnosticNow());
+                                Instant timestamp = systemNow());
     // The warning "native.failure": service, operation, code and recoverable = true, in order.
     static DiagnosticEvent nativeFailure(std::string service, std::string operation,
-                                         std::string code,
-                                         DiagnosticTimestamp timestamp = systemDiagnosticNow());
+                                         std::string code, Instant timestamp = systemNow());
 
     DiagnosticCategory category() const { return category_; }
     const std::string& name() const { return name_; }
     DiagnosticSeverity severity() const { return severity_; }
-    DiagnosticTimestamp timestamp() const { return timestamp_; }
+    Instant timestamp() const { return timestamp_; }
     const DiagnosticProperties& properties() const { return *properties_; }
 
     // True when a top-level property key is one of the sensitive keys (exact, case-sensitive).
@@ -48,7 +47,7 @@ class DiagnosticEvent {
     DiagnosticCategory category_;
     std::string name_;
     DiagnosticSeverity severity_;
-    DiagnosticTimestamp timestamp_;
+    Instant timestamp_;
     std::shared_ptr<const DiagnosticProperties> properties_;
     bool sensitive_;
 };

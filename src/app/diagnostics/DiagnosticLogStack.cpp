@@ -2,18 +2,19 @@
 
 #include <utility>
 
+#include "time/LocalTime.h"
+
 namespace corvane {
 
 DiagnosticLogStack DiagnosticLogStack::create(const LogProfileResolution& resolution,
                                               const std::string& logsFolder,
                                               FileDiagnosticLogSink::Services services) {
     const LogProfileSettings settings = logProfileSettings(resolution.profile);
-    const DiagnosticTimestamp start = services.clock();
-    const auto startLocal = std::chrono::floor<std::chrono::seconds>(toLocalTime(start));
-    std::string logPath = logsFolder + "/" + logFileName(resolution.profile, startLocal);
+    const Instant start = services.clock();
+    std::string logPath = logsFolder + "/" + logFileName(resolution.profile, toLocalTime(start));
 
     toolkit::Executor& executor = *services.executor;
-    DiagnosticClock clock = services.clock;
+    Clock clock = services.clock;
     auto history = std::make_shared<InMemoryDiagnosticLogger>(settings.historyCapacity);
     auto fileSink = FileDiagnosticLogSink::create(logPath, settings.maxFileBytes,
                                                   settings.rotatedFiles, std::move(services));

@@ -40,7 +40,7 @@ class FileDiagnosticLogSink final : public DiagnosticLogger,
         toolkit::Executor* executor;
         std::shared_ptr<LogFileOperations> files;
         std::shared_ptr<LogFileWorker> worker;
-        DiagnosticClock clock = systemDiagnosticClock();
+        Clock clock = systemClock();
         LogTextRedaction redaction = {};
     };
 
@@ -71,7 +71,7 @@ class FileDiagnosticLogSink final : public DiagnosticLogger,
 
     toolkit::Executor* executor_;
     std::shared_ptr<LogFileWorker> worker_;
-    DiagnosticClock clock_;
+    Clock clock_;
     LogLineEncoder encoder_;
     std::shared_ptr<const LogFileAppender> appender_;
     std::string pendingText_;

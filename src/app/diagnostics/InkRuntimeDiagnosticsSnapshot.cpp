@@ -1,4 +1,5 @@
 #include "app/diagnostics/InkRuntimeDiagnosticsSnapshot.h"
+#include "time/IsoTime.h"
 
 #include "app/diagnostics/DiagnosticEventReadings.h"
 #include "app/diagnostics/DiagnosticPathHint.h"

@@ -29,7 +29,7 @@ struct CompositorStatusWords {
 
 // Everything one launch snapshot is collected from, taken at the end of start-up.
 struct LaunchDiagnosticsInputs {
-    DiagnosticTimestamp collectedAt{};
+    Instant collectedAt{};
     std::vector<DiagnosticEvent> recentEvents;  // oldest first, at most 200
     RuntimeLogDiagnostics logDiagnostics;
     bool inkEngineEnabled = true;                     // the pen-dynamics library may be used
@@ -119,7 +119,7 @@ struct RuntimeLoomFallbackDiagnostics {
 struct InkRuntimeDiagnosticsSnapshot {
     static constexpr int kSchemaVersion = 1;
 
-    DiagnosticTimestamp generatedAt{};
+    Instant generatedAt{};
     RuntimeLogDiagnostics logDiagnostics;
     RuntimeKilnEngineDiagnostics kilnEngine;
     RuntimeLoomFallbackDiagnostics loomFallback;

@@ -7,7 +7,7 @@ namespace corvane {
 
 LaunchRuntimeDiagnostics::LaunchRuntimeDiagnostics(
     std::shared_ptr<FilteredDiagnosticLogger> logger, RuntimeDiagnosticsJsonExporter exporter,
-    std::function<void(std::string_view)> standardOutput, DiagnosticClock clock)
+    std::function<void(std::string_view)> standardOutput, Clock clock)
     : logger_(std::move(logger)),
       exporter_(std::move(exporter)),
       standardOutput_(std::move(standardOutput)),

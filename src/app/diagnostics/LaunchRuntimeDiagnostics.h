@@ -8,6 +8,7 @@
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/InkRuntimeDiagnosticsSnapshot.h"
 #include "app/diagnostics/RuntimeDiagnosticsJsonExporter.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -20,8 +21,7 @@ class LaunchRuntimeDiagnostics {
 
     LaunchRuntimeDiagnostics(std::shared_ptr<FilteredDiagnosticLogger> logger,
                              RuntimeDiagnosticsJsonExporter exporter,
-                             std::function<void(std::string_view)> standardOutput,
-                             DiagnosticClock clock);
+                             std::function<void(std::string_view)> standardOutput, Clock clock);
 
     // CORVANE_RUNTIME_FAULT_INJECTION is exactly "1", or some variable's name begins with
     // "CORVANE_FAULT_".
@@ -37,7 +37,7 @@ class LaunchRuntimeDiagnostics {
     std::shared_ptr<FilteredDiagnosticLogger> logger_;
     RuntimeDiagnosticsJsonExporter exporter_;
     std::function<void(std::string_view)> standardOutput_;
-    DiagnosticClock clock_;
+    Clock clock_;
 };
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/diagnostics/DiagnosticErrors.h"
+#include "time/IsoTime.h"
 
 namespace corvane {
 namespace {
@@ -45,8 +46,7 @@ std::string dumpText(const std::string& text) {
 
 LogLineEncoder::LogLineEncoder(LogTextRedaction redaction) : redaction_(std::move(redaction)) {}
 
-std::string LogLineEncoder::encode(const DiagnosticEvent& event,
-                                   DiagnosticTimestamp recordedAt) const {
+std::string LogLineEncoder::encode(const DiagnosticEvent& event, Instant recordedAt) const {
     // The fixed keys, the times and the enumeration names are plain ASCII and written as they
     // are; the name, the keys and the values go through the JSON library, which escapes them
     // and refuses text that is not UTF-8. No copy of the property map is made.

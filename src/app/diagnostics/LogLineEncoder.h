@@ -14,7 +14,7 @@ class LogLineEncoder {
   public:
     explicit LogLineEncoder(LogTextRedaction redaction = {});
 
-    std::string encode(const DiagnosticEvent& event, DiagnosticTimestamp recordedAt) const;
+    std::string encode(const DiagnosticEvent& event, Instant recordedAt) const;
 
   private:
     LogTextRedaction redaction_;

@@ -3,7 +3,7 @@
 namespace corvane {
 namespace {
 
-std::string twoDigits(long long value) {
+std::string twoDigits(int value) {
     const auto v = static_cast<unsigned>(value);
     return {static_cast<char>('0' + (v / 10) % 10), static_cast<char>('0' + v % 10)};
 }
@@ -34,17 +34,12 @@ LogProfileSettings logProfileSettings(LogProfile profile) {
     return {100, 1048576, 2};
 }
 
-std::string logStartStamp(std::chrono::local_seconds start) {
-    const auto day = std::chrono::floor<std::chrono::days>(start);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss<std::chrono::seconds> time{start - day};
-    return std::to_string(static_cast<int>(date.year())) +
-           twoDigits(static_cast<unsigned>(date.month())) +
-           twoDigits(static_cast<unsigned>(date.day())) + "-" + twoDigits(time.hours().count()) +
-           twoDigits(time.minutes().count()) + twoDigits(time.seconds().count());
+std::string logStartStamp(const CivilTime& start) {
+    return std::to_string(start.year) + twoDigits(start.month) + twoDigits(start.day) + "-" +
+           twoDigits(start.hour) + twoDigits(start.minute) + twoDigits(start.second);
 }
 
-std::string logFileName(LogProfile profile, std::chrono::local_seconds start) {
+std::string logFileName(LogProfile profile, const CivilTime& start) {
     if (profile == LogProfile::release) {
         return "corvane-release.log";
     }

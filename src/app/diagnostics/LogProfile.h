@@ -1,10 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "time/CivilTime.h"
 
 namespace corvane {
 
@@ -21,9 +22,10 @@ struct LogProfileSettings {
 std::string_view logProfileName(LogProfile profile);
 LogProfileSettings logProfileSettings(LogProfile profile);
 
-// "20250301-140509" for 2025-03-01 14:05:09 local time (year unpadded, the rest two digits).
-std::string logStartStamp(std::chrono::local_seconds start);
+// "20250301-140509" for 2025-03-01 14:05:09 local time (year unpadded, the rest two digits;
+// the fraction of the second is left out).
+std::string logStartStamp(const CivilTime& start);
 // Release appends to one file across runs; support and development start a file per run.
-std::string logFileName(LogProfile profile, std::chrono::local_seconds start);
+std::string logFileName(LogProfile profile, const CivilTime& start);
 
 }  // namespace corvane

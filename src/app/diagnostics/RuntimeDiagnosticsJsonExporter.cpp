@@ -59,7 +59,7 @@ std::string_view runtimeDiagnosticsExportStatusName(RuntimeDiagnosticsExportStat
     return status == RuntimeDiagnosticsExportStatus::written ? "written" : "failed";
 }
 
-DiagnosticEvent RuntimeDiagnosticsExportResult::toDiagnosticEvent(DiagnosticTimestamp time) const {
+DiagnosticEvent RuntimeDiagnosticsExportResult::toDiagnosticEvent(Instant time) const {
     DiagnosticProperties properties;
     properties.emplace("status", runtimeDiagnosticsExportStatusName(status));
     properties.emplace("pathHint", diagnosticPathHint(path));

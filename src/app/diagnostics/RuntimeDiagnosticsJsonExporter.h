@@ -27,7 +27,7 @@ struct RuntimeDiagnosticsExportResult {
     std::optional<std::string> reason;
 
     // Info when written, else a warning; the path only as a hint.
-    DiagnosticEvent toDiagnosticEvent(DiagnosticTimestamp time) const;
+    DiagnosticEvent toDiagnosticEvent(Instant time) const;
 
     friend bool operator==(const RuntimeDiagnosticsExportResult&,
                            const RuntimeDiagnosticsExportResult&) = default;

@@ -37,8 +37,7 @@ std::vector<std::string> names(const std::vector<DiagnosticEvent>& events) {
 
 DiagnosticEvent eventWith(DiagnosticProperties properties) {
     return DiagnosticEvent(DiagnosticCategory::recording, "recording.drawing_latency",
-                           DiagnosticSeverity::warning, DiagnosticTimestamp{},
-                           std::move(properties));
+                           DiagnosticSeverity::warning, Instant{}, std::move(properties));
 }
 
 // The composite as the application wires it: history first (also taking sink failures), then

@@ -14,7 +14,7 @@ using std::nullopt;
 
 DiagnosticEvent eventWith(std::string name, DiagnosticProperties properties) {
     return DiagnosticEvent(DiagnosticCategory::inkEngine, std::move(name), DiagnosticSeverity::info,
-                           DiagnosticTimestamp{}, std::move(properties));
+                           Instant{}, std::move(properties));
 }
 
 DiagnosticEvent valueEvent(DiagnosticValue value) {

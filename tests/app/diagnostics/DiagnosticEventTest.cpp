@@ -8,7 +8,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const DiagnosticTimestamp kAt{std::chrono::microseconds{1'740'834'309'123'456}};
+const Instant kAt{std::chrono::microseconds{1'740'834'309'123'456}};
 
 DiagnosticEvent eventWith(DiagnosticProperties properties) {
     return DiagnosticEvent(DiagnosticCategory::settings, "settings.load_failed",

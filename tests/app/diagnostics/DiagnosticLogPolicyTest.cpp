@@ -10,8 +10,7 @@ using S = DiagnosticSeverity;
 
 DiagnosticEvent event(C category, S severity, std::string name,
                       DiagnosticProperties properties = {}) {
-    return DiagnosticEvent(category, std::move(name), severity, DiagnosticTimestamp{},
-                           std::move(properties));
+    return DiagnosticEvent(category, std::move(name), severity, Instant{}, std::move(properties));
 }
 
 TEST(DiagnosticLogPolicyTest, DecidesBySeverityCategoryAndNamePerProfile) {

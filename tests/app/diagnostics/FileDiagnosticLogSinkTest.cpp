@@ -22,7 +22,7 @@ using testing::LogSinkHarness;
 
 DiagnosticEvent named(std::string name, DiagnosticProperties properties = {}) {
     return DiagnosticEvent(DiagnosticCategory::hotkey, std::move(name), DiagnosticSeverity::info,
-                           DiagnosticTimestamp{}, std::move(properties));
+                           Instant{}, std::move(properties));
 }
 
 std::vector<std::string> namesIn(const std::string& text) {

@@ -39,7 +39,7 @@ std::vector<std::string> names(const std::vector<DiagnosticEvent>& events) {
 TEST(FilteredDiagnosticLoggerTest, ASensitiveEventIsDroppedSilently) {
     Stack stack(LogProfile::development);
     stack.logger.record(DiagnosticEvent(DiagnosticCategory::recording, "recording.frame",
-                                        DiagnosticSeverity::error, DiagnosticTimestamp{},
+                                        DiagnosticSeverity::error, Instant{},
                                         {{"screenContent", "..."}}));
     stack.harness.settle();
     EXPECT_TRUE(stack.logger.recentEvents(10).empty());
@@ -60,7 +60,7 @@ TEST(FilteredDiagnosticLoggerTest, PassesWhatThePolicyKeepsToHistoryAndFile) {
 TEST(FilteredDiagnosticLoggerTest, UnderReleaseASinkFailureReachesHistoryButNeverTheFile) {
     Stack stack(LogProfile::release);
     stack.logger.record(DiagnosticEvent(DiagnosticCategory::appLifecycle, "app.start",
-                                        DiagnosticSeverity::info, DiagnosticTimestamp{},
+                                        DiagnosticSeverity::info, Instant{},
                                         {{"ratio", std::nan("")}}));
     stack.logger.record(DiagnosticEvent::info(DiagnosticCategory::appLifecycle, "app.shutdown"));
     stack.harness.settle();

@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 
 DiagnosticEvent numbered(int n) {
     return DiagnosticEvent(DiagnosticCategory::hotkey, "event." + std::to_string(n),
-                           DiagnosticSeverity::info, DiagnosticTimestamp{}, {});
+                           DiagnosticSeverity::info, Instant{}, {});
 }
 
 std::vector<std::string> names(const std::vector<DiagnosticEvent>& events) {
@@ -59,7 +59,7 @@ TEST(InMemoryDiagnosticLoggerTest, StartsWithTheNewestOfAGivenList) {
 TEST(InMemoryDiagnosticLoggerTest, RefusesASensitiveEventNamingOnlyItsKeys) {
     InMemoryDiagnosticLogger history(10);
     const DiagnosticEvent secret(DiagnosticCategory::settings, "settings.saved",
-                                 DiagnosticSeverity::info, DiagnosticTimestamp{},
+                                 DiagnosticSeverity::info, Instant{},
                                  {{"path", "/a"}, {"password", "hunter2"}});
     try {
         history.record(secret);

@@ -13,9 +13,9 @@ namespace {
 using std::nullopt;
 using Properties = DiagnosticProperties;
 
-const DiagnosticTimestamp kCollectedAt{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} +
-                                       std::chrono::hours{13} + std::chrono::minutes{5} +
-                                       std::chrono::seconds{9} + std::chrono::microseconds{123790}};
+const Instant kCollectedAt{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} +
+                           std::chrono::hours{13} + std::chrono::minutes{5} +
+                           std::chrono::seconds{9} + std::chrono::microseconds{123790}};
 
 DiagnosticEvent event(std::string name, Properties properties) {
     return DiagnosticEvent(DiagnosticCategory::inkEngine, std::move(name),

@@ -10,8 +10,8 @@ namespace {
 
 using namespace std::chrono;
 
-const DiagnosticTimestamp kMade{sys_days{2025y / March / 1} + 13h + 5min + 9s + 123456us};
-const DiagnosticTimestamp kRecorded = kMade + 334us;
+const Instant kMade{sys_days{2025y / March / 1} + 13h + 5min + 9s + 123456us};
+const Instant kRecorded = kMade + 334us;
 
 TEST(LogLineEncoderTest, WritesTheExactLineInKeyOrder) {
     const DiagnosticEvent start =

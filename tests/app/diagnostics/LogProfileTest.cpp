@@ -28,14 +28,13 @@ TEST(LogProfileTest, SettingsPerProfile) {
 }
 
 TEST(LogProfileTest, FileNamesCarryTheLocalStartStampExceptForRelease) {
-    const local_seconds start = local_days{2025y / March / 1} + 14h + 5min + 9s;
+    const CivilTime start{2025, 3, 1, 14, 5, 9};
     EXPECT_EQ(logFileName(LogProfile::release, start), "corvane-release.log");
     EXPECT_EQ(logFileName(LogProfile::support, start), "corvane-support-20250301-140509.log");
     EXPECT_EQ(logFileName(LogProfile::development, start),
               "corvane-development-20250301-140509.log");
-    EXPECT_EQ(logStartStamp(local_days{999y / December / 31} + 23h + 59min + 59s),
-              "9991231-235959");
-    EXPECT_EQ(logStartStamp(local_days{2030y / January / 2}), "20300102-000000");
+    EXPECT_EQ(logStartStamp(CivilTime{999, 12, 31, 23, 59, 59}), "9991231-235959");
+    EXPECT_EQ(logStartStamp(CivilTime{2030, 1, 2}), "20300102-000000");
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ struct LogSinkHarness {
     toolkit::ManualExecutor executor;
     std::shared_ptr<FakeLogFileOperations> files = std::make_shared<FakeLogFileOperations>();
     std::shared_ptr<InlineLogFileWorker> worker = std::make_shared<InlineLogFileWorker>(executor);
-    DiagnosticTimestamp now{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} +
-                            std::chrono::hours{13} + std::chrono::minutes{5} +
-                            std::chrono::seconds{9} + std::chrono::microseconds{123790}};
+    Instant now{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{13} +
+                std::chrono::minutes{5} + std::chrono::seconds{9} +
+                std::chrono::microseconds{123790}};
 
     FileDiagnosticLogSink::Services services(LogTextRedaction redaction = {}) {
         return {&executor, files, worker, [this] { return now; }, std::move(redaction)};

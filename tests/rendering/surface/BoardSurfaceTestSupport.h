@@ -13,10 +13,10 @@
 
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
-#include "board/Instant.h"
 #include "board/ItemList.h"
 #include "rendering/BoardSurfacePainter.h"
 #include "rendering/QtBoardCanvas.h"
+#include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
 // Builders of boards for the surface tests: only what a test cares about is named.

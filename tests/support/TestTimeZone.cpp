@@ -1,7 +1,7 @@
+#include "support/TestTimeZone.h"
+
 #include <cstdlib>
 #include <ctime>
-
-#include "SessionTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "board/Instant.h"
+#include "time/Instant.h"
 
 #include <gtest/gtest.h>
 

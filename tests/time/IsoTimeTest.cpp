@@ -1,14 +1,16 @@
-#include "workflow/IsoTime.h"
+#include "time/IsoTime.h"
 
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
+#include "support/TestTimeZone.h"
 
 namespace corvane {
 namespace {
+
+using namespace std::chrono;
 
 // 2025-03-01T13:05:09Z, i.e. 14:05:09 in the test zone (CET, winter time).
 constexpr std::int64_t kUtcSeconds = 1740834309;
@@ -26,6 +28,25 @@ TEST(IsoTimeFormat, WritesLocalTimeWithMillisecondsAndMicrosecondsOnlyWhenNotZer
     EXPECT_EQ(formatLocalIsoTime(utc(1751371200)), "2025-07-01T14:00:00.000");
     // Before the epoch the fraction still counts up from the whole second below.
     EXPECT_EQ(formatLocalIsoTime(instantFromEpochMicros(-1)), "1970-01-01T00:59:59.999999");
+}
+
+TEST(IsoTimeFormat, LogTimesAreUtcWithMillisecondsAndMicrosecondsOnlyWhenSet) {
+    const Instant base{sys_days{2025y / March / 1} + 13h + 5min + 9s};
+    struct Case {
+        Instant instant;
+        const char* text;
+    };
+    const Case cases[] = {
+        {base + 123456us, "2025-03-01T13:05:09.123456Z"},
+        {base + 123000us, "2025-03-01T13:05:09.123Z"},
+        {base, "2025-03-01T13:05:09.000Z"},
+        {base + 1us, "2025-03-01T13:05:09.000001Z"},
+        {Instant{} - 1us, "1969-12-31T23:59:59.999999Z"},
+        {Instant{sys_days{987y / July / 4}}, "0987-07-04T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatUtcTimestamp(c.instant), c.text);
+    }
 }
 
 TEST(IsoTimeFormat, CompactUtcStampIgnoresTheLocalZone) {
@@ -93,6 +114,25 @@ TEST(IsoTimeRoundTrip, EveryWrittenFormReadsBackToTheSameMicrosecond) {
         const auto parsed = parseIsoTime(text);
         ASSERT_TRUE(parsed.has_value()) << text;
         EXPECT_EQ(epochMicros(*parsed), micros) << text;
+    }
+}
+
+TEST(IsoTimeRead, KeepsWhetherATimeWasLocalOrHadAnOffsetBeforeAnyZoneIsAsked) {
+    const CivilTime wallClock{2025, 3, 1, 14, 5, 9, 123000};
+    EXPECT_EQ(readIsoDateTime("2025-03-01T14:05:09.123"), (IsoDateTime{wallClock, std::nullopt}));
+    EXPECT_EQ(readIsoDateTime("2025-03-01T14:05:09.123Z"), (IsoDateTime{wallClock, 0}));
+    EXPECT_EQ(readIsoDateTime("2025-03-01T14:05:09.123-01:30"), (IsoDateTime{wallClock, -5400}));
+}
+
+TEST(IsoTimeRead, TheCommandLineFormIsStrictLocalTimeWithUpToSixFractionDigits) {
+    EXPECT_EQ(readLocalDateTime("2025-03-01T14:05:09"), (CivilTime{2025, 3, 1, 14, 5, 9}));
+    EXPECT_EQ(readLocalDateTime("2025-03-01T14:05:09.5"),
+              (CivilTime{2025, 3, 1, 14, 5, 9, 500000}));
+    for (const char* refused :
+         {"2025-03-01T14:05", "2025-03-01 14:05:09", "2025-03-01T14:05:09Z", "2025-03-01T14:05:09.",
+          "2025-03-01T14:05:09.1234567", "2025-02-29T14:05:09", "+002025-03-01T14:05:09",
+          "2025-03-01T24:00:00"}) {
+        EXPECT_FALSE(readLocalDateTime(refused).has_value()) << refused;
     }
 }
 
