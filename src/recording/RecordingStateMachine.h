@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "board/Instant.h"
 #include "recording/RecordingConfig.h"
 #include "recording/RecordingStatus.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

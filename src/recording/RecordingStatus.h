@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "board/Instant.h"
 #include "recording/RecordingWords.h"
+#include "time/Instant.h"
 
 namespace corvane {
 

@@ -6,6 +6,7 @@
 
 #include "app/controllers/GuardedDiagnostics.h"
 #include "app/controllers/SerialChain.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -63,7 +64,7 @@ struct OverlayDisplayCoordinator::State : std::enable_shared_from_this<State> {
         recordDiagnostic(
             DiagnosticEvent(DiagnosticCategory::displayTopology, "display_topology.apply",
                             accepted ? DiagnosticSeverity::info : DiagnosticSeverity::warning,
-                            systemDiagnosticNow(), std::move(properties)));
+                            systemNow(), std::move(properties)));
         co_return accepted;
     }
 };

@@ -8,6 +8,7 @@
 
 #include "app/controllers/GuardedDiagnostics.h"
 #include "app/controllers/SerialChain.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -75,7 +76,7 @@ struct OverlayPointerInteractionCoordinator::State : std::enable_shared_from_thi
         recordDiagnostic(
             DiagnosticEvent(DiagnosticCategory::pointerMode, "pointer_mode.transition",
                             wasAccepted ? DiagnosticSeverity::info : DiagnosticSeverity::warning,
-                            systemDiagnosticNow(), std::move(properties)));
+                            systemNow(), std::move(properties)));
     }
 
     // Runs `step` after every earlier request; a raise is recorded and answers false.
