@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane::host {
 
@@ -77,7 +77,7 @@ std::optional<std::int64_t> readInteger(const toolkit::Value& value) {
 
 std::optional<std::string> readText(const toolkit::Value& value) {
     if (const std::string* text = value.asString()) {
-        if (!trimWhiteSpace(*text).empty()) {
+        if (!toolkit::trimWhiteSpace(*text).empty()) {
             return *text;
         }
     }

@@ -20,8 +20,9 @@ std::optional<std::int64_t> subscriptionOf(const toolkit::Value& arguments) {
     return *subscription;
 }
 
-toolkit::ChannelError channelError(const char* code, const char* message) {
-    return toolkit::ChannelError{code, message, toolkit::Value()};
+toolkit::ChannelError channelError(const char* code, const char* message,
+                                   toolkit::Value details = {}) {
+    return toolkit::ChannelError{code, message, std::move(details)};
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ void KeyChannelController::handle(const toolkit::MethodCall& call,
     }
     const auto subscription = subscriptionOf(call.arguments);
     if (!subscription) {
-        reply.error(channelError("invalidConfig", "Invalid key subscription."));
+        // The arguments as received go back, so the caller sees what was refused.
+        reply.error(channelError("invalidConfig", "Invalid key subscription.", call.arguments));
         return;
     }
     bool accepted = false;

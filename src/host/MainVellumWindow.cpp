@@ -86,31 +86,46 @@ void MainVellumWindow::registerChannels(toolkit::BinaryMessenger& messenger) {
         });
     configureKeyEventChannel(messenger);
     toolkit::EventChannel(messenger, std::string(kSystemEventsChannel))
-        .setStreamHandler(ProductStreamHandler(
-                              [weak](toolkit::EventSink sink) {
-                                  if (auto self = weak.lock()) {
-                                      self->systemEventSink_ = std::move(sink);
-                                  }
-                              },
-                              [weak] {
-                                  if (auto self = weak.lock()) {
-                                      self->systemEventSink_.reset();
-                                  }
-                              })
-                              .toStreamHandler());
+        .setStreamHandler(streamHandler(&MainVellumWindow::listenToSystemEvents,
+                                        &MainVellumWindow::cancelSystemEvents));
     toolkit::EventChannel(messenger, std::string(kRecordingEventsChannel))
-        .setStreamHandler(ProductStreamHandler(
-                              [weak](toolkit::EventSink sink) {
-                                  if (auto self = weak.lock()) {
-                                      self->recordingEventSink_ = std::move(sink);
-                                  }
-                              },
-                              [weak] {
-                                  if (auto self = weak.lock()) {
-                                      self->recordingEventSink_.reset();
-                                  }
-                              })
-                              .toStreamHandler());
+        .setStreamHandler(streamHandler(&MainVellumWindow::listenToRecordingEvents,
+                                        &MainVellumWindow::cancelRecordingEvents));
+}
+
+toolkit::StreamHandler MainVellumWindow::streamHandler(
+    void (MainVellumWindow::*listen)(toolkit::EventSink), void (MainVellumWindow::*cancel)()) {
+    std::weak_ptr<MainVellumWindow> weak = weak_from_this();
+    return ProductStreamHandler(
+               [weak, listen](toolkit::EventSink sink) {
+                   if (auto self = weak.lock()) {
+                       ((*self).*listen)(std::move(sink));
+                   }
+               },
+               [weak, cancel] {
+                   if (auto self = weak.lock()) {
+                       ((*self).*cancel)();
+                   }
+               })
+        .toStreamHandler();
+}
+
+void MainVellumWindow::listenToSystemEvents(toolkit::EventSink sink) {
+    systemEventSink_ = std::move(sink);
+}
+
+void MainVellumWindow::cancelSystemEvents() {
+    systemEventSink_.reset();
+}
+
+void MainVellumWindow::listenToRecordingEvents(toolkit::EventSink sink) {
+    recordingEventSink_ = sink;
+    // A new listener hears "idle" at once, whatever a recording is doing.
+    sink.success(toolkit::Map{{"phase", "idle"}, {"elapsedMs", 0}, {"bytesWritten", 0}});
+}
+
+void MainVellumWindow::cancelRecordingEvents() {
+    recordingEventSink_.reset();
 }
 
 void MainVellumWindow::configureKeyEventChannel(toolkit::BinaryMessenger& messenger) {

@@ -125,6 +125,13 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
 
     void registerChannels(toolkit::BinaryMessenger& messenger);
     void configureKeyEventChannel(toolkit::BinaryMessenger& messenger);
+    // An event channel's handler whose two actions reach the window weakly.
+    toolkit::StreamHandler streamHandler(void (MainVellumWindow::*listen)(toolkit::EventSink),
+                                         void (MainVellumWindow::*cancel)());
+    void listenToSystemEvents(toolkit::EventSink sink);
+    void cancelSystemEvents();
+    void listenToRecordingEvents(toolkit::EventSink sink);
+    void cancelRecordingEvents();
     void sendSystemEvent(const char* type) const;
 
     // OverlayWindowPort::Observer: the notices are coalesced into one run per turn of the loop.

@@ -1,13 +1,13 @@
 #include <QApplication>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "app/NativeInputFeatureFlag.h"
+#include "app/ProcessEnvironment.h"
+#include "app/RuntimeStoragePaths.h"
 #include "host/AppDelegate.h"
 #include "host/BoardInstanceLock.h"
 #include "host/HotkeyService.h"
@@ -20,7 +20,6 @@
 #include "toolkit/engine/AppLoader.h"
 #include "toolkit/engine/Engine.h"
 #include "toolkit/engine/TerminationSignals.h"
-#include "workflow/WhiteSpace.h"
 
 namespace {
 
@@ -29,45 +28,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
-std::string_view environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
-// The root of the application's support files: HOME/Library/Application Support, else
-// XDG_DATA_HOME, else the current folder.
-std::filesystem::path applicationSupportRoot() {
-    if (const auto home = corvane::trimWhiteSpace(environmentValue("HOME")); !home.empty()) {
-        return std::filesystem::path(home) / "Library" / "Application Support";
-    }
-    if (const auto data = corvane::trimWhiteSpace(environmentValue("XDG_DATA_HOME"));
-        !data.empty()) {
-        return std::filesystem::path(data);
-    }
-    std::error_code error;
-    auto current = std::filesystem::current_path(error);
-    return error ? std::filesystem::path(".") : current;
-}
-
-// Native pen samples are switched on by CORVANE_NATIVE_INPUT: "1", "true", "on" or "enabled"
-// in any case.
-bool nativeInputSwitchedOn() {
-    std::string value(environmentValue("CORVANE_NATIVE_INPUT"));
-    for (char& c : value) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return value == "1" || value == "true" || value == "on" || value == "enabled";
-}
-
-bool isWaylandSession() {
-    return environmentValue("XDG_SESSION_TYPE") == "wayland" ||
-           !environmentValue("WAYLAND_DISPLAY").empty();
+// Under Wayland the host runs through XWayland and sees no other application's input.
+bool isWaylandSession(const corvane::ProcessEnvironment& environment) {
+    return environment.equals("XDG_SESSION_TYPE", "wayland") ||
+           !environment.value("WAYLAND_DISPLAY").value_or("").empty();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     toolkit::TerminationSignals::blockInThisProcess();
+    const auto environment = corvane::ProcessEnvironment::capture();
 
     // Bind the App before touching the display, so a broken installation says so plainly.
     const auto loaded = toolkit::AppLoader::load(
@@ -93,8 +64,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     corvane::host::AppDelegate delegate;
-    if (const auto status =
-            delegate.takeInstanceLock(corvane::host::instanceLockPath(applicationSupportRoot()))) {
+    const corvane::RuntimeStoragePaths storage(environment);
+    if (const auto status = delegate.takeInstanceLock(
+            corvane::host::instanceLockPath(storage.applicationSupportRoot()))) {
         return *status;
     }
 
@@ -103,7 +75,7 @@ int main(int argc, char** argv) {
     corvane::host::OverlayPanel panel;
     corvane::host::X11OverlayWindowPort port(panel);
     corvane::host::QtScreenSource screens;
-    corvane::host::SessionPermissionProbe permissions(isWaylandSession());
+    corvane::host::SessionPermissionProbe permissions(isWaylandSession(environment));
     corvane::host::IdleHotkeyService hotkeys;
     corvane::host::ContentViewInkParent inkParent(panel.contentView());
     const auto window = corvane::host::MainVellumWindow::create({
@@ -113,7 +85,7 @@ int main(int argc, char** argv) {
         .hotkeys = &hotkeys,
         .contentView = &inkParent,
         .executor = &engine.executor(),
-        .nativeInputEnabled = nativeInputSwitchedOn(),
+        .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,
     });
     window->awake(engine.hostMessenger());
 

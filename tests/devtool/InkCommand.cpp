@@ -14,15 +14,15 @@
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
 #include "ink/ProcessedStrokeFrameBuilder.h"
+#include "json/JsonDocument.h"
+#include "json/LenientJsonReader.h"
+#include "storage/PosixFileSystem.h"
 #include "workflow/BoardSessionCodec.h"
-#include "workflow/JsonDocument.h"
-#include "workflow/LenientJson.h"
-#include "workflow/RegularFileRead.h"
 
 namespace corvane::devtool {
 namespace {
 
-namespace read = lenient_json;
+constexpr const LenientJsonReader& read = kSessionFileReader;
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxStrokeFileBytes = 64u * 1024u * 1024u;
@@ -71,7 +71,7 @@ PressurePenSettings readSettings(const Json& object) {
     PressurePenSettings settings;
     settings.minRadius = 1.0;
     settings.maxRadius = 4.0;
-    if (const auto kind = read::text(read::member(object, "brush_kind"))) {
+    if (const auto kind = read.text(LenientJsonReader::member(object, "brush_kind"))) {
         settings.brushKind = brushKindFromName(*kind);
     }
     const std::pair<const char*, double PressurePenSettings::*> reals[] = {
@@ -92,7 +92,7 @@ PressurePenSettings readSettings(const Json& object) {
         {"grain", &PressurePenSettings::grain},
     };
     for (const auto& [key, field] : reals) {
-        if (const auto value = read::real(read::member(object, key))) {
+        if (const auto value = read.real(LenientJsonReader::member(object, key))) {
             settings.*field = *value;
         }
     }
@@ -101,7 +101,8 @@ PressurePenSettings readSettings(const Json& object) {
 
 // The stroke, or the status line of why it cannot be used.
 std::variant<StrokeFile, std::string> readStrokeFile(const std::string& path) {
-    const RegularFileRead file = readRegularFile(path, kMaxStrokeFileBytes);
+    const RegularFileRead file =
+        PosixFileSystem::instance().readRegularFile(path, kMaxStrokeFileBytes);
     if (file.status == RegularFileRead::Status::missing) {
         return "failure missing No stroke file at " + path;
     }
@@ -114,11 +115,13 @@ std::variant<StrokeFile, std::string> readStrokeFile(const std::string& path) {
     }
     const Json& document = *parsed.document;
     StrokeFile stroke;
-    stroke.strokeId = read::text(read::member(document, "stroke_id")).value_or(stroke.strokeId);
-    stroke.sequence = read::integer(read::member(document, "sequence")).value_or(0);
-    stroke.argbColor = read::integer(read::member(document, "argb_color")).value_or(0xFF000000);
-    stroke.settings = readSettings(read::member(document, "settings"));
-    const Json& samples = read::member(document, "samples");
+    stroke.strokeId =
+        read.text(LenientJsonReader::member(document, "stroke_id")).value_or(stroke.strokeId);
+    stroke.sequence = read.integer(LenientJsonReader::member(document, "sequence")).value_or(0);
+    stroke.argbColor =
+        read.integer(LenientJsonReader::member(document, "argb_color")).value_or(0xFF000000);
+    stroke.settings = readSettings(LenientJsonReader::member(document, "settings"));
+    const Json& samples = LenientJsonReader::member(document, "samples");
     if (!samples.is_array()) {
         return std::string("failure invalid The stroke file has no \"samples\" list");
     }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "devtool/DevtoolProcess.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

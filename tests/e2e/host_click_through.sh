@@ -5,31 +5,26 @@
 # window the toolkit makes when the overlay comes back from a lower level.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-. "$here/probe_host.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
 
 # The window below: it counts the button presses that reach it.
 xev -event button -geometry 1920x1080+0+0 >"$work/below.txt" &
 below_pid=$!
-sleep 0.5
+xev_window >/dev/null
 presses() { grep -c '^ButtonPress' "$work/below.txt" || true; }
 
-# click X Y WHAT: clicks there and tells whether the window below saw it.
+# click_reaches_below X Y: clicks there and tells whether the window below saw the press
+# (waiting up to 1.5 s for it, which a busy machine may need).
 click_reaches_below() {
     local before
     before=$(presses)
     xdotool mousemove "$1" "$2" click 1
-    sleep 0.3
-    [ "$(presses)" -gt "$before" ]
+    for _ in $(seq 30); do
+        [ "$(presses)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 expect_below() {
     click_reaches_below "$1" "$2" || fail "a click at $1,$2 did not reach the window below ($3)"
@@ -86,5 +81,4 @@ probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
 kill "$below_pid"
 
-[ "$failures" -eq 0 ] && echo "click-through: all checks passed"
-exit "$failures"
+probe_test_end "click-through"

@@ -4,17 +4,8 @@
 # with status 1 and the reason.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-. "$here/probe_host.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
 probe_start first "$work/tree"
@@ -25,7 +16,7 @@ lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
 # Another window over the overlay, so that the activation has something to do.
 xev -geometry 400x300+0+0 >/dev/null &
 xev_pid=$!
-sleep 0.5
+xev_window >/dev/null
 overlay=$(overlay_window)
 # xwininfo lists the root's children from the top down.
 topmost() { xwininfo -root -children | awk '/^     0x/ {print $1}' | head -n 1; }
@@ -62,5 +53,4 @@ grep -q "^Board instance lock unavailable: .*instance.lock" "$work/blocked.err" 
     fail "the blocked lock's message was: $(cat "$work/blocked.err")"
 [ ! -s "$work/blocked.out" ] || fail "the App ran despite the blocked lock"
 
-[ "$failures" -eq 0 ] && echo "single instance: all checks passed"
-exit "$failures"
+probe_test_end "single instance"

@@ -1,5 +1,27 @@
 # Sourced by whole-program tests that drive the real host through the probe App (probe/README.md).
-# The caller sets $work (a scratch folder) and starts a virtual display first.
+
+# probe_test_begin: a virtual display, a scratch folder $work removed at exit, HOME inside it,
+# and fail() counting into $failures.
+probe_test_begin() {
+    . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+    start_virtual_display
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+    export HOME=$work/home
+    mkdir -p "$HOME"
+    failures=0
+}
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# probe_test_end LABEL: says so when every check passed; exits with the number of failures.
+probe_test_end() {
+    [ "$failures" -eq 0 ] && echo "$1: all checks passed"
+    exit "$failures"
+}
 
 # probe_tree DIR HOST TOOLKIT PROBE: a copy of the install layout with the probe as the App.
 probe_tree() {
@@ -66,6 +88,11 @@ probe_stop() {
     exec {fd}>&-
     probe_status=0
     wait "${!pid_var}" || probe_status=$?
+}
+
+# xev_window: waits (10 s at most) until an xev window is mapped and prints its id.
+xev_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
 }
 
 # overlay_window: the id of the overlay's window (the one with the host's window class).

@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane::host {
 namespace {

@@ -270,12 +270,13 @@ TEST_F(SystemEventsTest, WithoutAListenerNothingIsQueuedButTheWorkIsDone) {
 TEST(MainVellumWindowTest, KeyChannelChecksTheSubscriptionAndSendsEncodedKeyEvents) {
     HostHarness host;
     const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
-    const toolkit::ChannelError invalid{"invalidConfig", "Invalid key subscription.", Value()};
     for (const Value& arguments :
          {Value(Map{{"subscription", true}}), Value(Map{{"subscription", 2.5}}),
           Value(Map{{"subscription", 0}}), Value(Map{{"subscription", -3}}),
           Value(Map{{"subscription", "7"}}), Value(List{Value(7)}), Value()}) {
-        EXPECT_EQ(host.respond(keys, "listen", arguments), toolkit::MethodResponse(invalid))
+        EXPECT_EQ(host.respond(keys, "listen", arguments),
+                  toolkit::MethodResponse(toolkit::ChannelError{
+                      "invalidConfig", "Invalid key subscription.", arguments}))
             << arguments;
     }
     EXPECT_TRUE(host.hotkeys.subscriptions.empty());

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ink/KilnInkDynamicLibraryResolver.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

@@ -16,7 +16,7 @@
 #include "ink/KilnInkEngine.h"
 #include "ink/KilnInkExceptions.h"
 #include "ink/VellumInkEngineFallback.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {
