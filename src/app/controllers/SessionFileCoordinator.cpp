@@ -5,7 +5,7 @@
 
 #include "app/controllers/FileOperationStatus.h"
 #include "toolkit/async/Task.h"
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -59,7 +59,7 @@ struct SessionFileCoordinator::State : std::enable_shared_from_this<State> {
         if (disposed || saving) {
             co_return std::nullopt;
         }
-        const std::string_view trimmed = trimWhiteSpace(givenTitle);
+        const std::string_view trimmed = toolkit::trimWhiteSpace(givenTitle);
         title = trimmed.empty() ? std::string(kDefaultTitle) : std::string(trimmed);
         saving = true;
         status.reset();
@@ -108,7 +108,7 @@ struct SessionFileCoordinator::State : std::enable_shared_from_this<State> {
         if (disposed) {
             co_return std::nullopt;
         }
-        const std::string path(trimWhiteSpace(givenPath));
+        const std::string path(toolkit::trimWhiteSpace(givenPath));
         if (path.empty()) {
             status = "Load failed: session path is required";
             notify();
