@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "app/OverlayCompositorStatus.h"
 #include "app/RecordingHudState.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
@@ -37,6 +38,8 @@ struct AppBootstrap {
     toolkit::Stream<Signal> activationRequests;
 
     RecordingHudState initialRecordingHud;
+    // What the start-up probe found the overlay can do for transparent ink.
+    OverlayCompositorStatus initialCompositorStatus;
 
     std::string defaultBoardExportPath;
     std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>

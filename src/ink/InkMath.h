@@ -50,4 +50,19 @@ inline std::optional<std::int64_t> roundToInt64(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+// How much of its full width a tapered stroke keeps at t (0 at the first sample, 1 at the
+// last): 1 in the middle, down to 0.08 within `startTaper` of the start and `endTaper` of the end
+// (each clamped to 0.01..1; 0 or less: no taper at that end).
+inline double taperFactor(double t, double startTaper, double endTaper) {
+    double s = 1.0;
+    if (startTaper > 0.0) {
+        s = clampKeepingNaN(t / clampKeepingNaN(startTaper, 0.01, 1.0), 0.0, 1.0);
+    }
+    double e = 1.0;
+    if (endTaper > 0.0) {
+        e = clampKeepingNaN((1.0 - t) / clampKeepingNaN(endTaper, 0.01, 1.0), 0.0, 1.0);
+    }
+    return maxKeepingNaN(minKeepingNaN(s, e), 0.08);
+}
+
 }  // namespace corvane::ink_math

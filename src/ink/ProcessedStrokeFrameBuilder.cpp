@@ -1,7 +1,9 @@
 #include "ink/ProcessedStrokeFrameBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "ink/InkMath.h"
 
@@ -36,21 +38,22 @@ struct HalfExtents {
 };
 
 HalfExtents halfExtentsOf(const ProcessedInkDab& dab, bool calligraphy, std::size_t dabCount) {
-    const double r = dab.rotation;
     if (calligraphy && dabCount == 1) {
         return {dab.radius, dab.radius};
     }
+    const double cosine = std::cos(dab.rotation);
+    const double sine = std::sin(dab.rotation);
     if (calligraphy) {
         // A flat nib: a segment of half-length `radius` at the dab's angle.
-        return {dab.radius * std::abs(std::cos(r)), dab.radius * std::abs(std::sin(r))};
+        return {dab.radius * std::abs(cosine), dab.radius * std::abs(sine)};
     }
     // An ellipse with semi-axis a along the rotation and b across it.
     const double a = maxKeepingNaN(dab.radius * maxKeepingNaN(dab.aspectRatio, 1.0), 0.1);
     const double b = maxKeepingNaN(dab.radius, 0.1);
-    const double ac = a * std::cos(r);
-    const double bs = b * std::sin(r);
-    const double as = a * std::sin(r);
-    const double bc = b * std::cos(r);
+    const double ac = a * cosine;
+    const double bs = b * sine;
+    const double as = a * sine;
+    const double bc = b * cosine;
     return {std::sqrt(ac * ac + bs * bs), std::sqrt(as * as + bc * bc)};
 }
 
@@ -62,12 +65,61 @@ ProcessedStrokeBounds dirtyBoundsForDabs(std::span<const ProcessedInkDab> dabs, 
     }
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     ProcessedStrokeBounds bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
-    for (const ProcessedInkDab& dab : dabs) {
+    const auto widen = [&](const ProcessedInkDab& dab) {
         const HalfExtents half = halfExtentsOf(dab, calligraphy, dabs.size());
         bounds.left = minKeepingNaN(bounds.left, dab.x - half.x - 1.0);
         bounds.top = minKeepingNaN(bounds.top, dab.y - half.y - 1.0);
         bounds.right = maxKeepingNaN(bounds.right, dab.x + half.x + 1.0);
         bounds.bottom = maxKeepingNaN(bounds.bottom, dab.y + half.y + 1.0);
+    };
+
+    // The footprint's half extents lie between the shorter and the longer semi-axis, which need
+    // no trigonometry. A first pass finds, for each edge, how far out some dab surely reaches; only
+    // dabs that might reach beyond that can set an edge, and only those are measured exactly.
+    // Anything that is not finite is measured exactly, so NaN goes where it would have gone.
+    struct Reach {
+        double shortest;
+        double longest;
+    };
+    const auto reachOf = [&](const ProcessedInkDab& dab) -> std::optional<Reach> {
+        Reach reach{};
+        if (calligraphy) {
+            // radius x |cos| or |sin|, or the radius itself for a lone dab.
+            reach = {std::min(dab.radius, 0.0), std::max(dab.radius, 0.0)};
+        } else {
+            const double a = std::max(dab.radius * std::max(dab.aspectRatio, 1.0), 0.1);
+            const double b = std::max(dab.radius, 0.1);
+            reach = {std::min(a, b), std::max(a, b)};
+        }
+        // One test for all: a NaN or an infinity anywhere makes the sum so.
+        if (!std::isfinite(dab.x + dab.y + dab.rotation + dab.radius + dab.aspectRatio +
+                           reach.longest)) {
+            return std::nullopt;
+        }
+        return reach;
+    };
+    ProcessedStrokeBounds sure{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    for (const ProcessedInkDab& dab : dabs) {
+        const auto reach = reachOf(dab);
+        if (!reach) {
+            for (const ProcessedInkDab& each : dabs) {
+                widen(each);
+            }
+            return bounds;
+        }
+        sure.left = std::min(sure.left, dab.x - reach->shortest);
+        sure.top = std::min(sure.top, dab.y - reach->shortest);
+        sure.right = std::max(sure.right, dab.x + reach->shortest);
+        sure.bottom = std::max(sure.bottom, dab.y + reach->shortest);
+    }
+    for (const ProcessedInkDab& dab : dabs) {
+        const Reach reach = *reachOf(dab);
+        // A little more than the longest semi-axis, for the rounding of the exact extents.
+        const double longest = reach.longest * (1.0 + 1e-12) + 1e-9;
+        if (dab.x - longest <= sure.left || dab.y - longest <= sure.top ||
+            dab.x + longest >= sure.right || dab.y + longest >= sure.bottom) {
+            widen(dab);
+        }
     }
     return bounds;
 }

@@ -26,21 +26,12 @@ double distance(const InkInputSample& a, const InkInputSample& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Thinning at the ends: 1 in the middle of the stroke, down to 0.08 at a tapered end.
 double taperAt(std::size_t i, std::size_t n, const PressurePenSettings& settings) {
     if (n <= 1) {
         return 1.0;
     }
     const double t = static_cast<double>(i) / static_cast<double>(n - 1);
-    double s = 1.0;
-    if (settings.startTaper > 0.0) {
-        s = clampKeepingNaN(t / clampKeepingNaN(settings.startTaper, 0.01, 1.0), 0.0, 1.0);
-    }
-    double e = 1.0;
-    if (settings.endTaper > 0.0) {
-        e = clampKeepingNaN((1.0 - t) / clampKeepingNaN(settings.endTaper, 0.01, 1.0), 0.0, 1.0);
-    }
-    return maxKeepingNaN(minKeepingNaN(s, e), 0.08);
+    return ink_math::taperFactor(t, settings.startTaper, settings.endTaper);
 }
 
 // px per second from the previous sample; 0 for the first sample and for samples less than a

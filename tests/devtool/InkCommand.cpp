@@ -1,18 +1,25 @@
-// corvane-devtool ink engine | resolve | frame: the ink engine pipeline as the application builds
-// it at start-up, over the pen-dynamics library found the way the application finds it.
+// corvane-devtool ink engine | resolve | frame | tiles: the ink engine pipeline as the application
+// builds it at start-up, over the pen-dynamics library found the way the application finds it,
+// and the texture tile rasteriser over that pipeline.
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include "devtool/ArgumentParser.h"
 #include "devtool/Commands.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
+#include "ink/LoomTextureTileFrameEngine.h"
 #include "ink/ProcessedStrokeFrameBuilder.h"
 #include "json/JsonDocument.h"
 #include "json/LenientJsonReader.h"
@@ -27,6 +34,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxStrokeFileBytes = 64u * 1024u * 1024u;
 constexpr std::array<OptionSpec, 1> kResolveOptions{{{"--exe"}}};
+constexpr std::array<OptionSpec, 2> kTilesOptions{{{"--seed"}, {"--pixel", true, true}}};
 
 // The shortest text that reads back as the same double.
 std::string number(double value) {
@@ -214,6 +222,135 @@ int runFrame(CommandContext& context) {
     return kSucceeded;
 }
 
+std::optional<TextureBrushTileKind> tileKindFor(BrushKind kind) {
+    switch (kind) {
+        case BrushKind::pencil:
+            return TextureBrushTileKind::pencil;
+        case BrushKind::inkBrush:
+            return TextureBrushTileKind::inkBrush;
+        case BrushKind::dryBrush:
+            return TextureBrushTileKind::dryBrush;
+        default:
+            return std::nullopt;
+    }
+}
+
+// "X,Y" in whole pixels.
+std::optional<std::pair<std::int64_t, std::int64_t>> parsePixel(std::string_view text) {
+    constexpr long long kLimit = 1LL << 52;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto x = parseInteger(text.substr(0, comma), -kLimit, kLimit);
+    const auto y = parseInteger(text.substr(comma + 1), -kLimit, kLimit);
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return std::pair<std::int64_t, std::int64_t>{*x, *y};
+}
+
+std::string sha256(std::span<const std::uint8_t> bytes) {
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha256);
+    return digest.toHex().toStdString();
+}
+
+// The pixel's bytes in the frame; transparent outside every tile.
+std::array<int, 4> pixelOf(const InkTileFrame& frame, std::int64_t x, std::int64_t y) {
+    for (const ProcessedInkTile& tile : frame.tiles()) {
+        const std::int64_t dx = x - tile.originX();
+        const std::int64_t dy = y - tile.originY();
+        if (dx >= 0 && dx < tile.width() && dy >= 0 && dy < tile.height()) {
+            const auto offset = static_cast<std::size_t>(dy * tile.strideBytes() + dx * 4);
+            const auto bytes = tile.pixelView();
+            return {bytes[offset], bytes[offset + 1], bytes[offset + 2], bytes[offset + 3]};
+        }
+    }
+    return {0, 0, 0, 0};
+}
+
+int runTiles(CommandContext& context) {
+    const auto usage = [&](std::string_view message) {
+        return usageError(context, kInkCommand, message);
+    };
+    const std::vector<std::string> options(context.arguments.begin() + 1, context.arguments.end());
+    auto parsedOrError = parseArguments(options, kTilesOptions);
+    if (auto* message = std::get_if<std::string>(&parsedOrError)) {
+        return usage(*message);
+    }
+    const auto& parsed = std::get<ParsedArguments>(parsedOrError);
+    if (parsed.positionals().size() != 1 || parsed.positionals()[0].empty()) {
+        return usage("ink tiles takes exactly one STROKE.json");
+    }
+    std::int64_t seed = 0;
+    if (const auto text = parsed.value("--seed")) {
+        const auto value = parseInteger(*text, std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max());
+        if (!value) {
+            return usage("--seed expects a whole number, got \"" + *text + "\"");
+        }
+        seed = *value;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> pixels;
+    for (const std::string& text : parsed.values("--pixel")) {
+        const auto pixel = parsePixel(text);
+        if (!pixel) {
+            return usage("--pixel expects X,Y in whole pixels, got \"" + text + "\"");
+        }
+        pixels.push_back(*pixel);
+    }
+
+    auto strokeOrFailure = readStrokeFile(parsed.positionals()[0]);
+    if (auto* failure = std::get_if<std::string>(&strokeOrFailure)) {
+        context.out << *failure << "\n";
+        return kReportedFailure;
+    }
+    const StrokeFile& stroke = std::get<StrokeFile>(strokeOrFailure);
+    const auto kind = tileKindFor(stroke.settings.brushKind);
+    if (!kind) {
+        context.out << "failure invalid The brush kind " << brushKindName(stroke.settings.brushKind)
+                    << " is not textured\n";
+        return kReportedFailure;
+    }
+    const RecordingPipeline recording(context.environment);
+    const LoomTextureTileFrameEngine engine(
+        std::make_shared<InkEnginePipeline>(*recording.pipeline));
+    TextureTileFrameRequest request;
+    request.strokeId = stroke.strokeId;
+    request.sequence = stroke.sequence;
+    request.batch = InkInputBatch(stroke.samples);
+    request.settings = stroke.settings;
+    request.argbColor = stroke.argbColor;
+    request.tileKind = *kind;
+    request.grainSeed = seed;
+    std::optional<InkTileFrame> frame;
+    try {
+        frame.emplace(engine.processTextureTileFrame(request));
+    } catch (const std::exception& error) {
+        context.out << "failure texture_tile_generation_failed " << error.what() << "\n";
+        return kReportedFailure;
+    }
+    if (frame->exceedsMemoryBudget()) {
+        context.out << "memoryBudgetExceeded " << frame->memoryBytes() << "\n";
+    } else {
+        context.out << "tiles " << frame->tiles().size() << " memoryBytes " << frame->memoryBytes()
+                    << "\n";
+    }
+    for (const ProcessedInkTile& tile : frame->tiles()) {
+        context.out << tile.originX() << " " << tile.originY() << " " << sha256(tile.pixelView())
+                    << "\n";
+    }
+    for (const auto& [x, y] : pixels) {
+        const auto bgra = pixelOf(*frame, x, y);
+        context.out << x << "," << y << " " << bgra[0] << " " << bgra[1] << " " << bgra[2] << " "
+                    << bgra[3] << "\n";
+    }
+    recording.printEvents(context.out);
+    return kSucceeded;
+}
+
 int runInk(CommandContext& context) {
     const std::string_view verb = context.arguments.empty()
                                       ? std::string_view()
@@ -227,7 +364,11 @@ int runInk(CommandContext& context) {
     if (verb == "frame") {
         return runFrame(context);
     }
-    return usageError(context, kInkCommand, "expected \"engine\", \"resolve\" or \"frame\"");
+    if (verb == "tiles") {
+        return runTiles(context);
+    }
+    return usageError(context, kInkCommand,
+                      "expected \"engine\", \"resolve\", \"frame\" or \"tiles\"");
 }
 
 }  // namespace
@@ -237,6 +378,7 @@ const Command kInkCommand{
     "ink engine\n"
     "  corvane-devtool ink resolve [--exe PATH]\n"
     "  corvane-devtool ink frame STROKE.json\n"
+    "  corvane-devtool ink tiles STROKE.json [--seed N] [--pixel X,Y]...\n"
     "      engine: \"available\" or \"degraded MESSAGE\" (exit 1), then one JSON line per\n"
     "        fallback event; CORVANE_KILN_INK is read from the environment as at start-up.\n"
     "      resolve: \"resolved SOURCE PATH\": where the pen-dynamics library is loaded from.\n"
@@ -244,6 +386,11 @@ const Command kInkCommand{
     "        strokeJoin=J argbColor=A opacity=O] dabs=D dirtyBounds=L,T,R,B ownership=W\",\n"
     "        one \"dab X Y RADIUS OPACITY VELOCITY ROTATION ASPECT HARDNESS GRAIN\" per dab,\n"
     "        then the fallback events.\n"
+    "      tiles: a pencil, inkBrush or dryBrush stroke painted into 256-px tiles with grain\n"
+    "        seed N (0): \"tiles COUNT memoryBytes BYTES\" or \"memoryBudgetExceeded BYTES\",\n"
+    "        then \"X Y SHA256\" per tile (its origin and the hash of its BGRA bytes),\n"
+    "        \"X,Y B G R A\" per asked pixel (0 0 0 0 outside every tile), then the fallback\n"
+    "        events; a stroke that cannot be tiled: \"failure texture_tile_generation_failed\".\n"
     "      STROKE.json: {\"stroke_id\": text (\"stroke\"), \"sequence\": integer (0),\n"
     "        \"argb_color\": integer (4278190080), \"settings\": {\"brush_kind\": name\n"
     "        (\"pressurePen\"), \"min_radius\" (1), \"max_radius\" (4), \"opacity\" (1),\n"

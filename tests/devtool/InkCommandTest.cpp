@@ -77,6 +77,49 @@ TEST(InkCommandTest, FramePrintsTheCommandTheDabsAndTheFallbackEvents) {
     EXPECT_EQ(library.out.find("reason"), std::string::npos);
 }
 
+TEST(InkCommandTest, TilesPrintsTheGridTheTileHashesAndAskedPixels) {
+    ScratchFolder folder;
+    writeText(folder / "dot.json", R"({"argb_color": 4278190080,
+      "settings": {"brush_kind": "pencil", "max_radius": 1},
+      "samples": [{"x": 10.5, "y": 10.5, "timestamp": "2025-01-01T10:00:00"}]})");
+    const auto dot = runDevtool({"ink", "tiles", (folder / "dot.json").string(), "--pixel", "10,10",
+                                 "--pixel=11,10", "--pixel", "12,10", "--pixel", "-5,3"},
+                                {"TZ=UTC"});
+    ASSERT_EQ(dot.exitStatus, 0) << dot.err;
+    EXPECT_TRUE(std::regex_match(dot.out, std::regex("tiles 1 memoryBytes 262144\n"
+                                                     "0 0 [0-9a-f]{64}\n"
+                                                     "10,10 0 0 0 153\n"
+                                                     "11,10 0 0 0 112\n"
+                                                     "12,10 0 0 0 0\n"
+                                                     "-5,3 0 0 0 0\n")))
+        << dot.out;
+
+    writeText(folder / "pencil.json", R"({"settings": {"brush_kind": "pencil", "grain": 0.8},
+      "samples": [{"x": 10, "y": 10, "timestamp": "2025-01-01T10:00:00"},
+                  {"x": 60, "y": 30, "timestamp": "2025-01-01T10:00:00.020"},
+                  {"x": 90, "y": 15, "timestamp": "2025-01-01T10:00:00.040"}]})");
+    const auto hashOf = [&](const char* seed) {
+        return runDevtool({"ink", "tiles", (folder / "pencil.json").string(), "--seed", seed},
+                          {"TZ=UTC"})
+            .out;
+    };
+    EXPECT_EQ(hashOf("5"), hashOf("5"));
+    EXPECT_NE(hashOf("5"), hashOf("6"));
+
+    writeText(folder / "long.json", R"({"settings": {"brush_kind": "inkBrush", "max_radius": 2},
+      "samples": [{"x": 0, "y": 0, "timestamp": "2025-01-01T10:00:00"},
+                  {"x": 1e9, "y": 1e9, "timestamp": "2025-01-01T10:00:01"}]})");
+    const auto huge = runDevtool({"ink", "tiles", (folder / "long.json").string()}, {"TZ=UTC"});
+    EXPECT_EQ(huge.exitStatus, 0);
+    EXPECT_EQ(huge.out, "memoryBudgetExceeded 4000004096001048576\n");
+
+    writeText(folder / "marker.json", R"({"settings": {"brush_kind": "marker"},
+      "samples": [{"x": 1, "y": 1, "timestamp": "2025-01-01T10:00:00"}]})");
+    const auto marker = runDevtool({"ink", "tiles", (folder / "marker.json").string()}, {});
+    EXPECT_EQ(marker.exitStatus, 1);
+    EXPECT_EQ(marker.out, "failure invalid The brush kind marker is not textured\n");
+}
+
 TEST(InkCommandTest, UnusableStrokeFilesAreReportedFailures) {
     ScratchFolder folder;
     writeText(folder / "no-samples.json", R"({"settings": {}})");
