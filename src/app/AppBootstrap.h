@@ -4,12 +4,18 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/OverlayCompositorStatus.h"
+#include "app/AppHotkeyEvent.h"
+#include "app/OverlayDisplayInfo.h"
+#include "app/OverlayInteractiveRegion.h"
 #include "app/RecordingHudState.h"
+#include "app/SettingsOperationResult.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "board/BoardSession.h"
+#include "board/InkInputSample.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardExportConfig.h"
@@ -33,13 +39,35 @@ struct AppBootstrap {
     // Asks for the application's exit; the exit hook still runs before the process ends.
     std::function<void()> requestApplicationExit;
 
-    // Nothing feeds these two; they exist so that the page's wiring is uniform.
+    // The host's overlay window. Each answers whether the host did it; a callback that is not
+    // set stands for a host that cannot.
+    std::function<toolkit::Future<bool>(bool visible)> setBoardVisible;
+    std::function<toolkit::Future<bool>(bool enabled)> setPointerModeEnabled;
+    std::function<toolkit::Future<bool>(std::vector<OverlayInteractiveRegion> regions,
+                                        double devicePixelRatio)>
+        setInteractiveRegions;
+    // An empty list when the host cannot say.
+    std::function<toolkit::Future<std::vector<OverlayDisplayInfo>>()> getOverlayDisplays;
+    std::function<toolkit::Future<bool>(OverlayDisplayInfo display)> setOverlayDisplay;
+    toolkit::Stream<Signal> displayTopologyChanges;
+
+    // Nothing feeds this one; it exists so that the page's wiring is uniform.
     toolkit::Stream<Signal> nativePointerEvents;
+    // The host's pen samples; nothing arrives while native input is off.
+    toolkit::Stream<InkInputSample> inkSamples;
+    toolkit::Stream<AppHotkeyEvent> hotkeyEvents;
+    // One event per interruption of a hold: deactivation, a display change or a time-out.
+    toolkit::Stream<Signal> holdInterruptions;
+    // Nothing feeds this one either.
     toolkit::Stream<Signal> activationRequests;
 
     RecordingHudState initialRecordingHud;
     // What the start-up probe found the overlay can do for transparent ink.
     OverlayCompositorStatus initialCompositorStatus;
+    toolkit::Stream<RecordingHudState> recordingHudStates;
+
+    // The settings start-up loaded (the defaults when it could not).
+    SettingsOperationResult initialSettings;
 
     std::string defaultBoardExportPath;
     std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>
@@ -48,6 +76,9 @@ struct AppBootstrap {
         saveSession;
     std::function<toolkit::Future<BoardSessionLoadResult>(std::string path)> loadSession;
     std::function<toolkit::Future<RecentSessionsResult>()> recentSessions;
+
+    // Whether the host gave the overlay window keyboard focus for typing.
+    std::function<toolkit::Future<bool>()> requestTextInputFocus;
 
     // True only when asked for, not switched off, and the overlay can show straight and
     // premultiplied alpha; off by default.

@@ -1,18 +1,23 @@
 #include "app/CorvaneBoardApp.h"
 
+#include <QFont>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
+
+#include "time/Instant.h"
+#include "toolkit/async/Executor.h"
+#include "ui/BoardShellPage.h"
 
 namespace corvane {
 
 namespace {
 
-// Stands where the board page goes: it shows nothing, so the overlay stays clear.
-QWidget* buildBoardShellPlaceholder(const std::shared_ptr<const AppBootstrap>&, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("boardShellPage"));
-    return page;
+QWidget* buildBoardShellPage(const std::shared_ptr<const AppBootstrap>& bootstrap,
+                             QWidget* parent) {
+    return new BoardShellPage(
+        bootstrap, toolkit::Executor::requireCurrent(),
+        [] { return instantFromSystemTime(std::chrono::system_clock::now()); }, parent);
 }
 
 QPalette lightPalette() {
@@ -35,7 +40,7 @@ QPalette lightPalette() {
 }  // namespace
 
 std::map<std::string, CorvaneBoardApp::PageBuilder> CorvaneBoardApp::routes() {
-    return {{kStartRoute, buildBoardShellPlaceholder}};
+    return {{kStartRoute, buildBoardShellPage}};
 }
 
 CorvaneBoardApp::CorvaneBoardApp(std::shared_ptr<const AppBootstrap> bootstrap, QWidget* parent)
@@ -44,6 +49,7 @@ CorvaneBoardApp::CorvaneBoardApp(std::shared_ptr<const AppBootstrap> bootstrap, 
     setWindowTitle(QString::fromUtf8(kTitle));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setPalette(lightPalette());
+    setFont(QFont(QStringLiteral("DejaVu Sans")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(routes().at(kStartRoute)(bootstrap_, this));

@@ -13,8 +13,8 @@ enum class RecordingHudPhase { idle, recording, paused, completed, failed };
 struct RecordingHudState {
     RecordingHudPhase phase = RecordingHudPhase::idle;
     std::chrono::microseconds elapsed{0};
-    std::optional<std::string> message;
-    std::optional<std::string> outputPath;
+    std::optional<std::string> message{};
+    std::optional<std::string> outputPath{};
 
     friend bool operator==(const RecordingHudState&, const RecordingHudState&) = default;
 };

@@ -128,7 +128,9 @@ TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlph
 
 TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
     StartupHarness harness;
-    const auto built = harness.startup()->run().future();
+    // Start-up runs on the object after run() returns, so the test keeps it.
+    const auto startup = harness.startup();
+    const auto built = startup->run().future();
     harness.settle();
     const auto bootstrap = built.peek()->value();
 
@@ -159,7 +161,8 @@ TEST(ApplicationStartupTest, AFailureWhileShowingTheRootViewIsLoggedAndEndsThePr
 
 TEST(ApplicationStartupTest, TheSnapshotCopyGoesToStandardOutputWhenAsked) {
     StartupHarness harness;
-    harness.startup({{"CORVANE_RUNTIME_DIAGNOSTICS_STDOUT", "1"}})->run();
+    const auto startup = harness.startup({{"CORVANE_RUNTIME_DIAGNOSTICS_STDOUT", "1"}});
+    startup->run();
     harness.settle();
     EXPECT_EQ(harness.printed,
               "CORVANE_RUNTIME_DIAGNOSTICS_BEGIN\n" +

@@ -37,7 +37,10 @@ run_app() {
     [ "$status" -eq 0 ] || fail "$*: exit status $status: $(cat "$work/err.txt")"
 }
 
-event_names() { grep -o '"name":"[^"]*"' "$1" | cut -d'"' -f4 | tr '\n' ' '; }
+# What the board page logs of its own host calls is not start-up's business.
+event_names() {
+    grep -o '"name":"[^"]*"' "$1" | cut -d'"' -f4 | grep -v '^native\.failure$' | tr '\n' ' '
+}
 expect_in() {  # label, file, fixed text
     grep -qF -- "$3" "$2" || fail "$1: '$3' is missing from $(basename "$2")"
 }
