@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 namespace corvane::host {
@@ -21,10 +20,8 @@ InstanceLockError errorOf(int code, const std::string& what, const std::filesyst
 }  // namespace
 
 std::variant<BoardInstanceLock, InstanceLockError> BoardInstanceLock::open(
-    const std::filesystem::path& path) {
-    std::error_code folderError;
-    std::filesystem::create_directories(path.parent_path(), folderError);
-    if (folderError) {
+    const std::filesystem::path& path, FileSystem& files) {
+    if (const std::error_code folderError = files.createFolders(path.parent_path())) {
         return errorOf(folderError.value(), "cannot create the folder", path.parent_path());
     }
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);

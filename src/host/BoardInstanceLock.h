@@ -4,6 +4,9 @@
 #include <string>
 #include <variant>
 
+#include "storage/FileSystem.h"
+#include "storage/PosixFileSystem.h"
+
 namespace corvane::host {
 
 // Why the lock could not be tried at all.
@@ -18,10 +21,11 @@ struct InstanceLockError {
 // file left behind never blocks a later start.
 class BoardInstanceLock {
   public:
-    // Creates the file's folder when needed, opens the file (close-on-exec) and tries the lock
-    // without waiting. A lock that another process holds is no error: acquired() tells.
+    // Creates the file's folder when needed (through `files`), opens the file (close-on-exec)
+    // and tries the lock without waiting. A lock that another process holds is no error:
+    // acquired() tells.
     static std::variant<BoardInstanceLock, InstanceLockError> open(
-        const std::filesystem::path& path);
+        const std::filesystem::path& path, FileSystem& files = PosixFileSystem::instance());
 
     BoardInstanceLock(BoardInstanceLock&& other) noexcept;
     BoardInstanceLock& operator=(BoardInstanceLock&& other) noexcept;

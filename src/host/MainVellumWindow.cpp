@@ -351,14 +351,19 @@ void MainVellumWindow::sendSystemEvent(const char* type) const {
 }
 
 void MainVellumWindow::applicationDidResignActive() {
-    if (std::exchange(resignActivePending_, true)) {
+    runOncePerTurn(&MainVellumWindow::resignActivePending_, &MainVellumWindow::handleResignActive);
+}
+
+void MainVellumWindow::runOncePerTurn(bool MainVellumWindow::*pending,
+                                      void (MainVellumWindow::*handler)()) {
+    if (std::exchange(this->*pending, true)) {
         return;
     }
     std::weak_ptr<MainVellumWindow> weak = weak_from_this();
-    executor_->post([weak] {
+    executor_->post([weak, pending, handler] {
         if (auto self = weak.lock()) {
-            self->resignActivePending_ = false;
-            self->handleResignActive();
+            (*self).*pending = false;
+            ((*self).*handler)();
         }
     });
 }
@@ -377,16 +382,8 @@ void MainVellumWindow::handleResignActive() {
 }
 
 void MainVellumWindow::screenParametersChanged() {
-    if (std::exchange(screenChangePending_, true)) {
-        return;
-    }
-    std::weak_ptr<MainVellumWindow> weak = weak_from_this();
-    executor_->post([weak] {
-        if (auto self = weak.lock()) {
-            self->screenChangePending_ = false;
-            self->handleScreenParametersChanged();
-        }
-    });
+    runOncePerTurn(&MainVellumWindow::screenChangePending_,
+                   &MainVellumWindow::handleScreenParametersChanged);
 }
 
 void MainVellumWindow::handleScreenParametersChanged() {

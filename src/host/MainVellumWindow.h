@@ -140,6 +140,9 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     void pointerMovedOverWindow() override;
     void handleResignActive();
     void handleScreenParametersChanged();
+    // Runs `handler` once on the next turn of the loop however often it is asked meanwhile;
+    // `pending` marks a run that is asked for.
+    void runOncePerTurn(bool MainVellumWindow::*pending, void (MainVellumWindow::*handler)());
 
     void startOverlayZOrderMonitor();
     void keepInFront();

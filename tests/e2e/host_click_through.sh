@@ -12,20 +12,7 @@ probe_test_begin
 xev -event button -geometry 1920x1080+0+0 >"$work/below.txt" &
 below_pid=$!
 xev_window >/dev/null
-presses() { grep -c '^ButtonPress' "$work/below.txt" || true; }
-
-# click_reaches_below X Y: clicks there and tells whether the window below saw the press
-# (waiting up to 1.5 s for it, which a busy machine may need).
-click_reaches_below() {
-    local before
-    before=$(presses)
-    xdotool mousemove "$1" "$2" click 1
-    for _ in $(seq 30); do
-        [ "$(presses)" -gt "$before" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+click_reaches_below() { click_reaches "$work/below.txt" "$1" "$2"; }
 expect_below() {
     click_reaches_below "$1" "$2" || fail "a click at $1,$2 did not reach the window below ($3)"
 }

@@ -14,7 +14,7 @@ lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
 [ -f "$lock" ] || fail "no lock file at $lock"
 
 # Another window over the overlay, so that the activation has something to do.
-xev -geometry 400x300+0+0 >/dev/null &
+xev -geometry 400x300+0+0 {first_fd}>&- >/dev/null &
 xev_pid=$!
 xev_window >/dev/null
 overlay=$(overlay_window)

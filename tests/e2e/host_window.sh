@@ -69,7 +69,7 @@ probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
 # Keyboard focus, then another window takes it.
 probe_send overlay '{"listen":"system_events"}'
 probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
-xev -geometry 200x200+1500+800 >/dev/null &
+xev -geometry 200x200+1500+800 {overlay_fd}>&- >/dev/null &
 xev_pid=$!
 xev_window >/dev/null
 before=$(probe_lines overlay)

@@ -32,7 +32,9 @@ probe_tree() {
 }
 
 # probe_start NAME TREE: starts TREE's host with its input from a pipe this shell keeps open;
-# its output goes to $work/NAME.out and $work/NAME.err. Sets NAME_pid and NAME_fd.
+# its output goes to $work/NAME.out and $work/NAME.err. Sets NAME_pid and NAME_fd. A process
+# started in the background afterwards inherits the pipe and keeps the host from seeing the end
+# of its input unless it closes it: `tool {NAME_fd}>&- &`.
 probe_start() {
     local name=$1 tree=$2 fd
     mkfifo "$work/$name.in"
@@ -93,6 +95,19 @@ probe_stop() {
 # xev_window: waits (10 s at most) until an xev window is mapped and prints its id.
 xev_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
+}
+
+# click_reaches LOG X Y: clicks at X,Y and tells whether the xev window writing LOG (started with
+# -event button) saw the press, waiting up to 1.5 s for it, which a busy machine may need.
+click_reaches() {
+    local log=$1 before
+    before=$(grep -c '^ButtonPress' "$log" || true)
+    xdotool mousemove "$2" "$3" click 1
+    for _ in $(seq 30); do
+        [ "$(grep -c '^ButtonPress' "$log" || true)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 # overlay_window: the id of the overlay's window (the one with the host's window class).

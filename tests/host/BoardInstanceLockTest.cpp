@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "support/FakeFileSystem.h"
 #include "support/ScratchFolder.h"
 
 namespace corvane::host {
@@ -100,6 +101,19 @@ TEST(BoardInstanceLockTest, SomethingInTheWayIsAnErrorNamingThePath) {
     std::filesystem::create_directories(scratch / "b");
     corvane::testing::writeText(fileInTheWay.parent_path(), "not a folder");
     EXPECT_NE(openError(fileInTheWay).code, 0);
+}
+
+TEST(BoardInstanceLockTest, AFolderThatCannotBeMadeIsAnErrorBeforeAnyFileIsOpened) {
+    corvane::testing::FakeFileSystem files;
+    const auto path = instanceLockPath("/home/a/Library/Application Support");
+    files.failWhen("createFolders", path.parent_path().string(), std::errc::permission_denied);
+    auto opened = BoardInstanceLock::open(path, files);
+    const auto* error = std::get_if<InstanceLockError>(&opened);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, EACCES);
+    EXPECT_EQ(error->description,
+              "cannot create the folder " + path.parent_path().string() + ": Permission denied");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

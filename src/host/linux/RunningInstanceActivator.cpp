@@ -31,7 +31,7 @@ std::vector<Window> topLevelWindows(Display* display) {
         XFree(children);
     }
     for (const Window client :
-         x11::atomList(display, root, x11::atom(display, "_NET_CLIENT_LIST"))) {
+         x11::windowList(display, root, x11::atom(display, "_NET_CLIENT_LIST"))) {
         if (std::find(windows.begin(), windows.end(), client) == windows.end()) {
             windows.push_back(client);
         }

@@ -71,6 +71,11 @@ std::vector<Atom> atomList(Display* display, Window window, Atom property) {
     return {items.begin(), items.end()};
 }
 
+std::vector<Window> windowList(Display* display, Window window, Atom property) {
+    const auto items = property32(display, window, property, XA_WINDOW);
+    return {items.begin(), items.end()};
+}
+
 std::optional<unsigned long> cardinal(Display* display, Window window, Atom property) {
     const auto items = property32(display, window, property, XA_CARDINAL);
     if (items.empty()) {

@@ -25,8 +25,9 @@ bool compositingManagerRunning(Display* display);
 // A window manager that follows the EWMH conventions runs and says it supports `feature`.
 bool windowManagerSupports(Display* display, Atom feature);
 
-// The atoms of a window's ATOM-list property (empty when it has none).
+// The items of a window's ATOM-list or WINDOW-list property (empty when it has none).
 std::vector<Atom> atomList(Display* display, Window window, Atom property);
+std::vector<Window> windowList(Display* display, Window window, Atom property);
 std::optional<unsigned long> cardinal(Display* display, Window window, Atom property);
 
 // Asks the window manager to change a window's state: an EWMH client message to the root

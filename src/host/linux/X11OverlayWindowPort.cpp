@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "host/linux/OverlayPanel.h"
 #include "host/linux/X11Display.h"
