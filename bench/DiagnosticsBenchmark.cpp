@@ -9,9 +9,9 @@
 
 #include "app/diagnostics/DiagnosticLogStack.h"
 #include "app/diagnostics/InlineLogFileWorker.h"
-#include "app/diagnostics/PosixLogFileOperations.h"
+#include "storage/PosixFileSystem.h"
+#include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"
-#include "workflow/ScratchFolder.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Bench {
     explicit Bench(const std::string& folder)
         : stack(DiagnosticLogStack::create(
               {LogProfile::development, LogProfileSource::commandLine, std::nullopt}, folder,
-              {&executor, std::make_shared<PosixLogFileOperations>(),
+              {&executor, std::make_shared<PosixFileSystem>(),
                std::make_shared<InlineLogFileWorker>(executor), systemClock(),
                LogTextRedaction("/home/presenter", "")})) {}
 

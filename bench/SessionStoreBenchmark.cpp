@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "board/BoardSession.h"
+#include "json/JsonDocument.h"
+#include "support/ScratchFolder.h"
 #include "workflow/BoardSessionCodec.h"
 #include "workflow/FileBoardSessionStore.h"
-#include "workflow/JsonDocument.h"
-#include "workflow/ScratchFolder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -25,7 +25,7 @@ bool OverlayDisplayBounds::isUsable() const {
 }
 
 bool OverlayDisplayInfo::isUsable() const {
-    return !trimWhiteSpace(id).empty() && bounds.isUsable() && visibleBounds.isUsable() &&
+    return !toolkit::trimWhiteSpace(id).empty() && bounds.isUsable() && visibleBounds.isUsable() &&
            std::isfinite(scaleFactor) && scaleFactor > 0;
 }
 

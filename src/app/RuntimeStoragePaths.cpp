@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ std::string join(std::string_view folder, std::string_view name) {
 }
 
 std::optional<std::string_view> nonBlank(std::optional<std::string_view> value) {
-    if (!value || trimWhiteSpace(*value).empty()) {
+    if (!value || toolkit::trimWhiteSpace(*value).empty()) {
         return std::nullopt;
     }
     return value;
@@ -33,10 +33,10 @@ RuntimeStoragePaths::RuntimeStoragePaths(ProcessEnvironment environment)
 
 std::string RuntimeStoragePaths::applicationSupportRoot() const {
     if (const auto home = nonBlank(environment_.value("HOME"))) {
-        return join(trimWhiteSpace(*home), "Library/Application Support");
+        return join(toolkit::trimWhiteSpace(*home), "Library/Application Support");
     }
     if (const auto dataHome = nonBlank(environment_.value("XDG_DATA_HOME"))) {
-        return std::string(trimWhiteSpace(*dataHome));
+        return std::string(toolkit::trimWhiteSpace(*dataHome));
     }
     return environment_.currentFolder;
 }
@@ -50,7 +50,7 @@ std::string RuntimeStoragePaths::userDocumentsRoot() const {
     if (!nonBlank(value)) {
         return environment_.currentFolder;
     }
-    return join(trimWhiteSpace(*value), "Documents");
+    return join(toolkit::trimWhiteSpace(*value), "Documents");
 }
 
 std::string RuntimeStoragePaths::defaultRecordingDirectory() const {

@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 #include "toolkit/text/AsciiText.h"
 
 namespace corvane::channel_value {
@@ -47,7 +47,7 @@ std::optional<std::int64_t> integer(const Value& value) {
         return wholeDouble(std::trunc(*number));
     }
     if (const std::string* digits = value.asString()) {
-        return LenientJsonReader::parseIntegerText(*digits);
+        return kSettingsFileReader.integerFromText(*digits);
     }
     return std::nullopt;
 }
@@ -70,7 +70,7 @@ std::optional<double> real(const Value& value) {
         return *number;
     }
     if (const std::string* digits = value.asString()) {
-        return LenientJsonReader::parseRealText(*digits);
+        return kSettingsFileReader.realFromText(*digits);
     }
     return std::nullopt;
 }

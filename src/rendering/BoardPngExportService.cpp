@@ -13,7 +13,7 @@
 #include <QImageWriter>
 
 #include "rendering/BoardImagePainter.h"
-#include "workflow/StagedFileWrite.h"
+#include "storage/StagedFileWrite.h"
 
 namespace corvane {
 
@@ -53,7 +53,7 @@ std::string describeSize(double logical, double ratio) {
 
 }  // namespace
 
-BoardPngExportService::BoardPngExportService(Clock clock, StagedWriteFileSystem& fileSystem)
+BoardPngExportService::BoardPngExportService(Clock clock, FileSystem& fileSystem)
     : clock_(std::move(clock)), fileSystem_(&fileSystem) {}
 
 std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportService::renderPng(
@@ -124,9 +124,7 @@ BoardExportResult BoardPngExportService::exportCurrentBoard(const BoardSession& 
         const std::filesystem::path target(config.targetPath());
         const std::filesystem::path folder = target.parent_path();
         if (!folder.empty()) {
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error) {
+            if (const std::error_code error = fileSystem_->createFolders(folder)) {
                 return BoardExportResult::failed(writeFailed(
                     "cannot create the folder \"" + folder.string() + "\": " + error.message()));
             }

@@ -8,10 +8,10 @@
 
 #include "board/BoardSession.h"
 #include "rendering/CustomPainterBoardRenderer.h"
+#include "storage/PosixFileSystem.h"
 #include "time/Clock.h"
 #include "workflow/BoardExportConfig.h"
 #include "workflow/BoardExportResult.h"
-#include "workflow/StagedWriteFileSystem.h"
 
 namespace corvane {
 
@@ -31,9 +31,8 @@ class BoardPngExportService {
     static constexpr std::int64_t kMaxImageSide = 32767;
     static constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 27;
 
-    explicit BoardPngExportService(
-        Clock clock = systemClock(),
-        StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
+    explicit BoardPngExportService(Clock clock = systemClock(),
+                                   FileSystem& fileSystem = PosixFileSystem::instance());
 
     BoardExportResult exportCurrentBoard(const BoardSession& session,
                                          const BoardExportConfig& config) const;
@@ -45,7 +44,7 @@ class BoardPngExportService {
   private:
     CustomPainterBoardRenderer renderer_;
     Clock clock_;
-    StagedWriteFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace corvane

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 #include "settings/SettingsHash.h"
 
 namespace corvane {
 namespace {
 
 using Json = BoardSettings::Json;
-using Reader = LenientJsonReader;
+constexpr const LenientJsonReader& reader = kSettingsFileReader;
 
 const std::shared_ptr<const Json>& emptyExtras() {
     static const auto empty = std::make_shared<const Json>(Json::object());
@@ -42,13 +42,13 @@ bool sameJson(const Json& a, const Json& b) {
 }
 
 double readReal(const Json& map, std::string_view key, double fallback) {
-    const auto value = Reader::real(Reader::find(map, key));
+    const auto value = reader.real(reader.member(map, key));
     // A non-finite real could never be written back: every later save would fail.
     return value && std::isfinite(*value) ? *value : fallback;
 }
 
 std::int64_t readInteger(const Json& map, std::string_view key, std::int64_t fallback) {
-    return Reader::integer(Reader::find(map, key)).value_or(fallback);
+    return reader.integer(reader.member(map, key)).value_or(fallback);
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ BoardSettings BoardSettings::fromJsonMap(const Json& map) {
     Fields fields;
     fields.backgroundMode = readInteger(map, "background_mode", defaults.backgroundMode);
     fields.displayIndex = readInteger(map, "display_index", defaults.displayIndex);
-    fields.preferredDisplayId = Reader::text(Reader::find(map, "preferred_display_id"));
-    fields.defaultToolName = Reader::text(Reader::find(map, "default_tool_name"));
+    fields.preferredDisplayId = reader.text(reader.member(map, "preferred_display_id"));
+    fields.defaultToolName = reader.text(reader.member(map, "default_tool_name"));
     fields.defaultTool = readInteger(map, "default_tool", defaults.defaultTool);
     fields.inkColor = readInteger(map, "ink_color", defaults.inkColor);
     fields.inkOpacity = readReal(map, "ink_opacity", defaults.inkOpacity);
@@ -175,20 +175,19 @@ BoardSettings BoardSettings::fromJsonMap(const Json& map) {
         readReal(map, "fading_ink_lifetime_ms", defaults.fadingInkLifetimeMs);
     fields.hotkeys = HotkeySettings::fromJsonMap(map);
 
-    static const Json kMissing;  // null: the catalog reader's "not an object"
-    const Json* presets = Reader::find(map, "brush_presets");
+    // A missing entry is null: the catalog reader's "not an object".
     fields.brushPresets =
-        BrushPresetCatalog::fromObject(presets ? *presets : kMissing, BrushPresetCatalog::builtIn())
-            .select(Reader::text(Reader::find(map, "brush_preset_id")).value_or("pressure-pen"));
+        BrushPresetCatalog::fromObject(reader.member(map, "brush_presets"),
+                                       BrushPresetCatalog::builtIn())
+            .select(reader.text(reader.member(map, "brush_preset_id")).value_or("pressure-pen"));
 
     const auto object = [&](std::string_view key) -> const Json& {
-        const Json* value = Reader::find(map, key);
-        return value ? *value : kMissing;
+        return reader.member(map, key);
     };
     fields.pressureCurve =
         PressureCurveSettings::fromObject(object("pressure_curve"), defaults.pressureCurve);
     fields.inputDevicePreference = inputDevicePreferenceFromName(
-        Reader::text(Reader::find(map, "input_device_preference")).value_or("vellumPointer"));
+        reader.text(reader.member(map, "input_device_preference")).value_or("vellumPointer"));
     fields.recordingDefaults =
         RecordingDefaults::fromObject(object("recording_defaults"), defaults.recordingDefaults);
     fields.toolbarLayout =

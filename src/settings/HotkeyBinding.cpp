@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 
 namespace corvane {
 namespace {
@@ -128,7 +128,7 @@ std::optional<std::int64_t> HotkeyBinding::legacyKeyCode() const {
         return 32;
     }
     if (upper.size() > 1 && upper.front() == 'F') {
-        const auto number = LenientJsonReader::parseIntegerText(std::string_view(upper).substr(1));
+        const auto number = kSettingsFileReader.integerFromText(std::string_view(upper).substr(1));
         if (number && *number >= 1 && *number <= 24) {
             return 111 + *number;
         }

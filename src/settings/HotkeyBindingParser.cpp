@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 
 namespace corvane {
 namespace {
@@ -73,8 +73,8 @@ HotkeyParseResult HotkeyBindingParser::parseString(std::string_view text) {
 }
 
 HotkeyParseResult HotkeyBindingParser::parseTarnDto(const nlohmann::ordered_json& map) {
-    using Reader = LenientJsonReader;
-    const auto code = Reader::integer(Reader::find(map, "key_code"));
+    constexpr const LenientJsonReader& reader = kSettingsFileReader;
+    const auto code = reader.integer(reader.member(map, "key_code"));
     if (!code || *code <= 0) {
         return HotkeyParseResult::failure(HotkeyParseError::invalidKeyCode);
     }
@@ -91,7 +91,7 @@ HotkeyParseResult HotkeyBindingParser::parseTarnDto(const nlohmann::ordered_json
                  {"requires_meta", HotkeyModifier::meta}};
     std::vector<HotkeyModifier> modifiers;
     for (const auto& entry : flags) {
-        if (Reader::boolean(Reader::find(map, entry.flag)).value_or(false)) {
+        if (reader.boolean(reader.member(map, entry.flag)).value_or(false)) {
             modifiers.push_back(entry.modifier);
         }
     }

@@ -1,17 +1,17 @@
 #include "settings/PermissionOnboardingState.h"
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 
 namespace corvane {
 
 PermissionOnboardingState PermissionOnboardingState::fromObject(
     const nlohmann::ordered_json& value, const PermissionOnboardingState& fallback) {
-    using Reader = LenientJsonReader;
+    constexpr const LenientJsonReader& reader = kSettingsFileReader;
     if (!value.is_object()) {
         return fallback;
     }
     return PermissionOnboardingState(
-        Reader::boolean(Reader::find(value, "completed")).value_or(fallback.completed_));
+        reader.boolean(reader.member(value, "completed")).value_or(fallback.completed_));
 }
 
 nlohmann::ordered_json PermissionOnboardingState::toJsonMap() const {

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 #include "settings/SettingsHash.h"
 
 namespace corvane {
 
 PressureCurveSettings PressureCurveSettings::fromObject(const nlohmann::ordered_json& value,
                                                         const PressureCurveSettings& fallback) {
-    using Reader = LenientJsonReader;
+    constexpr const LenientJsonReader& reader = kSettingsFileReader;
     if (!value.is_object()) {
         return fallback;
     }
-    auto points = Reader::realList(Reader::find(value, "control_points"));
+    auto points = reader.realList(reader.member(value, "control_points"));
     if (points) {
         for (double& point : *points) {
             if (!std::isfinite(point)) {
@@ -22,7 +22,7 @@ PressureCurveSettings PressureCurveSettings::fromObject(const nlohmann::ordered_
         }
     }
     return PressureCurveSettings(
-        Reader::boolean(Reader::find(value, "enabled")).value_or(fallback.enabled_),
+        reader.boolean(reader.member(value, "enabled")).value_or(fallback.enabled_),
         points ? std::move(*points) : fallback.controlPoints_);
 }
 

@@ -1,18 +1,18 @@
 #include "settings/RecordingDefaults.h"
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 #include "settings/SettingsHash.h"
 
 namespace corvane {
 
 RecordingDefaults RecordingDefaults::fromObject(const nlohmann::ordered_json& value,
                                                 const RecordingDefaults& fallback) {
-    using Reader = LenientJsonReader;
+    constexpr const LenientJsonReader& reader = kSettingsFileReader;
     if (!value.is_object()) {
         return fallback;
     }
     const auto flag = [&](const char* key, bool fallbackFlag) {
-        return Reader::boolean(Reader::find(value, key)).value_or(fallbackFlag);
+        return reader.boolean(reader.member(value, key)).value_or(fallbackFlag);
     };
     return RecordingDefaults(flag("enabled_by_default", fallback.enabledByDefault_),
                              flag("include_system_audio", fallback.includeSystemAudio_),

@@ -2,18 +2,18 @@
 
 #include <functional>
 
-#include "settings/LenientJsonReader.h"
+#include "json/LenientJsonReader.h"
 
 namespace corvane {
 
 ToolbarLayoutSettings ToolbarLayoutSettings::fromObject(const nlohmann::ordered_json& value,
                                                         const ToolbarLayoutSettings& fallback) {
-    using Reader = LenientJsonReader;
+    constexpr const LenientJsonReader& reader = kSettingsFileReader;
     if (!value.is_object()) {
         return fallback;
     }
     return ToolbarLayoutSettings(
-        Reader::text(Reader::find(value, "dock")).value_or(fallback.dock_));
+        reader.text(reader.member(value, "dock")).value_or(fallback.dock_));
 }
 
 nlohmann::ordered_json ToolbarLayoutSettings::toJsonMap() const {

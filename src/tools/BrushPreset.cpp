@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "toolkit/text/AsciiText.h"
-#include "toolkit/text/NumberText.h"
+#include "json/LenientJsonReader.h"
 
 namespace corvane {
 namespace {
@@ -12,30 +11,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 double readNumber(const Json& object, const char* key, double fallback) {
-    const auto found = object.find(key);
-    if (found == object.end()) {
-        return fallback;
-    }
-    if (found->is_number()) {
-        return found->get<double>();
-    }
-    if (found->is_string()) {
-        return toolkit::parseDecimalReal(
-                   toolkit::trimAsciiSpace(found->get_ref<const std::string&>()))
-            .value_or(fallback);
-    }
-    return fallback;
+    return kBrushPresetReader.real(LenientJsonReader::member(object, key)).value_or(fallback);
 }
 
 std::string readText(const Json& object, const char* key, const std::string& fallback) {
-    const auto found = object.find(key);
-    if (found != object.end() && found->is_string()) {
-        const auto& text = found->get_ref<const std::string&>();
-        if (!text.empty()) {
-            return text;
-        }
-    }
-    return fallback;
+    return kBrushPresetReader.text(LenientJsonReader::member(object, key)).value_or(fallback);
 }
 
 double clampUnit(double value, double upper) {

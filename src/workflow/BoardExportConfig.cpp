@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "board/BoardSession.h"
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -32,7 +32,7 @@ std::string_view boardExportFailureCodeName(BoardExportFailureCode code) {
 }
 
 BoardExportValidationResult BoardExportConfig::validate(const BoardSession& session) const {
-    if (trimWhiteSpace(targetPath_).empty()) {
+    if (toolkit::trimWhiteSpace(targetPath_).empty()) {
         return BoardExportValidationResult::invalid(BoardExportFailure(
             BoardExportFailureCode::missingTargetPath, "Export target path is required."));
     }

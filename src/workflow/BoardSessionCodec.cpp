@@ -4,15 +4,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
-#include "workflow/LenientJson.h"
 
 namespace corvane {
 
 namespace {
 
 using Json = BoardSessionCodec::Json;
-namespace read = lenient_json;
+constexpr const LenientJsonReader& reader = kSessionFileReader;
 
 constexpr std::string_view kStrokeType = "stroke";
 constexpr std::string_view kShapeType = "shape";
@@ -110,8 +110,8 @@ std::optional<BoardPoint> readPoint(const Json& value) {
     if (!value.is_object()) {
         return std::nullopt;
     }
-    const auto x = read::real(read::member(value, "x"));
-    const auto y = read::real(read::member(value, "y"));
+    const auto x = reader.real(reader.member(value, "x"));
+    const auto y = reader.real(reader.member(value, "y"));
     if (!x || !y) {
         return std::nullopt;
     }
@@ -122,19 +122,19 @@ std::optional<InkInputSample> readSample(const Json& value) {
     if (!value.is_object()) {
         return std::nullopt;
     }
-    const auto x = read::real(read::member(value, "x"));
-    const auto y = read::real(read::member(value, "y"));
-    const auto timestamp = read::time(read::member(value, "timestamp"));
+    const auto x = reader.real(reader.member(value, "x"));
+    const auto y = reader.real(reader.member(value, "y"));
+    const auto timestamp = reader.time(reader.member(value, "timestamp"));
     if (!x || !y || !timestamp) {
         return std::nullopt;
     }
-    const auto deviceName = read::text(read::member(value, "device_kind"));
+    const auto deviceName = reader.text(reader.member(value, "device_kind"));
     return InkInputSample(
-        0, *x, *y, *timestamp, read::real(read::member(value, "pressure")).value_or(1.0),
-        read::boolean(read::member(value, "pressure_available")),
+        0, *x, *y, *timestamp, reader.real(reader.member(value, "pressure")).value_or(1.0),
+        reader.boolean(reader.member(value, "pressure_available")).value_or(false),
         inputDeviceKindFromName(deviceName.value_or("")).value_or(InputDeviceKind::mouse),
-        read::real(read::member(value, "tilt_x")), read::real(read::member(value, "tilt_y")),
-        read::real(read::member(value, "azimuth")));
+        reader.real(reader.member(value, "tilt_x")), reader.real(reader.member(value, "tilt_y")),
+        reader.real(reader.member(value, "azimuth")));
 }
 
 std::shared_ptr<const ToolStyle> readStyle(const Json& value) {
@@ -143,19 +143,19 @@ std::shared_ptr<const ToolStyle> readStyle(const Json& value) {
     }
     const ToolStyle::Fields defaults;
     const auto realOr = [&value](const char* key, double fallback) {
-        return read::real(read::member(value, key)).value_or(fallback);
+        return reader.real(reader.member(value, key)).value_or(fallback);
     };
     std::int64_t argbColor =
-        read::integer(read::member(value, "argb_color")).value_or(defaults.argbColor);
+        reader.integer(reader.member(value, "argb_color")).value_or(defaults.argbColor);
     if (argbColor < 0 || argbColor > kLargestArgbColor) {
         argbColor = defaults.argbColor;
     }
-    const auto brushKindText = read::text(read::member(value, "brush_kind"));
+    const auto brushKindText = reader.text(reader.member(value, "brush_kind"));
     return ToolStyle::create(ToolStyle::Fields{
         .argbColor = argbColor,
         .thickness = realOr("thickness", defaults.thickness),
         .opacity = realOr("opacity", defaults.opacity),
-        .brushPresetId = read::text(read::member(value, "brush_preset_id")),
+        .brushPresetId = reader.text(reader.member(value, "brush_preset_id")),
         .brushKind = brushKindFromName(brushKindText.value_or("")),
         .startTaper = realOr("start_taper", defaults.startTaper),
         .endTaper = realOr("end_taper", defaults.endTaper),
@@ -172,22 +172,22 @@ BoardItemPtr readItem(const Json& value) {
     if (!value.is_object()) {
         return nullptr;
     }
-    auto kindName = read::text(read::member(value, "type"));
+    auto kindName = reader.text(reader.member(value, "type"));
     if (!kindName) {
-        kindName = read::text(read::member(value, "kind"));
+        kindName = reader.text(reader.member(value, "kind"));
     }
-    auto id = read::text(read::member(value, "id"));
-    const auto createdAt = read::time(read::member(value, "created_at"));
-    const auto toolName = read::text(read::member(value, "tool"));
+    auto id = reader.text(reader.member(value, "id"));
+    const auto createdAt = reader.time(reader.member(value, "created_at"));
+    const auto toolName = reader.text(reader.member(value, "tool"));
     const auto tool = toolName ? toolKindFromName(*toolName) : std::nullopt;
     if (!kindName || !id || !createdAt || !tool) {
         return nullptr;
     }
-    auto style = readStyle(read::member(value, "style"));
-    const double opacity = read::real(read::member(value, "opacity")).value_or(1.0);
+    auto style = readStyle(reader.member(value, "style"));
+    const double opacity = reader.real(reader.member(value, "opacity")).value_or(1.0);
 
     if (*kindName == kStrokeType) {
-        const Json& samplesValue = read::member(value, "samples");
+        const Json& samplesValue = reader.member(value, "samples");
         if (!samplesValue.is_array()) {
             return nullptr;
         }
@@ -204,10 +204,10 @@ BoardItemPtr readItem(const Json& value) {
                                                   std::move(style), opacity, std::move(samples));
     }
     if (*kindName == kShapeType) {
-        const auto shapeName = read::text(read::member(value, "shape_kind"));
+        const auto shapeName = reader.text(reader.member(value, "shape_kind"));
         const auto shapeKind = shapeName ? shapeKindFromName(*shapeName) : std::nullopt;
-        const auto start = readPoint(read::member(value, "start"));
-        const auto end = readPoint(read::member(value, "end"));
+        const auto start = readPoint(reader.member(value, "start"));
+        const auto end = readPoint(reader.member(value, "end"));
         if (!shapeKind || !start || !end) {
             return nullptr;
         }
@@ -215,9 +215,9 @@ BoardItemPtr readItem(const Json& value) {
             std::move(*id), *createdAt, *tool, std::move(style), opacity, *shapeKind, *start, *end);
     }
     if (*kindName == kTextAnnotationType || *kindName == kTextType) {
-        const auto anchor = readPoint(read::member(value, "anchor"));
-        auto text = read::text(read::member(value, "text"));
-        const auto fontSize = read::real(read::member(value, "font_size"));
+        const auto anchor = readPoint(reader.member(value, "anchor"));
+        auto text = reader.text(reader.member(value, "text"));
+        const auto fontSize = reader.real(reader.member(value, "font_size"));
         if (!anchor || !text || !fontSize) {
             return nullptr;
         }
@@ -226,9 +226,9 @@ BoardItemPtr readItem(const Json& value) {
                                                           std::move(*text), *fontSize);
     }
     if (*kindName == kNumberedMarkerType) {
-        const auto center = readPoint(read::member(value, "center"));
-        const auto number = read::integer(read::member(value, "number"));
-        const auto radius = read::real(read::member(value, "radius"));
+        const auto center = readPoint(reader.member(value, "center"));
+        const auto number = reader.integer(reader.member(value, "number"));
+        const auto radius = reader.real(reader.member(value, "radius"));
         if (!center || !number || !radius) {
             return nullptr;
         }
@@ -257,7 +257,7 @@ Json BoardSessionCodec::toJsonMap(const BoardSession& session) {
 
 BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
     const bool hasVersion = map.is_object() && map.contains("schema_version");
-    const auto version = read::integer(read::member(map, "schema_version"));
+    const auto version = reader.integer(reader.member(map, "schema_version"));
     if (hasVersion && !version) {
         return BoardSessionDecodeResult::failed("Session schema_version must be an integer.");
     }
@@ -266,7 +266,7 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
             "Session schema_version " + std::to_string(*version) +
             " is newer than supported version " + std::to_string(kSchemaVersion) + ".");
     }
-    const Json& itemValues = read::member(map, "items");
+    const Json& itemValues = reader.member(map, "items");
     if (!itemValues.is_array()) {
         return BoardSessionDecodeResult::failed("Session items must be a list.");
     }
@@ -288,8 +288,8 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
         items.push_back(std::move(item));
     }
 
-    const auto backgroundName = read::text(read::member(map, "background_mode"));
-    const auto toolName = read::text(read::member(map, "current_tool"));
+    const auto backgroundName = reader.text(reader.member(map, "background_mode"));
+    const auto toolName = reader.text(reader.member(map, "current_tool"));
     BoardSessionChanges content;
     content.backgroundMode =
         (backgroundName ? boardBackgroundModeFromName(*backgroundName) : std::nullopt)
@@ -300,6 +300,10 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
     const auto status = version && *version == kSchemaVersion ? BoardSessionDecodeStatus::decoded
                                                               : BoardSessionDecodeStatus::migrated;
     return BoardSessionDecodeResult::decoded(status, BoardSession::newBoard()->copyWith(content));
+}
+
+std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(const Json& value) {
+    return readSample(value);
 }
 
 }  // namespace corvane

@@ -1,26 +1,18 @@
 #include "workflow/FileBoardSessionStore.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <exception>
-#include <limits>
 #include <string>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include "json/JsonDocument.h"
+#include "storage/StagedFileWrite.h"
+#include "toolkit/text/WhiteSpace.h"
 #include "workflow/BoardSessionCodec.h"
-#include "workflow/JsonDocument.h"
-#include "workflow/RegularFileRead.h"
 #include "workflow/SessionFileName.h"
-#include "workflow/StagedFileWrite.h"
-#include "workflow/WhiteSpace.h"
 
 namespace corvane {
 
@@ -32,17 +24,12 @@ BoardSessionStoreFailure writeFailure(std::string message) {
     return {Code::writeFailed, std::move(message)};
 }
 
-std::string errorText(int error) {
-    return std::generic_category().message(error);
-}
-
-std::optional<BoardSessionStoreFailure> createFolder(const std::filesystem::path& folder) {
+std::optional<BoardSessionStoreFailure> createFolder(FileSystem& fileSystem,
+                                                     const std::filesystem::path& folder) {
     if (folder.empty()) {
         return std::nullopt;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    if (const std::error_code error = fileSystem.createFolders(folder)) {
         return writeFailure("Cannot create folder " + folder.string() + ": " + error.message());
     }
     return std::nullopt;
@@ -50,7 +37,7 @@ std::optional<BoardSessionStoreFailure> createFolder(const std::filesystem::path
 
 std::optional<BoardSessionStoreFailure> writeJson(const std::filesystem::path& file,
                                                   const JsonDocument::Json& value,
-                                                  StagedWriteFileSystem& fileSystem) {
+                                                  FileSystem& fileSystem) {
     const StagedWriteResult written =
         writeFileWithStaging(file, JsonDocument::encode(value), fileSystem);
     if (!written.succeeded()) {
@@ -59,40 +46,11 @@ std::optional<BoardSessionStoreFailure> writeJson(const std::filesystem::path& f
     return std::nullopt;
 }
 
-Instant modificationTime(const struct stat& status) {
-    std::int64_t micros = 0;
-    if (__builtin_mul_overflow(static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                               std::int64_t{1'000'000}, &micros) ||
-        __builtin_add_overflow(micros, static_cast<std::int64_t>(status.st_mtim.tv_nsec / 1000),
-                               &micros)) {
-        micros = status.st_mtim.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
-                                           : std::numeric_limits<std::int64_t>::max();
-    }
-    return instantFromEpochMicros(micros);
-}
-
-class DirectoryHandle {
-  public:
-    explicit DirectoryHandle(DIR* directory) : directory_(directory) {}
-    ~DirectoryHandle() {
-        if (directory_ != nullptr) {
-            ::closedir(directory_);
-        }
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-
-    DIR* get() const { return directory_; }
-
-  private:
-    DIR* directory_;
-};
-
 }  // namespace
 
 FileBoardSessionStore::FileBoardSessionStore(std::filesystem::path directory,
                                              std::filesystem::path recentIndexFile, Clock clock,
-                                             StagedWriteFileSystem& fileSystem)
+                                             FileSystem& fileSystem)
     : directory_(std::move(directory)),
       recentIndexFile_(std::move(recentIndexFile)),
       clock_(std::move(clock)),
@@ -115,7 +73,7 @@ BoardSessionSaveResult FileBoardSessionStore::save(const BoardSession& session,
 
     std::optional<BoardSessionStoreFailure> indexFailure;
     try {
-        const std::string_view trimmed = trimWhiteSpace(title);
+        const std::string_view trimmed = toolkit::trimWhiteSpace(title);
         indexFailure = recordInIndex(RecentSessionEntry(
             std::to_string(epochMicros(now)),
             trimmed.empty() ? std::string(SessionFileName::kUntitled) : std::string(trimmed),
@@ -128,7 +86,7 @@ BoardSessionSaveResult FileBoardSessionStore::save(const BoardSession& session,
 
 std::optional<BoardSessionStoreFailure> FileBoardSessionStore::writeSessionFile(
     const BoardSession& session, const std::filesystem::path& file) const {
-    if (auto failure = createFolder(directory_)) {
+    if (auto failure = createFolder(*fileSystem_, directory_)) {
         return failure;
     }
     const JsonDocument::Json map = BoardSessionCodec::toJsonMap(session);
@@ -143,7 +101,7 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::writeSessionFile(
 std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
     RecentSessionEntry entry) const {
     const RecentSessionIndex updated = readRecentIndex().addOrUpdate(std::move(entry));
-    if (auto failure = createFolder(recentIndexFile_.parent_path())) {
+    if (auto failure = createFolder(*fileSystem_, recentIndexFile_.parent_path())) {
         return failure;
     }
     return writeJson(recentIndexFile_, updated.toJsonMap(), *fileSystem_);
@@ -151,7 +109,8 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
 
 RecentSessionIndex FileBoardSessionStore::readRecentIndex() const {
     try {
-        const RegularFileRead read = readRegularFile(recentIndexFile_, kMaxIndexFileBytes);
+        const RegularFileRead read =
+            fileSystem_->readRegularFile(recentIndexFile_, kMaxIndexFileBytes);
         if (read.status != RegularFileRead::Status::read) {
             return {};
         }
@@ -167,7 +126,7 @@ RecentSessionIndex FileBoardSessionStore::readRecentIndex() const {
 
 BoardSessionLoadResult FileBoardSessionStore::load(const std::filesystem::path& file) const {
     try {
-        RegularFileRead read = readRegularFile(file, kMaxSessionFileBytes);
+        RegularFileRead read = fileSystem_->readRegularFile(file, kMaxSessionFileBytes);
         if (read.status == RegularFileRead::Status::missing) {
             return BoardSessionLoadResult::failed(
                 {Code::fileMissing, "Session file does not exist."});
@@ -205,20 +164,17 @@ BoardSessionLoadResult FileBoardSessionStore::load(const std::filesystem::path& 
 }
 
 RecentSessionsResult FileBoardSessionStore::recentSessions() const {
-    const auto listingFailure = [this](int error) {
-        return RecentSessionsResult::failed(
-            {Code::readFailed, "Cannot list " + directory_.string() + ": " + errorText(error)});
-    };
     try {
         RecentSessionIndex index = readRecentIndex();
 
-        const DirectoryHandle folder(::opendir(directory_.c_str()));
-        if (folder.get() == nullptr) {
-            const int error = errno;
-            if (error == ENOENT) {
-                return RecentSessionsResult::listed(std::move(index));
-            }
-            return listingFailure(error);
+        const FolderListing folder = fileSystem_->listFolder(directory_);
+        if (folder.error == std::errc::no_such_file_or_directory) {
+            return RecentSessionsResult::listed(std::move(index));
+        }
+        if (folder.error) {
+            return RecentSessionsResult::failed(
+                {Code::readFailed,
+                 "Cannot list " + directory_.string() + ": " + folder.error.message()});
         }
 
         // Where the index holds one path several times, the last (oldest) entry wins.
@@ -228,37 +184,21 @@ RecentSessionsResult FileBoardSessionStore::recentSessions() const {
         }
 
         std::vector<RecentSessionEntry> listed;
-        const int folderFd = ::dirfd(folder.get());
-        while (true) {
-            errno = 0;
-            const dirent* found = ::readdir(folder.get());
-            if (found == nullptr) {
-                if (errno != 0) {
-                    return listingFailure(errno);
-                }
-                break;
-            }
-            const std::string_view name = found->d_name;
-            if (!SessionFileName::hasSessionSuffix(name)) {
+        for (const FolderEntry& found : folder.entries) {
+            if (!SessionFileName::hasSessionSuffix(found.name)) {
                 continue;
             }
-            const std::filesystem::path path = directory_ / name;
+            const std::filesystem::path path = directory_ / found.name;
             if (path == recentIndexFile_) {
                 continue;
             }
-            // Examined relative to the folder already opened and without following a link,
-            // so that nothing outside the folder is ever reached.
-            struct stat status {};
-            if (::fstatat(folderFd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                const int error = errno;
-                if (error == ENOENT) {
-                    continue;  // removed while we were listing
-                }
+            if (found.status.error) {
                 return RecentSessionsResult::failed(
                     {Code::readFailed,
-                     "Cannot examine " + path.string() + ": " + errorText(error)});
+                     "Cannot examine " + path.string() + ": " + found.status.error.message()});
             }
-            if (!S_ISREG(status.st_mode)) {
+            // Links and other entries are never followed out of the folder.
+            if (found.status.kind != FileKind::regularFile) {
                 continue;
             }
             std::string pathText = path.string();
@@ -268,7 +208,7 @@ RecentSessionsResult FileBoardSessionStore::recentSessions() const {
                                     std::move(pathText), entry->second->savedAt());
             } else {
                 std::string title = SessionFileName::titleFromPath(pathText);
-                listed.emplace_back(pathText, std::move(title), pathText, modificationTime(status));
+                listed.emplace_back(pathText, std::move(title), pathText, found.status.modified);
             }
         }
         // Equal save times list in path order, whatever order the folder gives.

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "board/BoardSession.h"
+#include "storage/PosixFileSystem.h"
 #include "time/Clock.h"
 #include "workflow/BoardSessionStoreResult.h"
 #include "workflow/RecentSessionIndex.h"
-#include "workflow/StagedWriteFileSystem.h"
 
 namespace corvane {
 
@@ -28,10 +28,9 @@ class FileBoardSessionStore {
 
     // `directory` is the sessions folder and `recentIndexFile` the index (normally
     // directory / kRecentIndexFileName); both are given by the caller, never taken from the
-    // environment here. `fileSystem` serves the staged writes.
-    FileBoardSessionStore(
-        std::filesystem::path directory, std::filesystem::path recentIndexFile, Clock clock,
-        StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance());
+    // environment here. Every file operation goes through `fileSystem`.
+    FileBoardSessionStore(std::filesystem::path directory, std::filesystem::path recentIndexFile,
+                          Clock clock, FileSystem& fileSystem = PosixFileSystem::instance());
 
     const std::filesystem::path& directory() const { return directory_; }
     const std::filesystem::path& recentIndexFile() const { return recentIndexFile_; }
@@ -62,7 +61,7 @@ class FileBoardSessionStore {
     std::filesystem::path directory_;
     std::filesystem::path recentIndexFile_;
     Clock clock_;
-    StagedWriteFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace corvane

@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "storage/StagedFileWrite.h"
 #include "workflow/SettingsFileCodec.h"
-#include "workflow/StagedFileWrite.h"
 
 namespace corvane {
 
 FileBoardSettingsStore::FileBoardSettingsStore(std::filesystem::path file,
                                                std::shared_ptr<DiagnosticLogger> logger,
-                                               Clock clock, SettingsFileSystem& fileSystem)
+                                               Clock clock, FileSystem& fileSystem)
     : file_(std::move(file)),
       logger_(std::move(logger)),
       clock_(std::move(clock)),
@@ -31,26 +31,29 @@ SettingsLoadResult FileBoardSettingsStore::loadNow() {
         return SettingsLoadResult{SettingsLoadStatus::failure, BoardSettings(), std::move(failure)};
     };
     try {
-        // A folder where the file should be is no settings file either.
-        const auto entry = fileSystem_->entryAt(file_);
-        if (entry == SettingsFileSystem::Entry::missing ||
-            entry == SettingsFileSystem::Entry::folder) {
+        // A folder where the file should be is no settings file either, and neither is a path
+        // that cannot be examined.
+        const FileStatus entry = fileSystem_->status(file_, Links::follow);
+        if (entry.error || !entry.exists() || entry.kind == FileKind::folder) {
             return {SettingsLoadStatus::defaultsUsed, BoardSettings(), std::nullopt};
         }
-        if (entry != SettingsFileSystem::Entry::file) {
+        if (entry.kind != FileKind::regularFile) {
             return fail({SettingsFailureCode::readFailed,
                          "Settings path '" + file_.string() + "' is not a regular file."});
         }
-        auto read = fileSystem_->readAll(file_, kMaxFileBytes);
-        if (read.tooLarge) {
+        RegularFileRead read = fileSystem_->readRegularFile(file_, kMaxFileBytes);
+        if (read.status == RegularFileRead::Status::tooLarge) {
             return fail({SettingsFailureCode::readFailed,
                          "Settings file '" + file_.string() + "' is larger than " +
                              std::to_string(kMaxFileBytes) + " bytes."});
         }
-        if (read.error) {
-            return fail(
-                {SettingsFailureCode::readFailed,
-                 "Cannot read settings file '" + file_.string() + "': " + read.error.message()});
+        if (read.status != RegularFileRead::Status::read) {
+            const std::error_code error =
+                read.status == RegularFileRead::Status::missing
+                    ? std::make_error_code(std::errc::no_such_file_or_directory)
+                    : read.error;
+            return fail({SettingsFailureCode::readFailed,
+                         "Cannot read settings file '" + file_.string() + "': " + error.message()});
         }
         auto decoded = SettingsFileCodec::decode(read.bytes);
         if (auto* failure = std::get_if<SettingsFailure>(&decoded)) {
@@ -81,8 +84,8 @@ SettingsSaveResult FileBoardSettingsStore::saveNow(const BoardSettings& settings
         if (auto* failure = std::get_if<SettingsFailure>(&encoded)) {
             return fail(std::move(*failure));
         }
-        const auto written = writeFileWithStaging(file_, std::get<std::string>(encoded),
-                                                  fileSystem_->stagedWrites());
+        const auto written =
+            writeFileWithStaging(file_, std::get<std::string>(encoded), *fileSystem_);
         if (!written.succeeded()) {
             return fail({SettingsFailureCode::writeFailed, written.error()->message});
         }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/diagnostics/DiagnosticLogger.h"
+#include "storage/PosixFileSystem.h"
 #include "time/Clock.h"
-#include "workflow/SettingsFileSystem.h"
 #include "workflow/SettingsStore.h"
 
 namespace corvane {
@@ -24,7 +24,7 @@ class FileBoardSettingsStore final : public SettingsStore {
 
     FileBoardSettingsStore(std::filesystem::path file, std::shared_ptr<DiagnosticLogger> logger,
                            Clock clock = systemClock(),
-                           SettingsFileSystem& fileSystem = PosixSettingsFileSystem::instance());
+                           FileSystem& fileSystem = PosixFileSystem::instance());
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -40,7 +40,7 @@ class FileBoardSettingsStore final : public SettingsStore {
     std::filesystem::path file_;
     std::shared_ptr<DiagnosticLogger> logger_;
     Clock clock_;
-    SettingsFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace corvane

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
-#include "workflow/LenientJson.h"
 
 namespace corvane {
 
@@ -56,17 +56,17 @@ nlohmann::ordered_json RecentSessionIndex::toJsonMap() const {
 }
 
 RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json& map) {
-    namespace read = lenient_json;
-    const auto& values = read::member(map, "entries");
+    constexpr const LenientJsonReader& reader = kSessionFileReader;
+    const auto& values = reader.member(map, "entries");
     std::vector<RecentSessionEntry> entries;
     if (!values.is_array()) {
         return RecentSessionIndex(std::move(entries));
     }
     for (const auto& value : values) {
-        auto id = read::text(read::member(value, "id"));
-        auto title = read::text(read::member(value, "title"));
-        auto path = read::text(read::member(value, "path"));
-        const auto savedAt = read::time(read::member(value, "saved_at"));
+        auto id = reader.text(reader.member(value, "id"));
+        auto title = reader.text(reader.member(value, "title"));
+        auto path = reader.text(reader.member(value, "path"));
+        const auto savedAt = reader.time(reader.member(value, "saved_at"));
         if (id && title && path && savedAt) {
             entries.emplace_back(std::move(*id), std::move(*title), std::move(*path), *savedAt);
         }

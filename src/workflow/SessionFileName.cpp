@@ -2,7 +2,7 @@
 
 #include "time/IsoTime.h"
 #include "toolkit/text/Utf8.h"
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -24,7 +24,7 @@ bool isForbiddenInName(char32_t codePoint) {
             break;
     }
     const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-    return control && !isWhiteSpace(codePoint);
+    return control && !toolkit::isWhiteSpace(codePoint);
 }
 
 // Every run of decoding steps for which `inRun` holds becomes one `replacement`.
@@ -62,7 +62,9 @@ std::string replaceForbiddenRuns(std::string_view text) {
 std::string collapseWhiteSpace(std::string_view text) {
     return replaceRuns(
         text,
-        [](const toolkit::Utf8Step& step) { return step.valid && isWhiteSpace(step.codePoint); },
+        [](const toolkit::Utf8Step& step) {
+            return step.valid && toolkit::isWhiteSpace(step.codePoint);
+        },
         ' ');
 }
 
@@ -91,14 +93,14 @@ bool endsWithStamp(std::string_view text) {
 }  // namespace
 
 std::string SessionFileName::sanitizeTitle(std::string_view title) {
-    const std::string_view trimmed = trimWhiteSpace(title);
+    const std::string_view trimmed = toolkit::trimWhiteSpace(title);
     if (trimmed.empty()) {
         return std::string(kUntitled);
     }
     const std::string replaced = replaceForbiddenRuns(trimmed);
     const std::string collapsed = collapseWhiteSpace(replaced);
-    const std::string_view result =
-        trimWhiteSpace(toolkit::utf8Prefix(trimWhiteSpace(collapsed), kMaxTitleBytes));
+    const std::string_view result = toolkit::trimWhiteSpace(
+        toolkit::utf8Prefix(toolkit::trimWhiteSpace(collapsed), kMaxTitleBytes));
     return result.empty() ? std::string(kUntitled) : std::string(result);
 }
 
@@ -118,7 +120,7 @@ std::string SessionFileName::titleFromPath(std::string_view path) {
     if (endsWithStamp(name)) {
         name.remove_suffix(17);
     }
-    const std::string_view title = trimWhiteSpace(name);
+    const std::string_view title = toolkit::trimWhiteSpace(name);
     return title.empty() ? std::string(kUntitled) : std::string(title);
 }
 

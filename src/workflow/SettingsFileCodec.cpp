@@ -1,7 +1,7 @@
 #include "workflow/SettingsFileCodec.h"
 
+#include "json/JsonDocument.h"
 #include "toolkit/text/Utf8.h"
-#include "workflow/JsonDocument.h"
 
 namespace corvane {
 namespace {

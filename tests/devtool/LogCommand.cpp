@@ -12,12 +12,12 @@
 #include "app/diagnostics/BackgroundLogFileWorker.h"
 #include "app/diagnostics/DiagnosticLogStack.h"
 #include "app/diagnostics/LogProfileResolver.h"
-#include "app/diagnostics/PosixLogFileOperations.h"
 #include "devtool/ArgumentParser.h"
 #include "devtool/Commands.h"
 #include "devtool/DevtoolClock.h"
 #include "devtool/DevtoolEventLoop.h"
-#include "workflow/JsonDocument.h"
+#include "json/JsonDocument.h"
+#include "storage/PosixFileSystem.h"
 
 namespace corvane::devtool {
 namespace {
@@ -119,7 +119,7 @@ int runLog(CommandContext& context) {
         LogProfileResolver::resolve(parsed.values("--arg"), context.environment);
     auto stack =
         DiagnosticLogStack::create(resolution, withoutTrailingSlashes(*dir),
-                                   {&loop.executor(), std::make_shared<PosixLogFileOperations>(),
+                                   {&loop.executor(), std::make_shared<PosixFileSystem>(),
                                     std::make_shared<BackgroundLogFileWorker>(loop.executor()),
                                     clock, LogTextRedaction::fromEnvironment(context.environment)});
     for (long long i = 0; i < count; ++i) {

@@ -8,7 +8,7 @@
 #include <QImage>
 
 #include "devtool/DevtoolProcess.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

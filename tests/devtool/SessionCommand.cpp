@@ -8,10 +8,10 @@
 #include "devtool/ArgumentParser.h"
 #include "devtool/Commands.h"
 #include "devtool/DevtoolClock.h"
+#include "json/JsonDocument.h"
 #include "time/IsoTime.h"
 #include "workflow/BoardSessionCodec.h"
 #include "workflow/FileBoardSessionStore.h"
-#include "workflow/JsonDocument.h"
 
 namespace corvane::devtool {
 namespace {

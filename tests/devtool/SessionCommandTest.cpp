@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devtool/DevtoolProcess.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "devtool/DevtoolProcess.h"
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

@@ -5,20 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "native/MacOSNativeApplicationLifecycleService.h"
-#include "native/MacOSNativeDisplayTopologyService.h"
-#include "native/MacOSNativeOverlayCompositorService.h"
-#include "native/MacOSNativeOverlayInteractionService.h"
-#include "native/MacOSNativeOverlayWindowService.h"
-#include "native/MacOSNativePointerModeService.h"
-#include "native/MacOSNativeRecordingService.h"
+#include "native/MacOSNativeServices.h"
 #include "native/support/ChannelContract.h"
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"
@@ -36,21 +32,12 @@ using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
 using Json = ChannelContract::Json;
+using testing::expectMatches;
 using Outcome = toolkit::Future<std::optional<NativeServiceFailure>>;
 
-// Every service of the bridge on one App endpoint.
-struct Bridge {
-    explicit Bridge(toolkit::BinaryMessenger& app) : client(app), recording(client, app) {}
+constexpr NativeInputFeatureFlag kNativeInputOn{true, NativeInputFeatureFlag::kEnvironmentSource};
 
-    MacOSNativeClient client;
-    MacOSNativeOverlayWindowService overlayWindow{client};
-    MacOSNativePointerModeService pointerMode{client};
-    MacOSNativeOverlayInteractionService overlayInteraction{client};
-    MacOSNativeApplicationLifecycleService applicationLifecycle{client};
-    MacOSNativeOverlayCompositorService overlayCompositor{client};
-    MacOSNativeDisplayTopologyService displayTopology{client};
-    MacOSNativeRecordingService recording;
-};
+using Bridge = MacOSNativeServices;
 
 template <class T>
 Outcome failureOf(const toolkit::Future<PlatformCallResult<T>>& result) {
@@ -73,147 +60,94 @@ std::vector<Driver> drivers() {
     return {
         {"MacOSNativeOverlayWindowService.configure",
          [](Bridge& b) {
-             return failureOf(b.overlayWindow.configure({true, false, true, false}));
+             return failureOf(b.overlayWindow().configure({true, false, true, false}));
          },
          {"configureOverlay"}},
         {"MacOSNativeOverlayWindowService.setBounds",
          [](Bridge& b) {
-             return failureOf(b.overlayWindow.setBounds({0, 0, 800, 600}));
+             return failureOf(b.overlayWindow().setBounds({0, 0, 800, 600}));
          },
          {"setOverlayBounds"}},
         {"MacOSNativePointerModeService.setEnabled",
-         [](Bridge& b) { return failureOf(b.pointerMode.setEnabled(true)); },
+         [](Bridge& b) { return failureOf(b.pointerMode().setEnabled(true)); },
          {"setClickThrough"}},
         {"MacOSNativeOverlayInteractionService.setInteractiveRegions",
          [](Bridge& b) {
              return failureOf(
-                 b.overlayInteraction.setInteractiveRegions({{0, 0, 10, 10}, {5, 5, 6, 6}}, 2.0));
+                 b.overlayInteraction().setInteractiveRegions({{0, 0, 10, 10}, {5, 5, 6, 6}}, 2.0));
          },
          {"setInteractiveRegions"}},
         {"MacOSNativeApplicationLifecycleService.requestTextInputFocus",
-         [](Bridge& b) { return failureOf(b.applicationLifecycle.requestTextInputFocus()); },
+         [](Bridge& b) { return failureOf(b.applicationLifecycle().requestTextInputFocus()); },
          {"requestTextInputFocus"}},
         {"MacOSNativeOverlayCompositorService.getCapabilities",
-         [](Bridge& b) { return failureOf(b.overlayCompositor.getCapabilities()); },
+         [](Bridge& b) { return failureOf(b.overlayCompositor().getCapabilities()); },
          {"currentWindowState"}},
         {"MacOSNativeOverlayCompositorService.initialize",
          [](Bridge& b) {
-             return failureOf(b.overlayCompositor.initialize({"screen-1", {0, 0, 800, 600}, 1.0}));
+             return failureOf(
+                 b.overlayCompositor().initialize({"screen-1", {0, 0, 800, 600}, 1.0}));
          },
          {"setOverlayBounds", "configureOverlay", "initializeNativeInkRenderTarget"}},
         {"MacOSNativeOverlayCompositorService.resize",
          [](Bridge& b) {
-             return failureOf(b.overlayCompositor.resize({"screen-2", {0, 0, 1024, 768}, 2.0}));
+             return failureOf(b.overlayCompositor().resize({"screen-2", {0, 0, 1024, 768}, 2.0}));
          },
          {"resizeNativeInkRenderTarget"}},
         {"MacOSNativeOverlayCompositorService.setVisible",
-         [](Bridge& b) { return failureOf(b.overlayCompositor.setVisible(false)); },
+         [](Bridge& b) { return failureOf(b.overlayCompositor().setVisible(false)); },
          {"setNativeInkRenderTargetVisible"}},
         {"MacOSNativeOverlayCompositorService.submitFrame",
          [](Bridge& b) {
              return failureOf(
-                 b.overlayCompositor.submitFrame({3, {std::make_shared<FrameCommand>()}}));
+                 b.overlayCompositor().submitFrame({3, {std::make_shared<FrameCommand>()}}));
          },
          {"submitNativeInkFrame"}},
         {"MacOSNativeOverlayCompositorService.clear",
-         [](Bridge& b) { return failureOf(b.overlayCompositor.clear()); },
+         [](Bridge& b) { return failureOf(b.overlayCompositor().clear()); },
          {"clearNativeInkRenderTarget"}},
         {"MacOSNativeOverlayCompositorService.setPointerPassthrough",
          [](Bridge& b) {
-             return failureOf(b.overlayCompositor.setPointerPassthrough({true, {{1, 2, 3, 4}}}));
+             return failureOf(b.overlayCompositor().setPointerPassthrough({true, {{1, 2, 3, 4}}}));
          },
          {"setInteractiveRegions", "setClickThrough", "currentNativeInkRenderTargetState"}},
         {"MacOSNativeOverlayCompositorService.setAlwaysOnTop",
-         [](Bridge& b) { return failureOf(b.overlayCompositor.setAlwaysOnTop()); },
+         [](Bridge& b) { return failureOf(b.overlayCompositor().setAlwaysOnTop()); },
          {"setAlwaysOnTop", "currentNativeInkRenderTargetState"}},
         {"MacOSNativeDisplayTopologyService.getDisplays",
-         [](Bridge& b) { return failureOf(b.displayTopology.getDisplays()); },
+         [](Bridge& b) { return failureOf(b.displayTopology().getDisplays()); },
          {"getDisplayTopology"}},
         {"MacOSNativeRecordingService.getCapabilities",
-         [](Bridge& b) { return failureOf(b.recording.getCapabilities()); },
+         [](Bridge& b) { return failureOf(b.recording().getCapabilities()); },
          {"getRecordingCapabilities"}},
         {"MacOSNativeRecordingService.permissionState",
-         [](Bridge& b) { return failureOf(b.recording.permissionState()); },
+         [](Bridge& b) { return failureOf(b.recording().permissionState()); },
          {"getRecordingPermissionState"}},
         {"MacOSNativeRecordingService.availableBytesForOutputPath",
-         [](Bridge& b) { return failureOf(b.recording.availableBytesForOutputPath("/m/a.mp4")); },
+         [](Bridge& b) { return failureOf(b.recording().availableBytesForOutputPath("/m/a.mp4")); },
          {"getRecordingAvailableBytes"}},
         {"MacOSNativeRecordingService.start",
          [](Bridge& b) {
-             return failureOf(b.recording.start(RecordingConfig::fromVideoProfile(
+             return failureOf(b.recording().start(RecordingConfig::fromVideoProfile(
                  RecordingVideoProfile{}, "/m/a.mp4", RecordingTarget{"screen-1"}, true, false)));
          },
          {"startRecording"}},
         {"MacOSNativeRecordingService.stop",
-         [](Bridge& b) { return failureOf(b.recording.stop()); },
+         [](Bridge& b) { return failureOf(b.recording().stop()); },
          {"stopRecording"}},
+        {"MacOSNativeHotkeyService.registerBinding",
+         [](Bridge& b) {
+             return failureOf(b.hotkeys().registerBinding(
+                 HotkeyBinding("Z", {HotkeyModifier::control}), HotkeyAction::undo));
+         },
+         {"registerGlobalHotkey"}},
+        {"MacOSNativeHotkeyService.unregisterBinding",
+         [](Bridge& b) {
+             return failureOf(
+                 b.hotkeys().unregisterBinding(HotkeyBinding("Z", {HotkeyModifier::control})));
+         },
+         {"unregisterGlobalHotkey"}},
     };
-}
-
-std::string kindOf(const Value& value) {
-    switch (value.kind()) {
-        case Value::Kind::kNull:
-            return "null";
-        case Value::Kind::kBool:
-            return "bool";
-        case Value::Kind::kInt:
-            return "int";
-        case Value::Kind::kDouble:
-            return "double";
-        case Value::Kind::kString:
-            return "string";
-        case Value::Kind::kBytes:
-            return "bytes";
-        case Value::Kind::kList:
-            return "list";
-        case Value::Kind::kMap:
-            return "map";
-    }
-    return "?";
-}
-
-// The fields of a contract entry: its own "fields", or those of its named shape.
-const Json& fieldsOf(const Json& spec) {
-    static const Json kNone = Json::array();
-    if (spec.contains("fields")) {
-        return spec.at("fields");
-    }
-    if (spec.contains("shape")) {
-        return ChannelContract::get().shape(spec.at("shape").get<std::string>());
-    }
-    return kNone;
-}
-
-// Checks that `value` is of the entry's kind, and recursively its keys (all of them, in order)
-// and its elements.
-void expectMatches(const Value& value, const Json& spec, const std::string& where) {
-    const std::string kind = spec.at("kind").get<std::string>();
-    if (kind == "any") {
-        return;
-    }
-    ASSERT_EQ(kindOf(value), kind) << where << ": " << value;
-    if (const Map* map = value.asMap()) {
-        std::vector<std::string> keys;
-        for (const auto& [key, unused] : *map) {
-            keys.push_back(key);
-        }
-        std::vector<std::string> expected;
-        for (const Json& field : fieldsOf(spec)) {
-            expected.push_back(field.at("key").get<std::string>());
-        }
-        if (!expected.empty() || spec.contains("fields") || spec.contains("shape")) {
-            ASSERT_EQ(keys, expected) << where;
-        }
-        for (const Json& field : fieldsOf(spec)) {
-            const std::string key = field.at("key").get<std::string>();
-            expectMatches(map->get(key), field, where + "." + key);
-        }
-    }
-    if (const List* list = value.asList(); list != nullptr && spec.contains("elements")) {
-        for (const Value& element : *list) {
-            expectMatches(element, spec.at("elements"), where + "[]");
-        }
-    }
 }
 
 void expectArguments(const HostCall& call, const Json& method) {
@@ -223,45 +157,6 @@ void expectArguments(const HostCall& call, const Json& method) {
         return;
     }
     expectMatches(call.arguments, Json{{"kind", "map"}, {"fields", arguments}}, call.method);
-}
-
-// A value of the entry's kind and shape, as the host would answer it.
-Value example(const Json& spec) {
-    if (spec.is_null()) {
-        return Value();
-    }
-    if (spec.contains("value")) {
-        const Json& fixed = spec.at("value");
-        if (fixed.is_boolean()) {
-            return fixed.get<bool>();
-        }
-    }
-    const std::string kind = spec.at("kind").get<std::string>();
-    if (kind == "bool") {
-        return true;
-    }
-    if (kind == "int") {
-        return 1;
-    }
-    if (kind == "double") {
-        return 1.0;
-    }
-    if (kind == "string") {
-        const Json& words = spec.contains("words") ? spec.at("words") : Json();
-        return words.is_array() && !words.empty() ? Value(words.front().get<std::string>())
-                                                  : Value("screen-1");
-    }
-    if (kind == "list") {
-        return List{example(spec.at("elements"))};
-    }
-    if (kind == "map") {
-        Map map;
-        for (const Json& field : fieldsOf(spec)) {
-            map.set(field.at("key").get<std::string>(), example(field));
-        }
-        return map;
-    }
-    return Value();
 }
 
 class MacOSNativeContractTest : public ::testing::Test {
@@ -278,10 +173,10 @@ TEST_F(MacOSNativeContractTest, OperationsSendTheMethodsArgumentsAndKindsOfTheCo
         host.answer(
             method.at("method").get<std::string>(),
             HostAnswer::success(
-                example(method.at("value")),
+                contract.example(method.at("value")),
                 capabilities.empty() ? "supported" : capabilities.front().get<std::string>()));
     }
-    Bridge bridge(link.app());
+    Bridge bridge(link.app(), kNativeInputOn);
     for (const Driver& driver : drivers()) {
         host.clearCalls();
         const auto failure = testing::settle(executor, driver.run(bridge));
@@ -300,7 +195,7 @@ TEST_F(MacOSNativeContractTest, OperationsSendTheMethodsArgumentsAndKindsOfTheCo
 }
 
 TEST_F(MacOSNativeContractTest, WithoutAHostEveryOperationIsUnsupportedUnderItsServiceWord) {
-    Bridge bridge(link.app());
+    Bridge bridge(link.app(), kNativeInputOn);
     for (const Driver& driver : drivers()) {
         const auto failure = testing::settle(executor, driver.run(bridge));
         ASSERT_TRUE(failure && failure->has_value()) << driver.caller;
@@ -314,24 +209,69 @@ TEST_F(MacOSNativeContractTest, WithoutAHostEveryOperationIsUnsupportedUnderItsS
     }
 }
 
-TEST_F(MacOSNativeContractTest, WithoutAHostStreamsEndInAnErrorWithoutACrash) {
-    Bridge bridge(link.app());
-    int errors = 0;
-    const auto subscription = bridge.recording.status().listen(
-        [](const RecordingStatus&) { ADD_FAILURE() << "no host sends a status"; },
-        [&errors](std::exception_ptr error) {
-            EXPECT_THROW(std::rethrow_exception(error), toolkit::NotImplementedException);
-            ++errors;
-        });
+TEST_F(MacOSNativeContractTest, EveryCallerOfTheContractIsDriven) {
+    std::set<std::string> listed;
+    for (const Json& method : contract.document().at("methods")) {
+        for (const Json& caller : method.at("callers")) {
+            listed.insert(caller.get<std::string>());
+        }
+    }
+    std::set<std::string> driven;
+    for (const Driver& driver : drivers()) {
+        driven.insert(driver.caller);
+    }
+    EXPECT_EQ(listed, driven);
+}
+
+TEST_F(MacOSNativeContractTest, KeyEventSubscriptionsFollowTheContract) {
+    testing::FakeNativeHost host(link.host());
+    Bridge bridge(link.app(), kNativeInputOn);
+    auto subscription = bridge.hotkeys().events().listen([](const HotkeyEvent&) {});
     executor.runUntilIdle();
-    EXPECT_EQ(errors, 1);
+    subscription.cancel();
+    executor.runUntilIdle();
+    const Json& keyEvents = contract.document().at("keyEvents");
+    ASSERT_EQ(host.calls().size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const HostCall& call = host.calls()[i];
+        const Json& method = keyEvents.at("methods").at(i);
+        EXPECT_EQ(call.channel, keyEvents.at("channel").get<std::string>());
+        EXPECT_EQ(call.method, method.at("method").get<std::string>());
+        expectArguments(call, method);
+    }
+    EXPECT_EQ(host.calls()[0].arguments, host.calls()[1].arguments);
+}
+
+TEST_F(MacOSNativeContractTest, WithoutAHostStreamsEndInAnErrorWithoutACrash) {
+    Bridge bridge(link.app(), kNativeInputOn);
+    std::vector<std::string> seen;
+    const auto recordError = [&seen](const std::string& stream) {
+        return [&seen, stream](std::exception_ptr error) {
+            EXPECT_THROW(std::rethrow_exception(error), toolkit::NotImplementedException);
+            seen.push_back(stream);
+        };
+    };
+    const auto status =
+        bridge.recording().status().listen([](const RecordingStatus&) {}, recordError("status"));
+    const auto samples =
+        bridge.input().inkSamples().listen([](const InkInputSample&) {}, recordError("samples"));
+    const auto cancellations = bridge.input().cancellations().listen([](const InputCancelEvent&) {},
+                                                                     recordError("cancellations"));
+    // Key observation ends quietly: the hotkey stream reports no error of its own.
+    const auto keys =
+        bridge.hotkeys().events().listen([](const HotkeyEvent&) {}, recordError("keys"));
+    executor.runUntilIdle();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"cancellations", "samples", "status"}));
 }
 
 TEST_F(MacOSNativeContractTest, BuildingTheServicesSendsNothing) {
     testing::FakeNativeHost host(link.host());
-    Bridge bridge(link.app());
+    Bridge bridge(link.app(), kNativeInputOn);
     executor.runUntilIdle();
     EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(host.systemEvents().listenCount(), 0);
+    EXPECT_EQ(host.recordingEvents().listenCount(), 0);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <QImage>
 
 #include "RenderingTestItems.h"
-#include "workflow/ScratchFolder.h"
+#include "support/FakeFileSystem.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {
@@ -229,35 +230,20 @@ TEST(BoardPngExportServiceTest, DamagedValuesPaintWithoutHarm) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
-// Makes the final rename fail, as a full or read-only volume would.
-class FailingRenameFileSystem final : public StagedWriteFileSystem {
-  public:
-    Created createExclusive(const std::filesystem::path& path) override {
-        return PosixStagedWriteFileSystem::instance().createExclusive(path);
-    }
-    std::error_code rename(const std::filesystem::path&, const std::filesystem::path&) override {
-        return std::make_error_code(std::errc::no_space_on_device);
-    }
-    std::error_code remove(const std::filesystem::path& path) override {
-        return PosixStagedWriteFileSystem::instance().remove(path);
-    }
-    bool exists(const std::filesystem::path& path) override {
-        return PosixStagedWriteFileSystem::instance().exists(path);
-    }
-};
-
 TEST(BoardPngExportServiceTest, AFailedWriteKeepsTheOldFile) {
-    ScratchFolder folder;
-    testing::writeText(folder / "board.png", "old export");
-    FailingRenameFileSystem fileSystem;
+    // The final rename fails, as on a full or read-only volume.
+    testing::FakeFileSystem fileSystem;
+    fileSystem.folders.insert("/exports");
+    fileSystem.files["/exports/board.png"] = "old export";
+    fileSystem.failWhen("rename", "", std::errc::no_space_on_device);
     const BoardPngExportService service([] { return atMillis(0); }, fileSystem);
     const BoardExportResult result =
-        service.exportCurrentBoard(*rectangleBoard(), configFor(folder / "board.png"));
+        service.exportCurrentBoard(*rectangleBoard(), configFor("/exports/board.png"));
     expectFailure(result, BoardExportFailureCode::writeFailed);
     EXPECT_NE(result.failure()->message().find("Failed to write board export: "),
               std::string::npos);
-    EXPECT_EQ(testing::readText(folder / "board.png"), "old export");
-    EXPECT_EQ(folder.entries(), (std::set<std::string>{"board.png"}));
+    EXPECT_EQ(fileSystem.files.at("/exports/board.png"), "old export");
+    EXPECT_EQ(fileSystem.pathsUnder("/exports"), (std::set<std::string>{"/exports/board.png"}));
 }
 
 }  // namespace

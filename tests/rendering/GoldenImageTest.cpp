@@ -15,8 +15,8 @@
 
 #include "RenderingTestItems.h"
 #include "rendering/BoardPngExportService.h"
+#include "support/ScratchFolder.h"
 #include "workflow/FileBoardSessionStore.h"
-#include "workflow/ScratchFolder.h"
 
 #ifndef CORVANE_RENDERING_GOLDEN_DIR
 #error "CORVANE_RENDERING_GOLDEN_DIR must name tests/rendering/golden"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
-#include "workflow/JsonDocument.h"
+#include "json/JsonDocument.h"
 
 namespace corvane {
 namespace {

@@ -11,15 +11,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ScratchFolder.h"
 #include "SessionTestSupport.h"
+#include "json/JsonDocument.h"
+#include "support/FakeFileSystem.h"
+#include "support/ScratchFolder.h"
 #include "workflow/BoardSessionCodec.h"
-#include "workflow/JsonDocument.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeFileSystem;
 using testing::localTime;
 using testing::markerOf;
 using testing::readText;
@@ -28,32 +30,11 @@ using testing::sessionWith;
 using testing::strokeOf;
 using testing::writeText;
 
-// Fails the rename of every staged write whose target has the given file name.
-class RenameRefusingFileSystem final : public StagedWriteFileSystem {
-  public:
-    explicit RenameRefusingFileSystem(std::string refusedName) : refused_(std::move(refusedName)) {}
-
-    Created createExclusive(const fs::path& path) override { return real().createExclusive(path); }
-    std::error_code rename(const fs::path& from, const fs::path& to) override {
-        if (to.filename() == refused_) {
-            return std::make_error_code(std::errc::no_space_on_device);
-        }
-        return real().rename(from, to);
-    }
-    std::error_code remove(const fs::path& path) override { return real().remove(path); }
-    bool exists(const fs::path& path) override { return real().exists(path); }
-
-  private:
-    static StagedWriteFileSystem& real() { return PosixStagedWriteFileSystem::instance(); }
-    std::string refused_;
-};
-
 class FileBoardSessionStoreTest : public ::testing::Test {
   protected:
-    FileBoardSessionStore store(
-        StagedWriteFileSystem& fileSystem = PosixStagedWriteFileSystem::instance()) {
-        return FileBoardSessionStore(
-            folder, folder / "recent-sessions.json", [this] { return now; }, fileSystem);
+    FileBoardSessionStore store() {
+        return FileBoardSessionStore(folder, folder / "recent-sessions.json",
+                                     [this] { return now; });
     }
 
     std::vector<std::string> sessionFilesOnDisk() const {
@@ -248,19 +229,21 @@ TEST_F(FileBoardSessionStoreTest, AFolderThatIsAFileFailsSaveAndListingAsValues)
 }
 
 TEST_F(FileBoardSessionStoreTest, AnIndexThatCannotBeWrittenLeavesTheSaveSaved) {
-    RenameRefusingFileSystem refusing("recent-sessions.json");
-    const BoardSessionSaveResult result = store(refusing).save(*board, "plan");
+    FakeFileSystem refusing;
+    refusing.failWhen("rename", "/sessions/recent-sessions.json", std::errc::no_space_on_device);
+    const FileBoardSessionStore onFake(
+        "/sessions", "/sessions/recent-sessions.json", [this] { return now; }, refusing);
+    const BoardSessionSaveResult result = onFake.save(*board, "plan");
 
     ASSERT_EQ(result.status(), BoardSessionSaveStatus::saved);
     EXPECT_FALSE(result.failure().has_value());
     ASSERT_TRUE(result.indexFailure().has_value());
     EXPECT_EQ(result.indexFailure()->code(), BoardSessionStoreFailureCode::writeFailed);
     EXPECT_NE(result.indexFailure()->message().find("No space left on device"), std::string::npos);
-    EXPECT_TRUE(fs::is_regular_file(result.file()));
+    EXPECT_TRUE(refusing.files.contains(result.file()));
     // No index and no temporary file left behind; the list still finds the session.
-    EXPECT_EQ(sessionFilesOnDisk(),
-              (std::vector<std::string>{fs::path(result.file()).filename().string()}));
-    EXPECT_EQ(store().recentSessions().index().entries().at(0).title(), "plan");
+    EXPECT_EQ(refusing.pathsUnder("/sessions"), std::set<std::string>{result.file()});
+    EXPECT_EQ(onFake.recentSessions().index().entries().at(0).title(), "plan");
 }
 
 TEST_F(FileBoardSessionStoreTest, ANumberThatIsNotFiniteIsRefusedInsteadOfWrittenAsNull) {

@@ -5,13 +5,15 @@
 #include <limits>
 
 #include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "support/FakeFileSystem.h"
+#include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"
-#include "workflow/ScratchFolder.h"
 #include "workflow/SettingsFileCodec.h"
 
 namespace corvane {
 namespace {
 
+using testing::FakeFileSystem;
 using testing::readText;
 using testing::ScratchFolder;
 using testing::writeText;
@@ -19,65 +21,10 @@ using Json = nlohmann::ordered_json;
 
 const Instant kNow{std::chrono::seconds(1'750'000'000)};
 
-// The real file system with reads, folder creation or the staged write made to fail.
-class FaultyFileSystem final : public SettingsFileSystem {
-  public:
-    Entry entryAt(const std::filesystem::path& path) override { return real().entryAt(path); }
-    ReadResult readAll(const std::filesystem::path& path, std::size_t maxBytes) override {
-        if (failRead) {
-            return {"", std::make_error_code(std::errc::io_error), false};
-        }
-        return real().readAll(path, maxBytes);
-    }
-    std::error_code createFolders(const std::filesystem::path& path) override {
-        if (failFolders) {
-            return std::make_error_code(std::errc::read_only_file_system);
-        }
-        return real().createFolders(path);
-    }
-    StagedWriteFileSystem& stagedWrites() override { return staged_; }
-
-    bool failRead = false;
-    bool failFolders = false;
-    bool failRename = false;
-
-  private:
-    class Staged final : public StagedWriteFileSystem {
-      public:
-        explicit Staged(FaultyFileSystem& owner) : owner_(owner) {}
-        Created createExclusive(const std::filesystem::path& path) override {
-            return realStaged().createExclusive(path);
-        }
-        std::error_code rename(const std::filesystem::path& from,
-                               const std::filesystem::path& to) override {
-            if (owner_.failRename) {
-                return std::make_error_code(std::errc::no_space_on_device);
-            }
-            return realStaged().rename(from, to);
-        }
-        std::error_code remove(const std::filesystem::path& path) override {
-            return realStaged().remove(path);
-        }
-        bool exists(const std::filesystem::path& path) override {
-            return realStaged().exists(path);
-        }
-
-      private:
-        static StagedWriteFileSystem& realStaged() {
-            return PosixStagedWriteFileSystem::instance();
-        }
-        FaultyFileSystem& owner_;
-    };
-
-    static SettingsFileSystem& real() { return PosixSettingsFileSystem::instance(); }
-    Staged staged_{*this};
-};
-
 class FileBoardSettingsStoreTest : public ::testing::Test {
   protected:
-    FileBoardSettingsStore makeStore(
-        const std::filesystem::path& file,
-        SettingsFileSystem& fileSystem = PosixSettingsFileSystem::instance()) {
+    FileBoardSettingsStore makeStore(const std::filesystem::path& file,
+                                     FileSystem& fileSystem = PosixFileSystem::instance()) {
         return FileBoardSettingsStore(file, history, fixedClock(kNow), fileSystem);
     }
 
@@ -179,17 +126,19 @@ TEST_F(FileBoardSettingsStoreTest, BadFilesFailWithDefaultsAnEventAndTheFileUnto
 }
 
 TEST_F(FileBoardSettingsStoreTest, UnreadableAndOversizedFilesFailAsReadFailed) {
-    const auto file = folder / "settings.json";
-    writeText(file, "{}");
-    FaultyFileSystem faulty;
-    faulty.failRead = true;
-    auto unreadable = makeStore(file, faulty);
+    FakeFileSystem faulty;
+    faulty.folders.insert("/settings");
+    faulty.files["/settings/settings.json"] = "{}";
+    faulty.failWhen("readRegularFile", "/settings/settings.json");
+    auto unreadable = makeStore("/settings/settings.json", faulty);
     const auto result = load(unreadable);
     EXPECT_EQ(result.status, SettingsLoadStatus::failure);
     EXPECT_EQ(result.failure->code, SettingsFailureCode::readFailed);
     EXPECT_NE(result.failure->message.find(std::error_code(EIO, std::generic_category()).message()),
               std::string::npos);
 
+    const auto file = folder / "settings.json";
+    writeText(file, "{}");
     std::filesystem::resize_file(file, FileBoardSettingsStore::kMaxFileBytes + 1);
     auto store = makeStore(file);
     const auto large = load(store);
@@ -233,14 +182,17 @@ TEST_F(FileBoardSettingsStoreTest, FailedSavesLeaveThePreviousFileAndRecordAnEve
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder scratch;
-        const auto file = scratch / "settings.json";
-        writeText(file, "{\"previous\": true}");
+        FakeFileSystem faulty;
+        faulty.folders.insert("/settings");
+        faulty.files["/settings/settings.json"] = "{\"previous\": true}";
+        if (c.failFolders) {
+            faulty.failWhen("createFolders", "/settings", std::errc::read_only_file_system);
+        }
+        if (c.failRename) {
+            faulty.failWhen("rename", "", std::errc::no_space_on_device);
+        }
         history = std::make_shared<InMemoryDiagnosticLogger>(100);
-        FaultyFileSystem faulty;
-        faulty.failFolders = c.failFolders;
-        faulty.failRename = c.failRename;
-        auto store = makeStore(file, faulty);
+        auto store = makeStore("/settings/settings.json", faulty);
 
         const auto result = save(store, c.settings);
 
@@ -248,8 +200,8 @@ TEST_F(FileBoardSettingsStoreTest, FailedSavesLeaveThePreviousFileAndRecordAnEve
         ASSERT_TRUE(result.failure);
         EXPECT_EQ(result.failure->code, SettingsFailureCode::writeFailed);
         expectOneFailureEvent(FileBoardSettingsStore::kSaveFailedEvent, *result.failure);
-        EXPECT_EQ(readText(file), "{\"previous\": true}");
-        EXPECT_EQ(scratch.entries(), std::set<std::string>{"settings.json"});
+        EXPECT_EQ(faulty.files.at("/settings/settings.json"), "{\"previous\": true}");
+        EXPECT_EQ(faulty.pathsUnder("/settings"), std::set<std::string>{"/settings/settings.json"});
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "workflow/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {

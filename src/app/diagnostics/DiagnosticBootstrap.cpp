@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/diagnostics/BackgroundLogFileWorker.h"
-#include "app/diagnostics/PosixLogFileOperations.h"
-#include "workflow/WhiteSpace.h"
+#include "storage/PosixFileSystem.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane {
 
@@ -12,7 +12,7 @@ namespace {
 
 std::string snapshotPath(const ProcessEnvironment& environment, const std::string& logsFolder) {
     if (const auto configured = environment.value(DiagnosticBootstrap::kSnapshotPathVariable)) {
-        const auto trimmed = trimWhiteSpace(*configured);
+        const auto trimmed = toolkit::trimWhiteSpace(*configured);
         if (!trimmed.empty()) {
             return std::string(trimmed);
         }
@@ -32,7 +32,7 @@ std::vector<std::string> destinations(const ProcessEnvironment& environment) {
 }  // namespace
 
 DiagnosticBootstrap::Services DiagnosticBootstrap::systemServices(toolkit::Executor& executor) {
-    return {&executor, std::make_shared<PosixLogFileOperations>(),
+    return {&executor, std::make_shared<PosixFileSystem>(),
             std::make_shared<BackgroundLogFileWorker>(executor), systemClock()};
 }
 

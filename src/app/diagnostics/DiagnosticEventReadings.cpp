@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "toolkit/text/AsciiText.h"
-#include "workflow/WhiteSpace.h"
+#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane::diagnostic_readings {
 
@@ -33,7 +33,7 @@ std::optional<std::int64_t> truncated(double value) {
 }
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
-    text = trimWhiteSpace(text);
+    text = toolkit::trimWhiteSpace(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {

@@ -9,10 +9,10 @@
 
 #include "app/diagnostics/DiagnosticLogger.h"
 #include "app/diagnostics/LogFileAppender.h"
-#include "app/diagnostics/LogFileOperations.h"
 #include "app/diagnostics/LogFileWorker.h"
 #include "app/diagnostics/LogLineEncoder.h"
 #include "app/diagnostics/LogTextRedaction.h"
+#include "storage/FileSystem.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Timer.h"
@@ -38,7 +38,7 @@ class FileDiagnosticLogSink final : public DiagnosticLogger,
     // What the sink takes from the outside world; tests pass fakes.
     struct Services {
         toolkit::Executor* executor;
-        std::shared_ptr<LogFileOperations> files;
+        std::shared_ptr<FileSystem> files;
         std::shared_ptr<LogFileWorker> worker;
         Clock clock = systemClock();
         LogTextRedaction redaction = {};

@@ -6,7 +6,7 @@
 namespace corvane {
 
 LogFileAppender::LogFileAppender(std::string path, std::uint64_t maxBytes, int maxFiles,
-                                 std::shared_ptr<LogFileOperations> files)
+                                 std::shared_ptr<FileSystem> files)
     : path_(std::move(path)), rotation_(path_, maxBytes, maxFiles), files_(std::move(files)) {}
 
 LogWriteResult LogFileAppender::appendBatch(std::string_view text) const {
@@ -18,7 +18,7 @@ LogWriteResult LogFileAppender::appendBatch(std::string_view text) const {
     }
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!folder.empty()) {
-        if (const auto error = files_->createDirectories(folder)) {
+        if (const auto error = files_->createFolders(folder)) {
             return FileOperationError{"create folder", folder, error};
         }
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/diagnostics/LogFileOperations.h"
 #include "app/diagnostics/LogFileRotation.h"
+#include "storage/FileSystem.h"
 
 namespace corvane {
 
@@ -19,7 +19,7 @@ using LogWriteResult = std::optional<FileOperationError>;
 class LogFileAppender {
   public:
     LogFileAppender(std::string path, std::uint64_t maxBytes, int maxFiles,
-                    std::shared_ptr<LogFileOperations> files);
+                    std::shared_ptr<FileSystem> files);
 
     // A failed rotation or append loses this batch only; the next one tries again.
     LogWriteResult appendBatch(std::string_view text) const;
@@ -29,7 +29,7 @@ class LogFileAppender {
   private:
     std::string path_;
     LogFileRotation rotation_;
-    std::shared_ptr<LogFileOperations> files_;
+    std::shared_ptr<FileSystem> files_;
 };
 
 }  // namespace corvane

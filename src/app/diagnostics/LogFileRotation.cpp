@@ -25,15 +25,15 @@ std::string LogFileRotation::numbered(int n) const {
     return path_ + "." + std::to_string(n);
 }
 
-LogRotationResult LogFileRotation::rotateIfNeeded(LogFileOperations& files) const {
+LogRotationResult LogFileRotation::rotateIfNeeded(FileSystem& files) const {
     if (maxFiles_ <= 1) {
         return {LogRotationStatus::notNeeded, std::nullopt};
     }
-    const PathProbe active = files.probe(path_);
+    const FileStatus active = files.status(path_, Links::follow);
     if (active.error) {
         return {LogRotationStatus::failed, FileOperationError{"stat", path_, active.error}};
     }
-    if (!active.exists || active.size < maxBytes_) {
+    if (!active.exists() || active.size < maxBytes_) {
         return {LogRotationStatus::notNeeded, std::nullopt};
     }
 
@@ -44,23 +44,23 @@ LogRotationResult LogFileRotation::rotateIfNeeded(LogFileOperations& files) cons
             (void)files.rename(move->movedTo, move->formerPath);
         }
         if (temporaryFolder) {
-            (void)files.removeEmptyDirectory(*temporaryFolder);
+            (void)files.removeEmptyFolder(*temporaryFolder);
         }
         return LogRotationResult{LogRotationStatus::failed, std::move(error)};
     };
 
     const std::string oldest = numbered(maxFiles_);
-    const PathProbe oldestProbe = files.probe(oldest);
-    if (oldestProbe.error) {
-        return undo({"stat", oldest, oldestProbe.error});
+    const FileStatus oldestStatus = files.status(oldest, Links::follow);
+    if (oldestStatus.error) {
+        return undo({"stat", oldest, oldestStatus.error});
     }
-    if (oldestProbe.exists) {
+    if (oldestStatus.exists()) {
         const std::string parent = parentFolder(path_);
-        CreatedDirectory created = files.createUniqueDirectory(parent, kTemporaryFolderPrefix);
+        const CreatedFolder created = files.createUniqueFolder(parent, kTemporaryFolderPrefix);
         if (created.error) {
             return undo({"create folder in", parent.empty() ? "." : parent, created.error});
         }
-        temporaryFolder = created.path;
+        temporaryFolder = created.path.string();
         const std::string aside = *temporaryFolder + "/" + kOldestName;
         if (const auto error = files.rename(oldest, aside)) {
             return undo({"rename", oldest, error});
@@ -69,11 +69,11 @@ LogRotationResult LogFileRotation::rotateIfNeeded(LogFileOperations& files) cons
     }
     for (int n = maxFiles_ - 1; n >= 1; --n) {
         const std::string from = numbered(n);
-        const PathProbe probe = files.probe(from);
-        if (probe.error) {
-            return undo({"stat", from, probe.error});
+        const FileStatus fromStatus = files.status(from, Links::follow);
+        if (fromStatus.error) {
+            return undo({"stat", from, fromStatus.error});
         }
-        if (!probe.exists) {
+        if (!fromStatus.exists()) {
             continue;
         }
         const std::string to = numbered(n + 1);
@@ -92,7 +92,7 @@ LogRotationResult LogFileRotation::rotateIfNeeded(LogFileOperations& files) cons
             return {LogRotationStatus::rotatedWithLeftover,
                     FileOperationError{"delete", aside, error}};
         }
-        if (const auto error = files.removeEmptyDirectory(*temporaryFolder)) {
+        if (const auto error = files.removeEmptyFolder(*temporaryFolder)) {
             return {LogRotationStatus::rotatedWithLeftover,
                     FileOperationError{"delete folder", *temporaryFolder, error}};
         }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/diagnostics/LogFileOperations.h"
+#include "storage/FileSystem.h"
 
 namespace corvane {
 
@@ -33,7 +33,7 @@ class LogFileRotation {
 
     LogFileRotation(std::string path, std::uint64_t maxBytes, int maxFiles);
 
-    LogRotationResult rotateIfNeeded(LogFileOperations& files) const;
+    LogRotationResult rotateIfNeeded(FileSystem& files) const;
 
   private:
     std::string numbered(int n) const;

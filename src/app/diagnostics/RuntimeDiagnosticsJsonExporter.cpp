@@ -35,10 +35,9 @@ std::string parentFolder(const std::string& path) {
 }
 
 // Blocking; runs on the file worker.
-LogWriteResult writeWholeFile(LogFileOperations& files, const std::string& path,
-                              const std::string& text) {
+LogWriteResult writeWholeFile(FileSystem& files, const std::string& path, const std::string& text) {
     if (const auto folder = parentFolder(path); !folder.empty()) {
-        if (const auto error = files.createDirectories(folder)) {
+        if (const auto error = files.createFolders(folder)) {
             return FileOperationError{"create folder", folder, error};
         }
     }
@@ -74,7 +73,7 @@ DiagnosticEvent RuntimeDiagnosticsExportResult::toDiagnosticEvent(Instant time) 
 }
 
 RuntimeDiagnosticsJsonExporter::RuntimeDiagnosticsJsonExporter(
-    std::shared_ptr<LogFileOperations> files, std::shared_ptr<LogFileWorker> worker,
+    std::shared_ptr<FileSystem> files, std::shared_ptr<LogFileWorker> worker,
     toolkit::Executor& executor)
     : files_(std::move(files)), worker_(std::move(worker)), executor_(&executor) {}
 

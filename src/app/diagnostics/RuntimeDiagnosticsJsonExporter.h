@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/diagnostics/DiagnosticEvent.h"
-#include "app/diagnostics/LogFileOperations.h"
 #include "app/diagnostics/LogFileWorker.h"
+#include "storage/FileSystem.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
 
@@ -37,7 +37,7 @@ struct RuntimeDiagnosticsExportResult {
 // screen, audio, stroke or credential data. The file work runs on the diagnostics' file worker.
 class RuntimeDiagnosticsJsonExporter {
   public:
-    RuntimeDiagnosticsJsonExporter(std::shared_ptr<LogFileOperations> files,
+    RuntimeDiagnosticsJsonExporter(std::shared_ptr<FileSystem> files,
                                    std::shared_ptr<LogFileWorker> worker,
                                    toolkit::Executor& executor);
 
@@ -54,7 +54,7 @@ class RuntimeDiagnosticsJsonExporter {
                                                                   const std::string& path) const;
 
   private:
-    std::shared_ptr<LogFileOperations> files_;
+    std::shared_ptr<FileSystem> files_;
     std::shared_ptr<LogFileWorker> worker_;
     toolkit::Executor* executor_;
 };

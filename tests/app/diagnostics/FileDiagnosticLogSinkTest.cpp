@@ -8,8 +8,8 @@
 
 #include "app/diagnostics/DiagnosticErrors.h"
 #include "app/diagnostics/LogSinkHarness.h"
-#include "app/diagnostics/PosixLogFileOperations.h"
-#include "workflow/ScratchFolder.h"
+#include "storage/PosixFileSystem.h"
+#include "support/ScratchFolder.h"
 
 namespace corvane {
 namespace {
@@ -168,7 +168,7 @@ TEST(FileDiagnosticLogSinkTest, RotatesRealFilesAtTheReleaseLimit) {
 
     LogSinkHarness harness;
     auto services = harness.services();
-    services.files = std::make_shared<PosixLogFileOperations>();
+    services.files = std::make_shared<PosixFileSystem>();
     auto sink = FileDiagnosticLogSink::create(active, 1048576, 2, services);
     sink->record(named("after.rotation"));
     sink->flush();

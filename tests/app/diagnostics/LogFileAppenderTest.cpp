@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/FakeLogFileOperations.h"
+#include "support/FakeFileSystem.h"
 
 namespace corvane {
 namespace {
 
 using ::testing::Contains;
-using testing::FakeLogFileOperations;
+using testing::FakeFileSystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -30,7 +30,7 @@ struct LogsFolder {
         }
     }
 
-    std::shared_ptr<FakeLogFileOperations> files = std::make_shared<FakeLogFileOperations>();
+    std::shared_ptr<FakeFileSystem> files = std::make_shared<FakeFileSystem>();
     LogFileAppender appender;
 };
 
@@ -63,7 +63,7 @@ TEST(LogFileAppenderTest, WithOnlyTheActiveFileItBecomesTheFirstWithoutATemporar
     EXPECT_EQ(logs.files->files.at(kFirst), std::string(kLimit, 'a'));
     EXPECT_EQ(logs.files->files.at(kActive), "batch\n");
     EXPECT_FALSE(logs.files->files.contains(kSecond));
-    EXPECT_THAT(logs.files->calls, Not(Contains("createUniqueDirectory /logs")));
+    EXPECT_THAT(logs.files->calls, Not(Contains("createUniqueFolder /logs")));
 }
 
 TEST(LogFileAppenderTest, AFailedRotationPutsEveryMovedFileBackAndLosesTheBatch) {
@@ -76,8 +76,8 @@ TEST(LogFileAppenderTest, AFailedRotationPutsEveryMovedFileBackAndLosesTheBatch)
         {"renaming the active file", "rename", kActive},
         {"shifting the first file", "rename", kFirst},
         {"moving the oldest aside", "rename", kSecond},
-        {"making the temporary folder", "createUniqueDirectory", "/logs"},
-        {"examining a numbered file", "probe", kFirst},
+        {"making the temporary folder", "createUniqueFolder", "/logs"},
+        {"examining a numbered file", "status", kFirst},
     };
     for (const auto& c : cases) {
         LogsFolder logs(kLimit);
@@ -129,7 +129,7 @@ TEST(LogFileAppenderTest, KeepsMoreNumberedFilesForLargerProfilesAndNoneForOne) 
 }
 
 TEST(LogFileAppenderTest, CreatesTheMissingFolderAndReportsAFailedAppend) {
-    auto files = std::make_shared<FakeLogFileOperations>();
+    auto files = std::make_shared<FakeFileSystem>();
     const LogFileAppender appender("/support/deep/logs/a.log", kLimit, 2, files);
     EXPECT_EQ(appender.appendBatch("x\n"), std::nullopt);
     EXPECT_EQ(files->files.at("/support/deep/logs/a.log"), "x\n");

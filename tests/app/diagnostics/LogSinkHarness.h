@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/diagnostics/FakeLogFileOperations.h"
 #include "app/diagnostics/FileDiagnosticLogSink.h"
 #include "app/diagnostics/InlineLogFileWorker.h"
+#include "support/FakeFileSystem.h"
 #include "toolkit/async/ManualExecutor.h"
 
 namespace corvane::testing {
@@ -16,7 +16,7 @@ inline constexpr const char* kLogPath = "/logs/corvane-release.log";
 // as posted jobs, and a clock the test sets.
 struct LogSinkHarness {
     toolkit::ManualExecutor executor;
-    std::shared_ptr<FakeLogFileOperations> files = std::make_shared<FakeLogFileOperations>();
+    std::shared_ptr<FakeFileSystem> files = std::make_shared<FakeFileSystem>();
     std::shared_ptr<InlineLogFileWorker> worker = std::make_shared<InlineLogFileWorker>(executor);
     Instant now{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{13} +
                 std::chrono::minutes{5} + std::chrono::seconds{9} +

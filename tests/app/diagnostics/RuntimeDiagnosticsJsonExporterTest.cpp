@@ -80,7 +80,7 @@ TEST(RuntimeDiagnosticsJsonExporterTest, AFailedWriteLeavesNoFileAndSaysWhy) {
 
 TEST(RuntimeDiagnosticsJsonExporterTest, AFolderThatCannotBeMadeFailsTheWrite) {
     ExporterHarness harness;
-    harness.files->failWhen("createDirectories", "/home/p/logs", std::errc::read_only_file_system);
+    harness.files->failWhen("createFolders", "/home/p/logs", std::errc::read_only_file_system);
     const auto result = harness.write({{"schemaVersion", 1}});
     EXPECT_EQ(result.status, Status::failed);
     EXPECT_THAT(*result.reason, ::testing::HasSubstr("Read-only file system"));

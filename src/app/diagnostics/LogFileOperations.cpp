@@ -1,9 +1,0 @@
-#include "app/diagnostics/LogFileOperations.h"
-
-namespace corvane {
-
-std::string FileOperationError::message() const {
-    return operation + " " + path + ": " + code.message();
-}
-
-}  // namespace corvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "time/Instant.h"
+
+namespace corvane {
+
+// What a lenient reader takes beyond the plain JSON types. The files differ on purpose, and
+// changing a rule would change what existing files read as:
+//
+// | rule                                    | settings | sessions, index | brush preset |
+// |-----------------------------------------|----------|-----------------|--------------|
+// | integer beyond 64 bits (real or number) | nearest  | none            | nearest      |
+// | hexadecimal integer text ("0x1F")       | yes      | no              | yes          |
+// | "NaN", "Infinity" texts (signed)        | yes      | no              | no           |
+// | white space around number texts         | ASCII    | Unicode (1)     | ASCII        |
+// | the empty text                          | none     | a text          | none         |
+//
+// (1) as people type it: see toolkit/text/WhiteSpace.h.
+struct LenientJsonRules {
+    bool saturateIntegers;
+    bool hexadecimalIntegerTexts;
+    bool nonFiniteRealTexts;
+    bool unicodeWhiteSpace;
+    bool emptyTextIsAText;
+};
+
+inline constexpr LenientJsonRules kSettingsFileRules{true, true, true, false, false};
+inline constexpr LenientJsonRules kSessionFileRules{false, false, false, true, true};
+inline constexpr LenientJsonRules kBrushPresetRules{true, true, false, false, false};
+
+// Reads values of a file written by hand or by an older writer: leniently about types, never
+// beyond what the model can hold. Every reader takes the value stored under a key (`member`
+// gives null for a missing key) and answers none when it cannot read it; the caller then takes
+// its default or refuses the item. Nothing here throws.
+class LenientJsonReader {
+  public:
+    using Json = nlohmann::ordered_json;
+
+    constexpr explicit LenientJsonReader(LenientJsonRules rules) : rules_(rules) {}
+
+    // The value under `key` of an object; null when the key is missing or `object` is no object.
+    static const Json& member(const Json& object, std::string_view key);
+
+    // An integer number unchanged; a real truncated toward zero; a text holding a whole number
+    // with an optional sign (see `integerFromText`). Not-a-number and infinity give none.
+    std::optional<std::int64_t> integer(const Json& value) const;
+    // Any number; a text holding a decimal real (see `realFromText`).
+    std::optional<double> real(const Json& value) const;
+    // A boolean; a text is true exactly when it reads "true" in any letter case.
+    std::optional<bool> boolean(const Json& value) const;
+    // A text.
+    std::optional<std::string> text(const Json& value) const;
+    // A list, each element read as a real with 0.0 for what is unreadable.
+    std::optional<std::vector<double>> realList(const Json& value) const;
+    // A text holding an ISO 8601 date and time (see parseIsoTime).
+    std::optional<Instant> time(const Json& value) const;
+
+    // A whole number with an optional sign, white space around it allowed; it must fit 64 bits.
+    std::optional<std::int64_t> integerFromText(std::string_view text) const;
+    // A decimal number ("1", "-2.5", ".5", "3.", "1e-3"), read the same in every locale, white
+    // space around it allowed; nothing beyond the range of a double.
+    std::optional<double> realFromText(std::string_view text) const;
+
+  private:
+    std::string_view trim(std::string_view text) const;
+
+    LenientJsonRules rules_;
+};
+
+inline constexpr LenientJsonReader kSettingsFileReader{kSettingsFileRules};
+inline constexpr LenientJsonReader kSessionFileReader{kSessionFileRules};
+inline constexpr LenientJsonReader kBrushPresetReader{kBrushPresetRules};
+
+}  // namespace corvane

@@ -1,0 +1,9 @@
+#include "storage/FileSystem.h"
+
+namespace corvane {
+
+std::string FileOperationError::message() const {
+    return operation + " " + path + ": " + code.message();
+}
+
+}  // namespace corvane

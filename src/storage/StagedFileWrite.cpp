@@ -1,0 +1,127 @@
+#include "storage/StagedFileWrite.h"
+
+#include <atomic>
+#include <utility>
+
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+// Shared by every staged write in the process; each name tried takes one number.
+std::atomic<std::uint64_t> nextNumber{0};
+
+// A folder in which every name is taken cannot exist in practice, but a file system that keeps
+// answering "exists" must not keep us looping.
+constexpr int kMaxCreateAttempts = 1000;
+
+std::string describe(std::string_view what, const std::filesystem::path& path,
+                     const std::error_code& code) {
+    std::string text(what);
+    text += " '";
+    text += path.string();
+    text += "': ";
+    text += code.message();
+    return text;
+}
+
+StagedWriteError makeError(StagedWriteStep step, const std::error_code& code, std::string message) {
+    return StagedWriteError{step, code, std::move(message)};
+}
+
+// Anything at all, a dangling link included, takes the name.
+bool exists(FileSystem& fileSystem, const std::filesystem::path& path) {
+    return fileSystem.status(path, Links::doNotFollow).exists();
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Writes, flushes and closes; the error of the first step that fails.
+std::optional<StagedWriteError> fill(WritableFile& file, const std::filesystem::path& path,
+                                     std::span<const std::uint8_t> bytes) {
+    if (auto code = file.write(bytes)) {
+        static_cast<void>(file.close());
+        return makeError(StagedWriteStep::write, code,
+                         describe("Cannot write temporary file", path, code));
+    }
+    if (auto code = file.flush()) {
+        static_cast<void>(file.close());
+        return makeError(StagedWriteStep::flush, code,
+                         describe("Cannot flush temporary file", path, code));
+    }
+    if (auto code = file.close()) {
+        return makeError(StagedWriteStep::close, code,
+                         describe("Cannot close temporary file", path, code));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path stagedWriteTemporaryPath(const std::filesystem::path& target,
+                                               std::uint64_t number) {
+    return folderOf(target) /
+           (".corvane-write-" + std::to_string(::getpid()) + "-" + std::to_string(number) + ".tmp");
+}
+
+std::uint64_t nextStagedWriteNumber() {
+    return nextNumber.load();
+}
+
+StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
+                                       std::span<const std::uint8_t> bytes,
+                                       FileSystem& fileSystem) {
+    std::filesystem::path temporary;
+    std::unique_ptr<WritableFile> file;
+    for (int attempt = 1;; ++attempt) {
+        temporary = stagedWriteTemporaryPath(target, nextNumber.fetch_add(1));
+        auto created = fileSystem.createExclusive(temporary);
+        if (created.file) {
+            file = std::move(created.file);
+            break;
+        }
+        // A taken name (a leftover of an earlier run, another write in flight) is skipped;
+        // anything else, such as a missing folder, is the caller's error.
+        if (!exists(fileSystem, temporary) || attempt >= kMaxCreateAttempts) {
+            return StagedWriteResult::failure(
+                makeError(StagedWriteStep::create, created.error,
+                          describe("Cannot create temporary file", temporary, created.error)));
+        }
+    }
+
+    std::optional<StagedWriteError> failure = fill(*file, temporary, bytes);
+    file.reset();
+    if (!failure) {
+        if (auto code = fileSystem.rename(temporary, target)) {
+            failure =
+                makeError(StagedWriteStep::rename, code,
+                          describe("Cannot move temporary file '" + temporary.string() + "' to",
+                                   target, code));
+        }
+    }
+    if (!failure) {
+        return StagedWriteResult::success();
+    }
+    if (exists(fileSystem, temporary)) {
+        if (auto code = fileSystem.removeFile(temporary)) {
+            // The deletion's error wins, but the cause of the failed write stays in the text.
+            return StagedWriteResult::failure(
+                makeError(StagedWriteStep::removeTemporary, code,
+                          describe("Cannot delete temporary file", temporary, code) +
+                              " (after: " + failure->message + ")"));
+        }
+    }
+    return StagedWriteResult::failure(std::move(*failure));
+}
+
+StagedWriteResult writeFileWithStaging(const std::filesystem::path& target, std::string_view bytes,
+                                       FileSystem& fileSystem) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return writeFileWithStaging(target, std::span<const std::uint8_t>(data, bytes.size()),
+                                fileSystem);
+}
+
+}  // namespace corvane

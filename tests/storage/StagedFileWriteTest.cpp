@@ -1,0 +1,151 @@
+#include "storage/StagedFileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "support/FakeFileSystem.h"
+#include "support/ScratchFolder.h"
+
+namespace corvane {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::readText;
+using testing::ScratchFolder;
+using testing::writeText;
+
+TEST(StagedFileWriteTest, WritesNewTargetAndReplacesExistingOneLeavingNoTemporaryFile) {
+    ScratchFolder folder;
+    const auto target = folder / "settings.json";
+
+    ASSERT_TRUE(writeFileWithStaging(target, std::string_view("first")).succeeded());
+    EXPECT_EQ(readText(target), "first");
+
+    const std::vector<std::uint8_t> second = {'s', 0, 'c', 0xFF};
+    ASSERT_TRUE(writeFileWithStaging(target, second).succeeded());
+    EXPECT_EQ(readText(target), std::string("s\0c\xFF", 4));
+
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"settings.json"});
+}
+
+TEST(StagedFileWriteTest, EmptyBytesGiveAnEmptyTarget) {
+    ScratchFolder folder;
+    const auto target = folder / "empty.json";
+    writeText(target, "old content");
+
+    ASSERT_TRUE(writeFileWithStaging(target, std::string_view()).succeeded());
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_EQ(std::filesystem::file_size(target), 0u);
+}
+
+TEST(StagedFileWriteTest, TemporaryNameIsHiddenBesideTheTargetWithProcessIdAndNumber) {
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(stagedWriteTemporaryPath("/data/x/settings.json", 7),
+              std::filesystem::path("/data/x/.corvane-write-" + pid + "-7.tmp"));
+    // A bare file name stages in the current folder.
+    EXPECT_EQ(stagedWriteTemporaryPath("settings.json", 0),
+              std::filesystem::path("./.corvane-write-" + pid + "-0.tmp"));
+}
+
+TEST(StagedFileWriteTest, NamesTakenByLeftoversAreSkippedAndLeftAlone) {
+    ScratchFolder folder;
+    const auto target = folder / "board.json";
+    const std::uint64_t next = nextStagedWriteNumber();
+    // A file and a folder occupy the next two names, as an earlier run with our id could leave.
+    const auto leftoverFile = stagedWriteTemporaryPath(target, next);
+    const auto leftoverFolder = stagedWriteTemporaryPath(target, next + 1);
+    writeText(leftoverFile, "leftover");
+    std::filesystem::create_directory(leftoverFolder);
+
+    ASSERT_TRUE(writeFileWithStaging(target, std::string_view("new")).succeeded());
+
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(readText(leftoverFile), "leftover");
+    EXPECT_TRUE(std::filesystem::is_directory(leftoverFolder));
+    EXPECT_EQ(folder.entries().size(), 3u);  // the target and the two leftovers, nothing else
+    EXPECT_EQ(nextStagedWriteNumber(), next + 3);
+}
+
+TEST(StagedFileWriteTest, MissingFolderFailsAtCreationWithoutCreatingAnything) {
+    ScratchFolder folder;
+    const auto target = folder / "missing" / "settings.json";
+
+    const auto result = writeFileWithStaging(target, std::string_view("x"));
+
+    ASSERT_FALSE(result.succeeded());
+    EXPECT_EQ(result.error()->step, StagedWriteStep::create);
+    EXPECT_EQ(result.error()->code, std::errc::no_such_file_or_directory);
+    EXPECT_NE(result.error()->message.find("missing"), std::string::npos);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(StagedFileWriteTest, FolderAsTargetFailsAtRenameAndStaysAsItWas) {
+    ScratchFolder folder;
+    const auto target = folder / "taken";
+    std::filesystem::create_directory(target);
+    writeText(target / "inside.txt", "keep");
+
+    const auto result = writeFileWithStaging(target, std::string_view("x"));
+
+    ASSERT_FALSE(result.succeeded());
+    EXPECT_EQ(result.error()->step, StagedWriteStep::rename);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(folder.entries(target), std::set<std::string>{"inside.txt"});
+    EXPECT_EQ(readText(target / "inside.txt"), "keep");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"taken"});
+}
+
+TEST(StagedFileWriteTest, AFailingStepLeavesTheTargetUnchangedAndNoTemporaryFile) {
+    const struct {
+        StagedWriteStep step;
+        const char* operation;
+        std::errc code;
+    } cases[] = {
+        {StagedWriteStep::create, "createExclusive", std::errc::permission_denied},
+        {StagedWriteStep::write, "write", std::errc::no_space_on_device},
+        {StagedWriteStep::flush, "flush", std::errc::io_error},
+        {StagedWriteStep::close, "close", std::errc::io_error},
+        {StagedWriteStep::rename, "rename", std::errc::cross_device_link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        FakeFileSystem fileSystem;
+        fileSystem.folders.insert("/data");
+        fileSystem.files["/data/settings.json"] = "previous settings";
+        fileSystem.failWhen(c.operation, "", c.code);
+
+        const auto result = writeFileWithStaging(
+            "/data/settings.json", std::string_view("replacement content"), fileSystem);
+
+        ASSERT_FALSE(result.succeeded());
+        EXPECT_EQ(result.error()->step, c.step);
+        EXPECT_EQ(result.error()->code, c.code);
+        EXPECT_EQ(fileSystem.files.at("/data/settings.json"), "previous settings");
+        EXPECT_EQ(fileSystem.pathsUnder("/data"), std::set<std::string>{"/data/settings.json"});
+    }
+}
+
+TEST(StagedFileWriteTest, AFailedCleanupReportsTheDeletionErrorAndKeepsTheCauseInItsText) {
+    FakeFileSystem fileSystem;
+    fileSystem.folders.insert("/data");
+    fileSystem.files["/data/settings.json"] = "previous";
+    fileSystem.failWhen("rename", "", std::errc::cross_device_link);
+    fileSystem.failWhen("removeFile", "", std::errc::device_or_resource_busy);
+
+    const auto result =
+        writeFileWithStaging("/data/settings.json", std::string_view("new"), fileSystem);
+
+    ASSERT_FALSE(result.succeeded());
+    EXPECT_EQ(result.error()->step, StagedWriteStep::removeTemporary);
+    EXPECT_EQ(result.error()->code, std::errc::device_or_resource_busy);
+    EXPECT_NE(result.error()->message.find("Cannot move"), std::string::npos);
+    EXPECT_EQ(fileSystem.files.at("/data/settings.json"), "previous");
+}
+
+}  // namespace
+}  // namespace corvane
