@@ -174,6 +174,8 @@ class BoardShellPage final : public QWidget {
     toolkit::Future<bool> hostSetBoardVisible(bool visible) const;
     toolkit::Future<bool> hostSetPointerModeEnabled(bool enabled) const;
     void clearTransientInputState();
+    // After the host refused a step: the gesture is dropped and the board suspended.
+    void suspendAfterRefusedHostStep();
     void prepareHiddenOverlayState();
     void dropDeferredPointerEvents();
     void onWindowMetricsChanged();

@@ -115,13 +115,7 @@ void BoardShellPage::onRegionRequestFinished(const InteractiveRegionPublisher::O
     if (rollback) {
         setDockedPanel(confirmedDockedPanel_, false);
     }
-    clearTransientInputState();
-    const BoardSessionPtr current = session();
-    if (current->availability() == AvailabilityState::normal ||
-        current->availability() == AvailabilityState::suspended) {
-        sessionController_.restoreAfterFailedInteraction(current->state());
-    }
-    requestRebuild();
+    suspendAfterRefusedHostStep();
     if (rollback) {
         scheduleInteractiveRegionUpdate();
     }

@@ -456,11 +456,7 @@ void FloatingBoardToolbar::onBrushPresetChosen(const std::string& id) {
 
 void FloatingBoardToolbar::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(ToolbarPalette::kPanelFill));
-    painter.drawRoundedRect(QRectF(rect()), ToolbarPalette::kPanelRadius,
-                            ToolbarPalette::kPanelRadius);
+    paintToolbarPanel(painter, QRectF(rect()));
 }
 
 }  // namespace corvane
