@@ -316,7 +316,6 @@ QWidget* FloatingBoardToolbar::buildSecondaryRow() {
     holdSlot_ = new QWidget;
     holdSlot_->setObjectName(QStringLiteral("hold-indicator-slot"));
     holdSlot_->setFixedSize(kToolbarButtonSize, kToolbarButtonSize);
-    holdSlot_->setToolTip(QStringLiteral("Hold annotate"));
     addToRow(row, holdSlot_);
 
     ToolbarIconButton* hideMenu = addIconButton(row, QStringLiteral("menu-visibility-toggle"),
