@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/OverlayCompositorStatus.h"
 #include "app/AppHotkeyEvent.h"
 #include "app/OverlayDisplayInfo.h"
 #include "app/OverlayInteractiveRegion.h"
@@ -61,6 +62,8 @@ struct AppBootstrap {
     toolkit::Stream<Signal> activationRequests;
 
     RecordingHudState initialRecordingHud;
+    // What the start-up probe found the overlay can do for transparent ink.
+    OverlayCompositorStatus initialCompositorStatus;
     toolkit::Stream<RecordingHudState> recordingHudStates;
 
     // The settings start-up loaded (the defaults when it could not).

@@ -5,21 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "toolkit/async/ErrorText.h"
+
 namespace corvane {
-
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
 
 toolkit::Task<void> runApplicationEntry(
     std::shared_ptr<ApplicationStartup> startup,
@@ -34,7 +22,7 @@ toolkit::Task<void> runApplicationEntry(
     if (!failure) {
         co_return;
     }
-    const std::string message = describe(failure);
+    const std::string message = toolkit::errorText(failure);
     if (const auto& diagnostics = startup->diagnostics()) {
         diagnostics->logger()->record(DiagnosticEvent(
             DiagnosticCategory::appLifecycle, "app.start_failed", DiagnosticSeverity::error,

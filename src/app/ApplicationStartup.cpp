@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
+#include "ink/ApplicationInkEngine.h"
+#include "ink/KilnInkDynamicLibraryResolver.h"
+#include "native/MacOSNativeOverlayCompositorService.h"
 
 namespace corvane {
 
@@ -27,13 +30,21 @@ AppStartupServices AppStartupServices::system(std::vector<std::string> arguments
     return services;
 }
 
-ApplicationStartup::ApplicationStartup(AppStartupServices services)
+std::shared_ptr<ApplicationStartup> ApplicationStartup::create(AppStartupServices services) {
+    return std::make_shared<ApplicationStartup>(Token{}, std::move(services));
+}
+
+ApplicationStartup::ApplicationStartup(Token, AppStartupServices services)
     : services_(std::move(services)), paths_(services_.environment) {}
 
 toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
+    const auto self = shared_from_this();
     startDiagnostics();
     readEnvironmentOptions();
+    connectHostServices();
+    co_await probeCompositor();
     decideNativeCompositorInk();
+    buildInkEnginePipeline();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -52,10 +63,48 @@ void ApplicationStartup::readEnvironmentOptions() {
     inkOptions_ = RuntimeInkOptions::fromEnvironment(services_.environment);
 }
 
+// Building the services sends nothing to the host.
+void ApplicationStartup::connectHostServices() {
+    // The services hold the client by reference: one object keeps both.
+    struct HostServices {
+        explicit HostServices(toolkit::BinaryMessenger& messenger)
+            : client(messenger), compositor(client) {}
+        MacOSNativeClient client;
+        MacOSNativeOverlayCompositorService compositor;
+    };
+    auto services = std::make_shared<HostServices>(*services_.messenger);
+    compositor_ = std::shared_ptr<OverlayCompositorService>(services, &services->compositor);
+}
+
+// A host that does not answer within the limit only leaves native compositor ink off.
+toolkit::Future<void> ApplicationStartup::probeCompositor() {
+    auto coordinator = std::make_shared<OverlayCompositorCoordinator>(
+        compositor_, diagnostics_->logger(), OverlayCompositorCoordinator::kDefaultTimeout,
+        services_.diagnostics.clock);
+    return coordinator->refreshCapabilities().then(
+        [this, coordinator](const OverlayCompositorStatus& status) { compositorStatus_ = status; });
+}
+
 // Native compositor ink needs the opt-in, no opt-out, and an overlay that composes straight
-// and premultiplied alpha; it stays off without a probe that says so.
+// and premultiplied alpha; it is off in every other case.
 void ApplicationStartup::decideNativeCompositorInk() {
-    nativeCompositorInk_ = false;
+    const OverlayCompositorCapabilities& capabilities = compositorStatus_->capabilities;
+    nativeCompositorInk_ =
+        inkOptions_->enableMacOSNativeInk && !inkOptions_->disableMacOSTextureInk &&
+        capabilities.supportsPerPixelAlpha && capabilities.supportsPremultipliedAlpha;
+}
+
+// The pen-dynamics library is opened here; when it is missing or fails, the in-app engine
+// serves and one "ink_engine.fallback" warning says why.
+void ApplicationStartup::buildInkEnginePipeline() {
+    std::weak_ptr<FilteredDiagnosticLogger> logger = diagnostics_->logger();
+    Clock clock = services_.diagnostics.clock;
+    inkPipeline_ = std::make_shared<const InkEnginePipeline>(buildApplicationInkEnginePipeline(
+        services_.environment.variables, [logger, clock](const InkEngineFallbackEvent& event) {
+            if (const auto alive = logger.lock()) {
+                recordInkEngineFallback(*alive, event, clock());
+            }
+        }));
 }
 
 void ApplicationStartup::openSessionStore() {
@@ -70,6 +119,7 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->logDiagnostics = diagnostics_->logDiagnostics();
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
+    bootstrap->initialCompositorStatus = *compositorStatus_;
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
     // The stores and the export answer synchronously with result values; the answers are
@@ -107,6 +157,27 @@ toolkit::Future<void> ApplicationStartup::exportLaunchSnapshot() {
     inputs.collectedAt = services_.diagnostics.clock();
     inputs.recentEvents = diagnostics_->logger()->recentEvents(200);
     inputs.logDiagnostics = diagnostics_->logDiagnostics();
+    const OverlayCompositorStatus& compositor = *compositorStatus_;
+    inputs.compositor.fallbackKind =
+        overlayCompositorFallbackKindName(compositor.capabilities.fallbackKind);
+    inputs.compositor.capability = capabilityStateName(compositor.capability);
+    if (compositor.capabilities.fallbackReason) {
+        inputs.compositor.fallbackReasonCode =
+            compositor.capabilities.fallbackReason->fallbackReasonCode;
+    }
+    inputs.compositor.statusMessage = compositor.statusMessage;
+    const InkEngineAvailability availability = inkPipeline_->availability();
+    inputs.inkEngineEnabled = inkOptions_->inkEngine.enabled();
+    inputs.inkEngineAvailability = inkEngineAvailabilityStateName(availability.state());
+    inputs.inkEngineAvailabilityMessage = availability.message();
+    try {
+        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
+        inputs.libraryLocation =
+            KilnLibraryLocation{library.path, library.fileName,
+                                std::string(kilnInkDynamicLibrarySourceName(library.source))};
+    } catch (const std::exception&) {
+        // Without a location the snapshot leaves the library keys out.
+    }
     inputs.nativeInputEnabled = inkOptions_->nativeInput.enabled;
     inputs.nativeCompositorInk = nativeCompositorInk_;
     inputs.faultInjectionEnabled =

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "app/AppBootstrap.h"
+#include "app/OverlayCompositorCoordinator.h"
 #include "app/ProcessEnvironment.h"
 #include "app/RuntimeInkOptions.h"
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
+#include "ink/InkEnginePipeline.h"
+#include "native/MacOSNativeClient.h"
+#include "platform/OverlayCompositorService.h"
 #include "rendering/BoardPngExportService.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Task.h"
@@ -40,16 +44,21 @@ struct AppStartupServices {
 };
 
 // Builds the one AppBootstrap of the process: runs the start-up steps in their fixed order on
-// the UI thread, awaiting only the steps that wait for the host or the disk. Keep the object
-// alive until run() settles.
-class ApplicationStartup {
+// the UI thread, awaiting only the steps that wait for the host or the disk.
+class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartup> {
+  private:
+    struct Token {
+        explicit Token() = default;
+    };
+
   public:
-    explicit ApplicationStartup(AppStartupServices services);
+    static std::shared_ptr<ApplicationStartup> create(AppStartupServices services);
+    ApplicationStartup(Token, AppStartupServices services);
     ApplicationStartup(const ApplicationStartup&) = delete;
     ApplicationStartup& operator=(const ApplicationStartup&) = delete;
 
     // Fails only when a step raises; a missing host or a failed file operation is an answer,
-    // not an error.
+    // not an error. The start-up keeps itself alive until it is done.
     toolkit::Task<std::shared_ptr<const AppBootstrap>> run();
 
     // The diagnostics once the first step has run (null before), also when a later step
@@ -60,7 +69,10 @@ class ApplicationStartup {
     // The steps, in the order run() takes them; each reads what the earlier ones left here.
     void startDiagnostics();
     void readEnvironmentOptions();
+    void connectHostServices();
+    toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
+    void buildInkEnginePipeline();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -70,7 +82,10 @@ class ApplicationStartup {
     RuntimeStoragePaths paths_;
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
+    std::shared_ptr<OverlayCompositorService> compositor_;
+    std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
+    std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

@@ -7,6 +7,7 @@ RuntimeInkOptions RuntimeInkOptions::fromEnvironment(const ProcessEnvironment& e
     options.enableMacOSNativeInk = environment.equals(kEnableNativeInkVariable, "1");
     options.disableMacOSTextureInk = environment.equals(kDisableTextureInkVariable, "1");
     options.nativeInput = NativeInputFeatureFlag::fromEnvironment(environment);
+    options.inkEngine = InkEngineFeatureFlag::fromEnvironment(environment.variables);
     return options;
 }
 

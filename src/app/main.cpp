@@ -20,10 +20,9 @@ extern "C" __attribute__((visibility("default"))) int corvane_app_main(
         return 1;
     }
     try {
-        auto startup =
-            std::make_shared<corvane::ApplicationStartup>(corvane::AppStartupServices::system(
-                context->arguments, corvane::ProcessEnvironment::capture(), *context->executor,
-                *context->messenger, *context->exitRequester));
+        auto startup = corvane::ApplicationStartup::create(corvane::AppStartupServices::system(
+            context->arguments, corvane::ProcessEnvironment::capture(), *context->executor,
+            *context->messenger, *context->exitRequester));
         QPointer<QWidget> parentView = context->parentView;
         corvane::runApplicationEntry(
             std::move(startup),

@@ -5,6 +5,7 @@
 
 #include "app/ApplicationEntry.h"
 #include "app/diagnostics/LogSinkHarness.h"
+#include "native/support/FakeNativeHost.h"
 #include "toolkit/messaging/LocalLink.h"
 
 namespace corvane {
@@ -13,16 +14,31 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::HostAnswer;
+using toolkit::Map;
+using toolkit::Value;
 
 constexpr const char* kLogs = "/home/p/Library/Application Support/Corvane Board/logs";
 
-// The App's world in virtual time: fake log files, the real link with no host behind it, an
-// exit requester that counts how often the process would quit.
+Value windowState(bool complete) {
+    return Value(Map{{"visible", false},
+                     {"transparent", true},
+                     {"nonOpaque", complete},
+                     {"clearBackground", true},
+                     {"layerBacked", true}});
+}
+
+// The App's world in virtual time: fake log files, a fake host on the real link whose overlay
+// is a complete transparent window, an exit requester that counts how often the process would
+// quit.
 struct StartupHarness : testing::LogSinkHarness {
     toolkit::LocalLink link{executor};
+    testing::FakeNativeHost host{link.host()};
     int quits = 0;
     toolkit::ExitRequester exitRequester{executor, [this] { ++quits; }};
     std::string printed;
+
+    StartupHarness() { host.answer("currentWindowState", HostAnswer::success(windowState(true))); }
 
     std::shared_ptr<ApplicationStartup> startup(EnvironmentVariables variables = {},
                                                 std::vector<std::string> arguments = {}) {
@@ -35,7 +51,7 @@ struct StartupHarness : testing::LogSinkHarness {
         services.exitRequester = &exitRequester;
         services.diagnostics = this->services();
         services.standardOutput = [this](std::string_view text) { printed += text; };
-        return std::make_shared<ApplicationStartup>(std::move(services));
+        return ApplicationStartup::create(std::move(services));
     }
 
     std::vector<std::string> loggedNames() const {
@@ -67,12 +83,47 @@ TEST(ApplicationStartupTest, BuildsTheBootstrapRecordsTheStartAndWritesTheSnapsh
     EXPECT_EQ(bootstrap.initialRecordingHud, RecordingHudState{});
 
     harness.settle();
+    // The probe's info event is below what the release profile keeps.
     EXPECT_THAT(harness.loggedNames(), ElementsAre("app.start", "runtime_diagnostics.export"));
     EXPECT_THAT(harness.files->files.at(std::string(kLogs) + "/corvane-release.log"),
                 HasSubstr(R"("properties":{"storagePolicyVersion":1,"logProfile":"release"})"));
     EXPECT_TRUE(harness.files->files.contains(std::string(kLogs) + "/runtime-diagnostics.json"));
     EXPECT_EQ(harness.printed, "");
     EXPECT_EQ(harness.quits, 0);
+}
+
+TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlpha) {
+    struct Case {
+        const char* label;
+        EnvironmentVariables environment;
+        HostAnswer probeAnswer;
+        bool expected;
+    };
+    const EnvironmentVariables optIn{{"CORVANE_ENABLE_MACOS_NATIVE_INK", "1"}};
+    const Case cases[] = {
+        {"no variables", {}, HostAnswer::success(windowState(true)), false},
+        {"opted in", optIn, HostAnswer::success(windowState(true)), true},
+        {"opted in with a word",
+         {{"CORVANE_ENABLE_MACOS_NATIVE_INK", "true"}},
+         HostAnswer::success(windowState(true)),
+         false},
+        {"opted in and out",
+         {{"CORVANE_ENABLE_MACOS_NATIVE_INK", "1"}, {"CORVANE_DISABLE_MACOS_TEXTURE_INK", "1"}},
+         HostAnswer::success(windowState(true)),
+         false},
+        {"no premultiplied alpha", optIn, HostAnswer::success(windowState(false)), false},
+        {"probe fails", optIn, HostAnswer::notImplemented(), false},
+        {"probe times out", optIn, HostAnswer::held(), false},
+    };
+    for (const auto& c : cases) {
+        StartupHarness harness;
+        harness.host.answer("currentWindowState", c.probeAnswer);
+        const auto built = harness.startup(c.environment)->run().future();
+        harness.executor.advance(1999ms);
+        harness.executor.advance(1ms);  // start-up goes on after a probe without an answer
+        ASSERT_TRUE(built.isReady() && built.peek()->hasValue()) << c.label;
+        EXPECT_EQ(built.peek()->value()->nativeCompositorInk, c.expected) << c.label;
+    }
 }
 
 TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {

@@ -60,11 +60,14 @@ TEST(RuntimeInkOptionsTest, NativeInputIsCaseInsensitiveButNotTrimmed) {
     }
 }
 
-TEST(RuntimeInkOptionsTest, NothingSetLeavesEverythingOff) {
+TEST(RuntimeInkOptionsTest, NothingSetLeavesEverythingOffButThePenLibrary) {
     const auto options = RuntimeInkOptions::fromEnvironment(ProcessEnvironment{});
     EXPECT_FALSE(options.enableMacOSNativeInk);
     EXPECT_FALSE(options.disableMacOSTextureInk);
     EXPECT_FALSE(options.nativeInput.enabled);
+    EXPECT_TRUE(options.inkEngine.enabled());
+    EXPECT_FALSE(RuntimeInkOptions::fromEnvironment(environmentWith("CORVANE_KILN_INK", "Off"))
+                     .inkEngine.enabled());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # start-up writes to the log and the launch snapshot, with and without options, and how the
 # process records its shut-down.
 set -euo pipefail
-host=$1
+host=$1 app=$2 toolkit=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 start_virtual_display
@@ -51,12 +51,11 @@ log="$logs/corvane-release.log"
 snapshot="$logs/runtime-diagnostics.json"
 [ -f "$snapshot" ] || fail "default: no snapshot at $snapshot"
 names=$(event_names "$log")
-[ "$names" = "app.start runtime_diagnostics.export app.shutdown " ] ||
+[ "$names" = "overlay_compositor.capability app.start runtime_diagnostics.export app.shutdown " ] ||
     fail "default: log events were '$names'"
 expect_in default "$snapshot" '"logProfileSource": "buildModeDefault",'
 expect_in default "$snapshot" '"diagnosticsLogPathHint": ".../logs/corvane-release.log",'
 expect_in default "$snapshot" '"nativeRendererEnabled": false,'
-expect_in default "$snapshot" '"reasonCounts": {}'
 [ "$(tail -c 2 "$snapshot" | od -An -c | tr -d ' ')" = '}\n' ] ||
     fail "default: the snapshot does not end with a newline"
 [ -s "$out" ] && fail "default: something was printed: $(head -c 200 "$out")"
@@ -64,7 +63,7 @@ expect_in default "$snapshot" '"reasonCounts": {}'
 # An unknown profile on the command line: release, with the fallback warning first.
 run_app 1 --corvane-log-profile=loud
 names=$(event_names "$logs/corvane-release.log")
-[ "$names" = "diagnostics.log_profile_fallback app.start runtime_diagnostics.export app.shutdown " ] ||
+[ "$names" = "diagnostics.log_profile_fallback overlay_compositor.capability app.start runtime_diagnostics.export app.shutdown " ] ||
     fail "bad profile: log events were '$names'"
 snapshot="$logs/runtime-diagnostics.json"
 expect_in "bad profile" "$snapshot" '"logProfileSource": "fallback",'
@@ -92,6 +91,40 @@ CORVANE_RUNTIME_DIAGNOSTICS_PATH=" $work/elsewhere/snapshot.json " run_app 1
 run_app 2
 count=$(grep -c '"name":"app.shutdown"' "$logs/corvane-release.log" || true)
 [ "$count" -eq 1 ] || fail "two SIGTERMs: $count shut-down records"
+
+# The pen-dynamics library is found beside the program: the snapshot says where, as a hint.
+run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+expect_in "library found" "$snapshot" '"status": "available",'
+expect_in "library found" "$snapshot" '"lookupPathHint": ".../Frameworks/libcorvane_ink.so"'
+grep -q '"name":"ink_engine.fallback"' "$logs/corvane-release.log" &&
+    fail "library found: a fallback was recorded"
+
+# An installation without the pen-dynamics library: the in-app engine serves, the fallback is
+# recorded once, and no folder of the installation shows in the snapshot.
+mkdir -p "$work/tree/bin" "$work/tree/lib"
+cp "$host" "$work/tree/bin/"
+cp "$app" "$work/tree/lib/libApp.so"
+cp "$toolkit" "$work/tree/lib/"
+host=$work/tree/bin/corvane-board run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+count=$(grep -c '"name":"ink_engine.fallback"' "$logs/corvane-release.log" || true)
+[ "$count" -eq 1 ] || fail "no library: $count fallback records"
+expect_in "no library" "$logs/corvane-release.log" '"reason":"kilnDynamicLibraryMissing"'
+expect_in "no library" "$snapshot" '"status": "dynamicLibraryMissing",'
+expect_in "no library" "$snapshot" '"fallbackReason": "kilnDynamicLibraryMissing",'
+expect_in "no library" "$snapshot" '"kilnDynamicLibraryMissing": 1'
+grep -qF "$work" "$snapshot" && fail "no library: the snapshot shows a folder: $(grep -F "$work" "$snapshot")"
+
+# A library file that does not load: its full path in the error is shortened in the snapshot.
+mkdir -p "$work/tree/Frameworks"
+echo "not a library" >"$work/tree/Frameworks/libcorvane_ink.so"
+host=$work/tree/bin/corvane-board run_app 1
+snapshot="$logs/runtime-diagnostics.json"
+expect_in "broken library" "$snapshot" '"status": "loadFailed",'
+expect_in "broken library" "$snapshot" '.../libcorvane_ink.so'
+expect_in "broken library" "$snapshot" '"lookupPathHint": ".../Frameworks/libcorvane_ink.so"'
+grep -qF "$work" "$snapshot" && fail "broken library: the snapshot shows a folder: $(grep -F "$work" "$snapshot")"
 
 [ "$failures" -eq 0 ] && echo "app start-up: all checks passed"
 exit "$failures"

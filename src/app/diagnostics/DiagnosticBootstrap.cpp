@@ -81,4 +81,15 @@ toolkit::Future<void> DiagnosticBootstrap::recordAppShutdown() {
     return *shutdown_;
 }
 
+void recordInkEngineFallback(FilteredDiagnosticLogger& logger, const InkEngineFallbackEvent& event,
+                             Instant now) {
+    try {
+        logger.record(DiagnosticEvent(DiagnosticCategory::inkEngine, "ink_engine.fallback",
+                                      DiagnosticSeverity::warning, now,
+                                      event.toDiagnosticProperties()));
+    } catch (...) {
+        // Building the event can only fail for lack of memory; the engine goes on regardless.
+    }
+}
+
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticLogStack.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
+#include "ink/InkEngineFallbackEvent.h"
 #include "time/Clock.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
@@ -65,5 +66,10 @@ class DiagnosticBootstrap {
     Clock clock_;
     std::optional<toolkit::Future<void>> shutdown_;
 };
+
+// Records a fallback of the ink engine as the warning "ink_engine.fallback" with the event's
+// properties. Raises nothing, so the engine may call it inside any operation.
+void recordInkEngineFallback(FilteredDiagnosticLogger& logger, const InkEngineFallbackEvent& event,
+                             Instant now);
 
 }  // namespace corvane

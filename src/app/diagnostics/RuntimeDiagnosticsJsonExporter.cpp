@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/diagnostics/DiagnosticPathHint.h"
+#include "toolkit/async/ErrorText.h"
 
 namespace corvane {
 
@@ -122,14 +123,7 @@ toolkit::Future<RuntimeDiagnosticsExportResult> RuntimeDiagnosticsJsonExporter::
                          : Result{Status::written, path, std::nullopt};
         })
         .recover([path](const std::exception_ptr& error) {
-            std::string reason = "unknown error";
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                reason = e.what();
-            } catch (...) {
-            }
-            return Result{Status::failed, path, std::move(reason)};
+            return Result{Status::failed, path, toolkit::errorText(error)};
         });
 }
 

@@ -183,6 +183,25 @@ TEST(DiagnosticBootstrapTest, ShutdownIsRecordedOnceAndReachesTheFileBeforeItSet
     EXPECT_THAT(eventNames(*bootstrap->logger()), ElementsAre("app.shutdown"));
 }
 
+TEST(DiagnosticBootstrapTest, InkEngineFallbacksBecomeWarnings) {
+    testing::LogSinkHarness harness;
+    const auto bootstrap = DiagnosticBootstrap::create({}, pathsWith({}), harness.services());
+    recordInkEngineFallback(
+        *bootstrap->logger(),
+        InkEngineFallbackEvent(InkEngineFallbackReason::kilnDynamicLibraryMissing, 0, std::nullopt,
+                               std::nullopt, "libcorvane_ink.so: not found"),
+        harness.now);
+    const auto events = bootstrap->logger()->recentEvents(200);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name(), "ink_engine.fallback");
+    EXPECT_EQ(events[0].category(), DiagnosticCategory::inkEngine);
+    EXPECT_EQ(events[0].severity(), DiagnosticSeverity::warning);
+    EXPECT_EQ(events[0].timestamp(), harness.now);
+    EXPECT_EQ(DiagnosticValue(events[0].properties()).dump(),
+              R"({"reason":"kilnDynamicLibraryMissing","sampleCount":0,)"
+              R"("message":"libcorvane_ink.so: not found"})");
+}
+
 // Takes file work and never finishes it, like a disk that hangs.
 class HangingLogFileWorker final : public LogFileWorker {
   public:
