@@ -42,6 +42,10 @@ std::vector<OverlayInteractiveRegion> BoardShellPage::currentInteractiveRegions(
     return regions;
 }
 
+void BoardShellPage::setDevicePixelRatioSource(std::function<double()> source) {
+    devicePixelRatioSource_ = std::move(source);
+}
+
 void BoardShellPage::scheduleInteractiveRegionUpdate(bool retryFailed) {
     retryFailedPending_ = retryFailedPending_ || retryFailed;
     if (regionUpdateScheduled_) {
@@ -62,7 +66,7 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
     if (!mounted()) {
         return;
     }
-    const double ratio = devicePixelRatioF();
+    const double ratio = devicePixelRatioSource_ ? devicePixelRatioSource_() : devicePixelRatioF();
     if (lastDevicePixelRatio_ && *lastDevicePixelRatio_ != ratio) {
         // The board keeps its physical size on a screen of another pixel ratio.
         clearTransientInputState();
