@@ -6,8 +6,8 @@
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/LaserTrail.h"
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/BoardCanvas.h"
 #include "time/Instant.h"
 
 namespace corvane {
