@@ -286,8 +286,9 @@ void BoardSurfaceCompositor::refreshFrame() {
     const BoardSurfacePainter& inputs = *painter_;
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     const BoardRenderFrame frame = inputs.renderer().buildFrame(
-        *layer_.liveSession(), size, inputs.currentItem(), inputs.fadingInkLifetime(),
-        inputs.laserTrail(), inputs.laserTrailLifetime(), inputs.now());
+        *layer_.liveSession(), size, inputs.currentItem(),
+        FadingInkLifetime(inputs.fadingInkLifetime()), inputs.laserTrail(),
+        LaserTrailLifetime(inputs.laserTrailLifetime()), inputs.now());
     BoardSurfaceDamage live(size_);
     for (const BoardItemRenderCommand& command : frame.itemCommands()) {
         live.add(BoardSurfaceBounds::ofItem(*command.item, command.style, measure_));

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devtool/Commands.h"
+#include "devtool/program/Commands.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "devtool/DevtoolCommand.h"
+#include "devtool/program/DevtoolCommand.h"
 
 namespace corvane::devtool {
 

@@ -18,9 +18,9 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 
-#include "devtool/ArgumentParser.h"
-#include "devtool/Commands.h"
-#include "devtool/DevtoolClock.h"
+#include "devtool/program/ArgumentParser.h"
+#include "devtool/program/Commands.h"
+#include "devtool/program/DevtoolClock.h"
 #include "rendering/BoardPngExportService.h"
 #include "workflow/FileBoardSessionStore.h"
 

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "app/diagnostics/InMemoryDiagnosticLogger.h"
-#include "devtool/Commands.h"
-#include "devtool/DevtoolEventLoop.h"
+#include "devtool/program/Commands.h"
+#include "devtool/program/DevtoolEventLoop.h"
 #include "workflow/FileBoardSettingsStore.h"
 #include "workflow/SettingsFileCodec.h"
 

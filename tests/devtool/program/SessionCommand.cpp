@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "devtool/ArgumentParser.h"
-#include "devtool/Commands.h"
-#include "devtool/DevtoolClock.h"
+#include "devtool/program/ArgumentParser.h"
+#include "devtool/program/Commands.h"
+#include "devtool/program/DevtoolClock.h"
 #include "json/JsonDocument.h"
 #include "time/IsoTime.h"
 #include "workflow/BoardSessionCodec.h"

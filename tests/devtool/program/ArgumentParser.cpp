@@ -1,4 +1,4 @@
-#include "devtool/ArgumentParser.h"
+#include "devtool/program/ArgumentParser.h"
 
 #include <algorithm>
 #include <charconv>

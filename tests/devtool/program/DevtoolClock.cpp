@@ -1,4 +1,4 @@
-#include "devtool/DevtoolClock.h"
+#include "devtool/program/DevtoolClock.h"
 
 #include "time/IsoTime.h"
 #include "time/LocalTime.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "devtool/Commands.h"
+#include "devtool/program/Commands.h"
 #include "settings/HotkeyBindingParser.h"
 
 namespace corvane::devtool {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devtool/DevtoolCommand.h"
+#include "devtool/program/DevtoolCommand.h"
 
 namespace corvane::devtool {
 
