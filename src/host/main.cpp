@@ -1,11 +1,27 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/NativeInputFeatureFlag.h"
+#include "app/ProcessEnvironment.h"
+#include "app/RuntimeStoragePaths.h"
+#include "host/AppDelegate.h"
+#include "host/BoardInstanceLock.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
+#include "host/UnavailableInput.h"
+#include "host/linux/OverlayPanel.h"
+#include "host/linux/QtNativeInkView.h"
+#include "host/linux/QtScreenSource.h"
+#include "host/linux/SessionPermissionProbe.h"
+#include "host/linux/X11OverlayWindowPort.h"
+#include "host/linux/XInputConnection.h"
+#include "host/linux/XInputKeyCapture.h"
+#include "host/linux/XInputPointerCapture.h"
 #include "toolkit/engine/AppLoader.h"
 #include "toolkit/engine/Engine.h"
 #include "toolkit/engine/TerminationSignals.h"
@@ -17,10 +33,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Under Wayland the host runs through XWayland and sees no other application's input.
+bool isWaylandSession(const corvane::ProcessEnvironment& environment) {
+    return environment.equals("XDG_SESSION_TYPE", "wayland") ||
+           !environment.value("WAYLAND_DISPLAY").value_or("").empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     toolkit::TerminationSignals::blockInThisProcess();
+    const auto environment = corvane::ProcessEnvironment::capture();
 
     // Bind the App before touching the display, so a broken installation says so plainly.
     const auto loaded = toolkit::AppLoader::load(
@@ -38,16 +61,59 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
 
+    // Start-up order: the application, the lock, the window (its native window exists from
+    // here on, so that a second host finds it), the channels, and only then the App.
     QApplication application(argc, argv);
+    // Also the window class by which a second host finds this one.
     QApplication::setApplicationName(QStringLiteral("Corvane Board"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    corvane::host::AppDelegate delegate;
+    const corvane::RuntimeStoragePaths storage(environment);
+    if (const auto status = delegate.takeInstanceLock(
+            corvane::host::instanceLockPath(storage.applicationSupportRoot()))) {
+        return *status;
+    }
+
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     toolkit::Engine engine(std::move(arguments));
-    corvane::MainVellumWindow window;
+    corvane::host::OverlayPanel panel;
+    corvane::host::X11OverlayWindowPort port(panel);
+    corvane::host::QtScreenSource screens;
+    corvane::host::SessionPermissionProbe permissions(isWaylandSession(environment));
+    // Keys and pointers of the whole session come through a connection of the host's own.
+    std::string inputError;
+    const auto input = corvane::host::XInputConnection::open(inputError);
+    std::unique_ptr<corvane::host::KeyCapture> keyCapture;
+    std::unique_ptr<corvane::host::PointerCapture> pointerCapture;
+    if (input) {
+        keyCapture = std::make_unique<corvane::host::XInputKeyCapture>(
+            *input, [&permissions] { return permissions.current().accessibilityGranted; });
+        pointerCapture = std::make_unique<corvane::host::XInputPointerCapture>(*input);
+    } else {
+        std::fprintf(stderr, "corvane-board: global hotkeys and pen samples are off: %s\n",
+                     inputError.c_str());
+        keyCapture = std::make_unique<corvane::host::UnavailableKeyCapture>();
+        pointerCapture = std::make_unique<corvane::host::UnavailablePointerCapture>();
+    }
+    corvane::host::MacOSHotkeyService hotkeys(*keyCapture);
+    corvane::host::ContentViewInkParent inkParent(panel.contentView());
+    const auto window = corvane::host::MainVellumWindow::create({
+        .port = &port,
+        .screens = &screens,
+        .permissions = &permissions,
+        .hotkeys = &hotkeys,
+        .pointers = pointerCapture.get(),
+        .contentView = &inkParent,
+        .executor = &engine.executor(),
+        .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,
+    });
+    window->awake(engine.hostMessenger());
+
     if (const auto error =
-            engine.start(std::get<toolkit::LoadedApp>(loaded), window.contentView())) {
+            engine.start(std::get<toolkit::LoadedApp>(loaded), panel.contentView())) {
         return fail(*error);
     }
+    delegate.applicationDidFinishLaunching(engine.executor());
     return engine.run();
 }

@@ -302,4 +302,8 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
     return BoardSessionDecodeResult::decoded(status, BoardSession::newBoard()->copyWith(content));
 }
 
+std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(const Json& value) {
+    return readSample(value);
+}
+
 }  // namespace corvane

@@ -73,6 +73,9 @@ class BoardSessionCodec {
     // Never throws; every problem is a failure result. A value that is not an object reads as
     // an object without keys.
     static BoardSessionDecodeResult fromJsonMap(const Json& map);
+
+    // One stroke sample in the file's form; none when its position or time cannot be read.
+    static std::optional<InkInputSample> sampleFromJson(const Json& value);
 };
 
 }  // namespace corvane

@@ -97,6 +97,8 @@ class Task {
 
     explicit Task(Future<T> future) : future_(std::move(future)) {}
     const Future<T>& future() const { return future_; }
+    // Leaves the task without a future.
+    Future<T> takeFuture() && { return std::move(future_); }
     operator Future<T>() const { return future_; }  // NOLINT(google-explicit-constructor)
 
   private:
@@ -120,6 +122,14 @@ detail::FutureAwaiter<T> operator co_await(Future<T> future) {
 template <class T>
 detail::FutureAwaiter<T> operator co_await(const Task<T>& task) {
     return detail::FutureAwaiter<T>{task.future(), std::nullopt};
+}
+
+// `co_await inner()` keeps the Task temporary in the awaiting frame until it resumes; taking
+// its future out of the temporary keeps that frame from owning the future it waits on, so both
+// frames are still released when the innermost awaited future is abandoned.
+template <class T>
+detail::FutureAwaiter<T> operator co_await(Task<T>&& task) {
+    return detail::FutureAwaiter<T>{std::move(task).takeFuture(), std::nullopt};
 }
 
 }  // namespace toolkit

@@ -4,21 +4,9 @@
 #include <utility>
 
 #include "app/diagnostics/DiagnosticErrors.h"
+#include "toolkit/async/ErrorText.h"
 
 namespace corvane {
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-}  // namespace
 
 std::shared_ptr<FileDiagnosticLogSink> FileDiagnosticLogSink::create(std::string path,
                                                                      std::uint64_t maxBytes,
@@ -91,7 +79,7 @@ void FileDiagnosticLogSink::finishWrite(const toolkit::Outcome<LogWriteResult>& 
     writeInFlight_.reset();
     if (!outcome.hasValue()) {
         ++droppedBatches_;
-        lastWriteFailure_ = describe(outcome.error());
+        lastWriteFailure_ = toolkit::errorText(outcome.error());
     } else if (outcome.value()) {
         ++droppedBatches_;
         lastWriteFailure_ = outcome.value()->message();

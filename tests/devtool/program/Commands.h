@@ -10,5 +10,6 @@ extern const Command kHotkeyCommand;
 extern const Command kSettingsCommand;
 extern const Command kRenderCommand;
 extern const Command kSessionCommand;
+extern const Command kInkCommand;
 
 }  // namespace corvane::devtool

@@ -16,7 +16,8 @@ namespace corvane::devtool {
 namespace {
 
 constexpr std::array kCommands{
-    &kLogCommand, &kHotkeyCommand, &kSettingsCommand, &kRenderCommand, &kSessionCommand,
+    &kLogCommand,    &kHotkeyCommand,  &kSettingsCommand,
+    &kRenderCommand, &kSessionCommand, &kInkCommand,
 };
 
 Environment processEnvironment() {

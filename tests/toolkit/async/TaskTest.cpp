@@ -46,6 +46,11 @@ Task<void> waitForever(Promise<int>& source, bool* destroyed) {
     co_await source.future();
 }
 
+Task<void> awaitInnerTask(Promise<int>& source, bool* destroyed) {
+    DestructionFlag flag{destroyed};
+    co_await waitForever(source, destroyed + 1);
+}
+
 }  // namespace
 
 TEST(TaskTest, RunsEagerlyUntilTheFirstAwaitAndResumesAsAPostedJob) {
@@ -83,6 +88,19 @@ TEST(TaskTest, AFrameWaitingOnAnAbandonedFutureIsDestroyedNotLeaked) {
         EXPECT_FALSE(destroyed);
         input.reset();  // nobody can settle the awaited future any more
         EXPECT_TRUE(destroyed);
+        EXPECT_FALSE(pending.isReady());
+    }
+}
+
+TEST(TaskTest, FramesAwaitingATaskTemporaryAreReleasedWithTheAbandonedFuture) {
+    bool destroyed[2] = {false, false};  // the outer frame, the inner frame
+    {
+        ManualExecutor executor;
+        auto input = std::make_unique<Promise<int>>(executor);
+        Future<void> pending = awaitInnerTask(*input, destroyed);
+        input.reset();
+        EXPECT_TRUE(destroyed[1]);
+        EXPECT_TRUE(destroyed[0]);
         EXPECT_FALSE(pending.isReady());
     }
 }

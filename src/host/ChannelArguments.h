@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/HostGeometry.h"
+#include "host/WindowInteractiveRegion.h"
+#include "toolkit/messaging/Value.h"
+
+namespace corvane::host {
+
+// The host's lenient readers of channel values: each takes a value and gives what it can read,
+// or nothing, and the caller falls back to its default. A number that is not finite, or an
+// integer reading of a number outside the 64-bit range, reads as nothing: no unchecked cast.
+//
+//   reader          reads                                              never converts
+//   readBool        a boolean                                          numbers, texts
+//   readBoolLoosely a boolean; a number (non-zero is true)              texts
+//   readNumber      a floating-point number; an integer, converted     booleans, texts
+//   readInteger     an integer; a floating-point number, truncated     booleans, texts
+//   readText        a text that is not blank after trimming, untrimmed numbers
+std::optional<bool> readBool(const toolkit::Value& value);
+std::optional<bool> readBoolLoosely(const toolkit::Value& value);
+std::optional<double> readNumber(const toolkit::Value& value);
+std::optional<std::int64_t> readInteger(const toolkit::Value& value);
+std::optional<std::string> readText(const toolkit::Value& value);
+
+// The arguments of one method call, read by key with a fallback for anything missing or of the
+// wrong kind. Arguments that are not a map read as an empty map. A view: the arguments must
+// outlive it.
+class ChannelArguments {
+  public:
+    explicit ChannelArguments(const toolkit::Value& arguments);
+    explicit ChannelArguments(const toolkit::Value&& arguments) = delete;
+
+    bool isMap() const { return map_ != nullptr; }
+    // The value under `key`; null when it is missing.
+    const toolkit::Value& at(std::string_view key) const;
+
+    bool boolean(std::string_view key, bool fallback) const;
+    double number(std::string_view key, double fallback) const;
+    std::int64_t integer(std::string_view key, std::int64_t fallback) const;
+    std::string text(std::string_view key, std::string fallback) const;
+
+    // The rectangle of a "bounds" map (its members 0 when missing or not numbers), or else of
+    // the top-level "x" and "y" (0) and "width" and "height" (1); width and height at least 1.
+    Rect bounds() const;
+    // "commands" when it is a list of maps only; otherwise an empty list.
+    toolkit::List commandPayloads() const;
+    // The regions of "regions" that are not empty, in order; nothing unless "regions" is a list
+    // of maps only. A coordinate that is missing or not a number reads 0.
+    std::vector<WindowInteractiveRegion> interactiveRegions() const;
+
+  private:
+    explicit ChannelArguments(const toolkit::Map* map) : map_(map) {}
+
+    const toolkit::Map* map_;
+};
+
+}  // namespace corvane::host

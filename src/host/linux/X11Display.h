@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// Xlib's own names stay out of headers: its macros (None, Bool, Status...) break Qt's headers
+// included after it.
+struct _XDisplay;
+
+namespace corvane::host::x11 {
+
+using Display = ::_XDisplay;
+using Atom = unsigned long;
+using Window = unsigned long;
+
+// Small helpers over the toolkit's own X11 connection. Xlib errors go to the toolkit's error
+// handler, which ignores them, so a window that vanished meanwhile costs nothing.
+
+// The toolkit's connection; null when the session is not X11.
+Display* display();
+Atom atom(Display* display, const char* name);
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen>.
+bool compositingManagerRunning(Display* display);
+// A window manager that follows the EWMH conventions runs and says it supports `feature`.
+bool windowManagerSupports(Display* display, Atom feature);
+
+// The items of a window's ATOM-list or WINDOW-list property (empty when it has none).
+std::vector<Atom> atomList(Display* display, Window window, Atom property);
+std::vector<Window> windowList(Display* display, Window window, Atom property);
+std::optional<unsigned long> cardinal(Display* display, Window window, Atom property);
+
+// Asks the window manager to change a window's state: an EWMH client message to the root
+// window.
+void sendToWindowManager(Display* display, Window window, Atom messageType, long data0,
+                         long data1 = 0, long data2 = 0, long data3 = 0);
+
+}  // namespace corvane::host::x11

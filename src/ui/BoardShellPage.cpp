@@ -1,0 +1,371 @@
+#include "ui/BoardShellPage.h"
+
+#include <utility>
+
+#include <QResizeEvent>
+#include <QWindow>
+
+#include "app/LoadedBoardPreferences.h"
+#include "rendering/surface/BoardSurface.h"
+#include "rendering/surface/PresentationEffectsOverlay.h"
+#include "ui/BoardDrawingCursor.h"
+#include "ui/BoardInputLayer.h"
+#include "ui/FloatingBoardToolbar.h"
+#include "ui/FloatingLayout.h"
+#include "ui/InteractiveRegionReporter.h"
+#include "ui/RecordingHud.h"
+
+namespace corvane {
+
+namespace {
+
+// The board a fresh page starts with: empty, with the preferred tool and background.
+BoardSessionPtr initialSession(const LoadedBoardPreferences& preferences) {
+    return BoardSession::newBoard()->copyWith(
+        {.backgroundMode = preferences.background(), .currentTool = preferences.tool()});
+}
+
+}  // namespace
+
+BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
+                               toolkit::Executor& executor, Clock clock, QWidget* parent)
+    : QWidget(parent),
+      bootstrap_(std::move(bootstrap)),
+      executor_(executor),
+      clock_(std::move(clock)),
+      life_(std::make_shared<BoardShellPage*>(this)),
+      frames_(executor, [this] { build(); }),
+      sessionController_(
+          initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
+      annotationActions_(sessionController_),
+      toolInput_(drawingDraft_, annotationActions_, effects_),
+      regionPublisher_(
+          [this](std::vector<OverlayInteractiveRegion> regions, double ratio) {
+              if (!bootstrap_->setInteractiveRegions) {
+                  return toolkit::Future<bool>::ready(false, executor_);
+              }
+              return bootstrap_->setInteractiveRegions(std::move(regions), ratio);
+          },
+          [this] { return dockedPanelRevision_; },
+          [this](const InteractiveRegionPublisher::Outcome& outcome) {
+              onRegionRequestFinished(outcome);
+          }),
+      effectTimer_(executor) {
+    setObjectName(QString::fromLatin1(kObjectName));
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAutoFillBackground(false);
+
+    // The layers, bottom to top.
+    inputLayer_ = new BoardInputLayer(
+        {.down = [this](const BoardPointerEvent& e) { handlePointerDown(e); },
+         .move = [this](const BoardPointerEvent& e) { handlePointerMove(e); },
+         .up = [this](const BoardPointerEvent& e) { handlePointerUp(e); },
+         .cancel = [this](const BoardPointerEvent& e) { handlePointerCancel(e); },
+         .hover = [this](const BoardPointerEvent& e) { handleCursorHover(e); },
+         .exit = [this] { handleCursorExit(); }},
+        this);
+    effectsOverlay_ = new PresentationEffectsOverlay(this);
+    effectsOverlay_->setObjectName(QStringLiteral("presentation-effects-overlay"));
+    cursorLayer_ = new BoardDrawingCursor(this);
+    recordingHudView_ = new RecordingHud(this);
+    recordingHudView_->hide();
+    toolbar_ = new FloatingBoardToolbar(
+        {.selectTool = [this](ToolKind tool) { selectTool(tool); },
+         .resetNumberedMarkerSequence = [this] { resetNumberedMarkerSequence(); },
+         .selectBrushPreset = [this](const std::string& id) { selectBrushPreset(id); },
+         .selectColor = [this](std::int64_t color) { selectColor(color); },
+         .selectThickness = [this](double value) { selectThickness(value); },
+         .selectBackground = [this](BoardBackgroundMode mode) { selectBackground(mode); },
+         .togglePointerMode = [this] { togglePointerMode(); },
+         .undo = [this] { undo(); },
+         .redo = [this] { redo(); },
+         .clearBoard = [this] { clearBoard(); },
+         .requestExit = [this] { requestExit(); },
+         .toggleMenuVisibility = [this] { toggleMenuVisibility(); },
+         .toggleDisplayPanel = [this] { toggleDisplayPanel(); },
+         .toggleSettingsPanel = [this] { toggleSettingsPanel(); },
+         .activatePopupMenuCapture = [this] { activatePopupMenuCapture(); },
+         .deactivatePopupMenuCapture = [this] { deactivatePopupMenuCapture(); },
+         .setPopupMenuRegion = [this](QRectF region) { setPopupMenuRegion(region); },
+         .startDrag = [this](QPointF p) { startToolbarDrag(p); },
+         .dragTo = [this](QPointF p) { dragToolbarTo(p); },
+         .endDrag = [this] { endToolbarDrag(); }},
+        frames_, this);
+    toolbarReporter_ = new InteractiveRegionReporter(
+        *toolbar_, frames_,
+        [this](std::optional<QRectF> region) { setReportedToolbarRegion(region); });
+    hiddenLayer_ = new QWidget(this);
+    hiddenLayer_->setObjectName(QString::fromLatin1(kHiddenLayerName));
+    hiddenLayer_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    hiddenLayer_->hide();
+
+    startUp();
+}
+
+BoardShellPage::~BoardShellPage() {
+    // Teardown: nothing asynchronous reaches the page from here on.
+    life_.reset();
+    frames_.dispose();
+    deferredPointerEvents_.clear();
+    interaction_->dispose();
+    regionPublisher_.dispose();
+    nativePointerSubscription_.cancel();
+    inkSampleSubscription_.cancel();
+    hotkeySubscription_.cancel();
+    holdInterruptionSubscription_.cancel();
+    activationSubscription_.cancel();
+    recordingHudSubscription_.cancel();
+    displayTopologySubscription_.cancel();
+    effectTimer_.cancel();
+    if (watchedWindow_) {
+        watchedWindow_->disconnect(this);
+    }
+    // The layers call back into the page; they go while its members are still there.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void BoardShellPage::startUp() {
+    const LoadedBoardPreferences preferences(bootstrap_->initialSettings.settings);
+    const ToolKind tool = session()->currentTool();
+    brushPresets_ = preferences.catalogFor(tool);
+    laserTrailLifetime_ = preferences.laserLifetime();
+    fadingInkLifetime_ = preferences.fadingLifetime();
+    globalOpacity_ = preferences.globalOpacity();
+
+    const std::weak_ptr<BoardShellPage*> weak = life_;
+    interaction_ =
+        std::make_unique<BoardInteractionCoordinator>(BoardInteractionCoordinator::Collaborators{
+            .logger = bootstrap_->logger,
+            .sessionController = &sessionController_,
+            .setBoardVisible = [this](bool visible) { return hostSetBoardVisible(visible); },
+            .setPointerModeEnabled =
+                [this](bool enabled) { return hostSetPointerModeEnabled(enabled); },
+            .ensureDisplayReady = [this] { return ensureDisplayReady(); },
+            .onUpdate =
+                [weak](BoardInteractionUpdate update) {
+                    if (const auto page = weak.lock()) {
+                        (*page)->handleInteractionUpdate(update);
+                    }
+                }});
+
+    toolStyle_ = preferences.styleFor(tool);
+    recordingHud_ = RecordingHudState{};
+    subscribe();
+    loadDisplays(false);
+    requestRebuild();
+}
+
+void BoardShellPage::subscribe() {
+    const std::weak_ptr<BoardShellPage*> weak = life_;
+    const auto onPage = [weak](auto action) {
+        return [weak, action](const auto& value) {
+            if (const auto page = weak.lock()) {
+                action(**page, value);
+            }
+        };
+    };
+    activationSubscription_ = bootstrap_->activationRequests.listen(
+        onPage([](BoardShellPage& page, const Signal&) {
+            page.interaction_->activateExistingWindow();
+        }),
+        [weak](std::exception_ptr) {
+            if (const auto page = weak.lock()) {
+                (*page)->record(DiagnosticEvent::nativeFailure(
+                    "overlayWindow", "applicationActivation", "unavailable"));
+            }
+        });
+    // No host source feeds native pointer events; listening keeps the contract.
+    nativePointerSubscription_ = bootstrap_->nativePointerEvents.listen([](const Signal&) {});
+    inkSampleSubscription_ = bootstrap_->inkSamples.listen([](const InkInputSample&) {});
+    hotkeySubscription_ = bootstrap_->hotkeyEvents.listen(onPage(
+        [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); }));
+    holdInterruptionSubscription_ = bootstrap_->holdInterruptions.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); }));
+    recordingHudSubscription_ = bootstrap_->recordingHudStates.listen(
+        onPage([](BoardShellPage& page, const RecordingHudState& state) {
+            page.handleRecordingHudState(state);
+        }));
+    displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.reloadDisplaysAfterTopologyChange(); }));
+}
+
+std::function<bool()> BoardShellPage::mountedCheck() const {
+    return [weak = std::weak_ptr<BoardShellPage*>(life_)] { return !weak.expired(); };
+}
+
+void BoardShellPage::record(const DiagnosticEvent& event) const {
+    if (!bootstrap_->logger) {
+        return;
+    }
+    try {
+        bootstrap_->logger->record(event);
+    } catch (...) {
+        // A failing log never disturbs the board.
+    }
+}
+
+toolkit::Future<bool> BoardShellPage::hostSetBoardVisible(bool visible) const {
+    if (!bootstrap_->setBoardVisible) {
+        return toolkit::Future<bool>::ready(false, executor_);
+    }
+    return bootstrap_->setBoardVisible(visible);
+}
+
+toolkit::Future<bool> BoardShellPage::hostSetPointerModeEnabled(bool enabled) const {
+    if (!bootstrap_->setPointerModeEnabled) {
+        return toolkit::Future<bool>::ready(false, executor_);
+    }
+    return bootstrap_->setPointerModeEnabled(enabled);
+}
+
+void BoardShellPage::setPanelFactory(PanelFactory factory) {
+    panelFactory_ = std::move(factory);
+    if (dockedPanelView_) {
+        delete dockedPanelView_.data();
+    }
+    dockedPanelViewKind_.reset();
+    requestRebuild();
+}
+
+void BoardShellPage::build() {
+    // A page that is not shown has no size of its own yet (the overlay starts hidden); the
+    // first frame after it is shown places everything for the real size.
+    if (!isVisible()) {
+        return;
+    }
+    scheduleInteractiveRegionUpdate(false);
+    viewportSize_ = QSizeF(size());
+    if (!toolbarPositionInitialized_) {
+        toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
+        toolbarPositionInitialized_ = true;
+    }
+    const bool hidden = session()->visibility() == BoardVisibility::hidden;
+    hiddenLayer_->setGeometry(rect());
+    hiddenLayer_->setVisible(hidden);
+    if (hidden) {
+        for (QWidget* layer : std::initializer_list<QWidget*>{
+                 inputLayer_, effectsOverlay_, cursorLayer_, recordingHudView_, toolbar_}) {
+            layer->hide();
+        }
+        if (dockedPanelView_) {
+            dockedPanelView_->hide();
+        }
+        return;
+    }
+    buildVisibleLayers();
+}
+
+void BoardShellPage::buildVisibleLayers() {
+    const Instant at = now();
+    inputLayer_->setGeometry(rect());
+    inputLayer_->show();
+    inputLayer_->surface().setPainter(BoardSurfacePainter({
+        .session = session(),
+        .currentItem = drawingDraft_.item(),
+        .now = at,
+        .laserTrail = effects_.laserTrail(),
+        .laserTrailLifetime = laserTrailLifetime_,
+        .fadingInkLifetime = fadingInkLifetime_,
+        .renderer = CustomPainterBoardRenderer{},
+        .nativeInkPaintingSuppressed = false,
+    }));
+
+    effectsOverlay_->setGeometry(rect());
+    effectsOverlay_->setVisible(shouldShowPresentationEffects());
+    cursorLayer_->setGeometry(rect());
+    cursorLayer_->show();
+    updateCursorLayers();
+
+    const bool recording = recordingHud_.phase != RecordingHudPhase::idle;
+    recordingHudView_->setVisible(recording);
+    if (recording) {
+        recordingHudView_->setState(recordingHud_);
+    }
+
+    toolbar_->setVisible(menuVisible_);
+    if (menuVisible_) {
+        if (toolbarReporterRevision_ != reportedRegionRevision_) {
+            toolbarReporterRevision_ = reportedRegionRevision_;
+            toolbarReporter_->reset();
+        }
+        toolbar_->setInputs({.session = session(),
+                             .toolStyle = toolStyle_,
+                             .settingsPanelOpen = dockedPanel_ == DockedPanel::settings,
+                             .displayPanelOpen = dockedPanel_ == DockedPanel::displays,
+                             .brushPresets = brushPresets_,
+                             .pointerModePending = interaction_->pointerRequestPending()});
+        toolbar_->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
+        toolbarReporter_->scheduleReport();
+    }
+    layoutFloatingViews();
+}
+
+void BoardShellPage::clearTransientInputState() {
+    dropGesture();
+    editingTextAnnotationId_.reset();
+    textEditorRegion_.reset();
+    publishCursorVisual();
+}
+
+void BoardShellPage::suspendAfterRefusedHostStep() {
+    clearTransientInputState();
+    const BoardSessionPtr current = session();
+    if (current->availability() == AvailabilityState::normal ||
+        current->availability() == AvailabilityState::suspended) {
+        // Visibility and pointer mode stay; the board waits, suspended, for a pointer-mode
+        // toggle to recover it.
+        sessionController_.restoreAfterFailedInteraction(current->state());
+    }
+    requestRebuild();
+}
+
+void BoardShellPage::prepareHiddenOverlayState() {
+    closeMenuSurfaces();
+    clearTransientInputState();
+    clearAllReportedRegions();
+}
+
+void BoardShellPage::dropDeferredPointerEvents() {
+    deferredPointerEvents_.clear();
+}
+
+void BoardShellPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    onWindowMetricsChanged();
+}
+
+void BoardShellPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    watchWindow();
+    requestRebuild();
+}
+
+void BoardShellPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange) {
+        watchWindow();
+    }
+}
+
+void BoardShellPage::watchWindow() {
+    // Qt gives no event for a new pixel ratio alone; a move to another screen shows it.
+    QWindow* handle = window()->windowHandle();
+    if (handle == nullptr || handle == watchedWindow_) {
+        return;
+    }
+    if (watchedWindow_) {
+        watchedWindow_->disconnect(this);
+    }
+    watchedWindow_ = handle;
+    connect(handle, &QWindow::screenChanged, this, [this] { onWindowMetricsChanged(); });
+}
+
+void BoardShellPage::onWindowMetricsChanged() {
+    if (!mounted()) {
+        return;
+    }
+    requestRebuild();
+    scheduleInteractiveRegionUpdate(true);
+}
+
+}  // namespace corvane

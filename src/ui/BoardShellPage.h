@@ -1,0 +1,346 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+
+#include "app/AppBootstrap.h"
+#include "app/controllers/BoardAnnotationActions.h"
+#include "app/controllers/BoardEffectsController.h"
+#include "app/controllers/BoardInteractionCoordinator.h"
+#include "app/controllers/BoardSessionController.h"
+#include "app/controllers/BoardToolInputController.h"
+#include "app/controllers/DrawingDraftController.h"
+#include "board/BoardSession.h"
+#include "time/Instant.h"
+#include "toolkit/async/Executor.h"
+#include "toolkit/async/Stream.h"
+#include "toolkit/async/Timer.h"
+#include "tools/BrushPresetCatalog.h"
+#include "tools/ToolStyle.h"
+#include "ui/BoardPointerEvent.h"
+#include "ui/DockedPanel.h"
+#include "ui/FrameScheduler.h"
+#include "ui/InteractiveRegionPublisher.h"
+
+class QWindow;
+
+namespace corvane {
+
+class BoardDrawingCursor;
+class BoardInputLayer;
+class FloatingBoardToolbar;
+class InteractiveRegionReporter;
+class PresentationEffectsOverlay;
+class RecordingHud;
+
+// What the cursor and effects layers show of the mouse: where it is over the board, whether it
+// is over the board at all and whether a button is down.
+struct CursorVisualSnapshot {
+    std::optional<QPointF> position;
+    bool inside = false;
+    bool pressed = false;
+    friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
+};
+
+// The application's only page and its main loop: it owns the board session and every controller
+// the board is driven by, listens to the host's streams, and shows a stack of layers over the
+// whole overlay window, bottom to top: the board (input and surface), the presentation effects,
+// the drawn cursor, the recording badge, the inline text editor, the toolbar and the docked
+// panel. Every change of its state asks for one frame, which brings all layers up to date;
+// asynchronous answers that arrive after the page is gone, or that a newer request has
+// overtaken, change nothing.
+class BoardShellPage final : public QWidget {
+  public:
+    static constexpr const char* kObjectName = "board-shell";
+    static constexpr const char* kHiddenLayerName = "board-hidden-layer";
+    static constexpr std::int64_t kHighlighterColor = 0xFFFFD84D;
+    static constexpr auto kEffectTickInterval = std::chrono::milliseconds(100);
+    static constexpr Duration kLatencyEventSpacing = std::chrono::milliseconds(250);
+
+    using Clock = std::function<Instant()>;
+    // Makes the view of a docked panel; the page places it and measures it.
+    using PanelFactory = std::function<QWidget*(DockedPanel, QWidget* parent)>;
+
+    // `executor` must outlive the page; `clock` is the page's local time.
+    BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap, toolkit::Executor& executor,
+                   Clock clock, QWidget* parent = nullptr);
+    ~BoardShellPage() override;
+
+    const AppBootstrap& bootstrap() const { return *bootstrap_; }
+    const BoardSessionPtr& session() const { return sessionController_.session(); }
+    const std::shared_ptr<const ToolStyle>& toolStyle() const { return toolStyle_; }
+    const BrushPresetCatalog& brushPresets() const { return brushPresets_; }
+    const BoardItemPtr& draftItem() const { return drawingDraft_.item(); }
+    std::optional<std::int64_t> activePointer() const { return activePointer_; }
+    const BoardEffectsController& effects() const { return effects_; }
+    bool effectTimerRunning() const { return effectTimer_.isActive(); }
+    bool menuVisible() const { return menuVisible_; }
+    std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
+    bool toolbarDragging() const { return toolbarDragging_; }
+    QPointF toolbarPosition() const { return toolbarPosition_; }
+    QSizeF viewportSize() const { return viewportSize_; }
+    const CursorVisualSnapshot& cursorVisual() const { return cursorVisual_; }
+    const RecordingHudState& recordingHud() const { return recordingHud_; }
+    const std::vector<std::function<void()>>& deferredPointerEvents() const {
+        return deferredPointerEvents_;
+    }
+    const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return loadedDisplays_; }
+    const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
+    const BoardInteractionCoordinator& interaction() const { return *interaction_; }
+    FrameScheduler& frames() { return frames_; }
+    // The interactive regions the page would publish now.
+    std::vector<OverlayInteractiveRegion> currentInteractiveRegions() const;
+
+    // Where the page reads its window's device pixel ratio; the window itself by default.
+    void setDevicePixelRatioSource(std::function<double()> source);
+
+    // Replaces the views of the docked panels (the settings and display panels are built
+    // elsewhere); without one a docked panel shows its title only.
+    void setPanelFactory(PanelFactory factory);
+
+    // Pointer input on the board. `receivedAt` keeps the time an event first arrived when it is
+    // replayed after a hold start.
+    void handlePointerDown(const BoardPointerEvent& event,
+                           std::optional<Instant> receivedAt = std::nullopt);
+    void handlePointerMove(const BoardPointerEvent& event,
+                           std::optional<Instant> receivedAt = std::nullopt);
+    void handlePointerUp(const BoardPointerEvent& event);
+    void handlePointerCancel(const BoardPointerEvent& event);
+    void handleCursorHover(const BoardPointerEvent& event);
+    void handleCursorExit();
+
+    // Board commands: what the toolbar, the panels and the hotkeys change the board with.
+    void selectTool(ToolKind tool);
+    void selectBrushPreset(const std::string& id);
+    void selectColor(std::int64_t argb);
+    void selectThickness(double value);
+    void selectBackground(BoardBackgroundMode mode);
+    void resetNumberedMarkerSequence();
+    void undo();
+    void redo();
+    void clearBoard();
+    toolkit::Future<void> togglePointerMode();
+    void toggleMenuVisibility();
+    void toggleSettingsPanel();
+    void toggleDisplayPanel();
+    void requestExit();
+
+    // Presentation effect switches.
+    void setCursorHaloEnabled(bool enabled);
+    void setSpotlightEnabled(bool enabled);
+    void setClickHighlightEnabled(bool enabled);
+
+    // Global hotkeys and the hold key.
+    void handleHotkeyEvent(const AppHotkeyEvent& event);
+
+    // Dragging the toolbar, in the overlay window's logical pixels.
+    void startToolbarDrag(QPointF position);
+    void dragToolbarTo(QPointF position);
+    void endToolbarDrag();
+
+    // The brush preset menu's hold on the input while it is open.
+    void activatePopupMenuCapture();
+    void setPopupMenuRegion(QRectF region);
+    void deactivatePopupMenuCapture();
+
+    // Reloads the displays when a display step failed; answers whether they are ready.
+    toolkit::Future<bool> ensureDisplayReady();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // Life cycle and the layer stack (BoardShellPage.cpp).
+    void startUp();
+    void subscribe();
+    void build();
+    void buildVisibleLayers();
+    void requestRebuild() { frames_.scheduleFrame(); }
+    bool mounted() const { return static_cast<bool>(life_); }
+    // A guard for asynchronous callbacks: true while the page lives.
+    std::function<bool()> mountedCheck() const;
+    Instant now() const { return clock_(); }
+    void record(const DiagnosticEvent& event) const;
+    // The host calls of the bootstrap; one that is not set answers as a host that cannot.
+    toolkit::Future<bool> hostSetBoardVisible(bool visible) const;
+    toolkit::Future<bool> hostSetPointerModeEnabled(bool enabled) const;
+    void clearTransientInputState();
+    // After the host refused a step: the gesture is dropped and the board suspended.
+    void suspendAfterRefusedHostStep();
+    void prepareHiddenOverlayState();
+    void dropDeferredPointerEvents();
+    void onWindowMetricsChanged();
+    void watchWindow();
+
+    // Pointer gestures and the cursor (BoardShellPagePointer.cpp).
+    bool canHandleBoardInput() const;
+    bool shouldTrackCursorVisuals() const;
+    bool commitBoardItem(const BoardItemPtr& item);
+    bool commitCurrentItem();
+    bool registerPresentationClick(QPointF point, Instant time);
+    void trackCursorFromEvent(const BoardPointerEvent& event, std::optional<bool> pressed);
+    void publishCursorVisual();
+    void updateCursorLayers();
+    bool shouldShowDrawingCursor() const;
+    void updateBoardMouseCursor();
+    void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
+
+    // Board commands and interaction updates (BoardShellPageCommands.cpp).
+    void handleInteractionUpdate(BoardInteractionUpdate update);
+    void dropGesture();
+    void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
+    void noteDrawingDefaults(bool includeWidth);
+    void forceNativeInkRefresh();
+
+    // Effects ticking and drawing latency (BoardShellPageEffects.cpp).
+    bool shouldShowPresentationEffects() const;
+    void ensureEffectTimer();
+    void tickEffects();
+    void setEffectSettings(const PresentationEffectSettings& settings);
+    void handleRecordingHudState(const RecordingHudState& state);
+    void scheduleDrawingLatencyEvent(const char* inputPhase);
+
+    // Hotkeys and the hold key (BoardShellPageHotkeys.cpp).
+    void startTemporaryAnnotatingFromHotkey();
+    void finishTemporaryAnnotatingFromHotkey();
+    void cancelTemporaryAnnotatingFromHotkey();
+    bool hasActiveEditableTextFocus() const;
+
+    // Interactive regions (BoardShellPageRegions.cpp).
+    void scheduleInteractiveRegionUpdate(bool retryFailed = false);
+    void publishInteractiveRegions(bool retryFailed = true);
+    void onRegionRequestFinished(const InteractiveRegionPublisher::Outcome& outcome);
+    void setReportedToolbarRegion(std::optional<QRectF> region);
+    void setReportedPanelRegion(DockedPanel panel, std::optional<QRectF> region);
+    void clearAllReportedRegions();
+    void closePopupMenu();
+    void closeMenuSurfaces();
+    void scheduleInitialVisibleOverlayPublish();
+
+    // Displays (BoardShellPageDisplays.cpp).
+    toolkit::Future<bool> loadDisplays(bool force);
+    std::optional<OverlayDisplayInfo> preferredDisplay(
+        const std::vector<OverlayDisplayInfo>& displays) const;
+    toolkit::Future<bool> applySelectedDisplay(const OverlayDisplayInfo& display,
+                                               std::int64_t request);
+    void recordDisplayFailure(const std::string& operation, const std::string& code);
+    void reloadDisplaysAfterTopologyChange();
+    bool isCurrentDisplayRequest(std::int64_t request) const;
+
+    // The floating layout (BoardShellPageLayout.cpp).
+    QPointF clampedToolbarPosition() const;
+    std::optional<QRectF> toolbarRegion() const;
+    void layoutFloatingViews();
+
+    std::shared_ptr<const AppBootstrap> bootstrap_;
+    toolkit::Executor& executor_;
+    Clock clock_;
+    // Asynchronous callbacks hold this weakly; it goes first at teardown.
+    std::shared_ptr<BoardShellPage*> life_;
+    FrameScheduler frames_;
+
+    // Board state and drawing.
+    Duration laserTrailLifetime_ = std::chrono::seconds(3);
+    Duration fadingInkLifetime_ = std::chrono::seconds(3);
+    BoardSessionController sessionController_;
+    std::shared_ptr<const ToolStyle> toolStyle_;
+    double globalOpacity_ = 1.0;
+    BrushPresetCatalog brushPresets_ = BrushPresetCatalog::builtIn();
+    DrawingDraftController drawingDraft_;
+    BoardEffectsController effects_;
+    std::optional<std::int64_t> activePointer_;
+    BoardAnnotationActions annotationActions_;
+    BoardToolInputController toolInput_;
+    std::vector<std::function<void()>> deferredPointerEvents_;
+
+    // Menus and panels.
+    std::optional<DockedPanel> dockedPanel_;
+    std::optional<DockedPanel> confirmedDockedPanel_;
+    std::int64_t dockedPanelRevision_ = 0;
+    bool rollbackOnRejection_ = false;
+    bool menuVisible_ = true;
+    PanelFactory panelFactory_;
+    std::function<double()> devicePixelRatioSource_;
+
+    std::unique_ptr<BoardInteractionCoordinator> interaction_;
+
+    // The cursor.
+    CursorVisualSnapshot cursorVisual_;
+    std::optional<QPointF> cursorPosition_;
+    bool cursorInside_ = false;
+    bool cursorPressed_ = false;
+
+    // The floating layout.
+    QSizeF viewportSize_{1280.0, 720.0};
+    bool toolbarPositionInitialized_ = false;
+    QPointF toolbarPosition_{0.0, 0.0};
+    bool toolbarDragging_ = false;
+    std::optional<QPointF> toolbarGrabOffset_;
+
+    // Interactive regions.
+    bool popupMenuOpen_ = false;
+    std::optional<QRectF> popupMenuRegion_;
+    std::optional<QRectF> toolbarRegion_;
+    std::optional<QRectF> displayPanelRegion_;
+    std::optional<QRectF> settingsPanelRegion_;
+    std::optional<QRectF> textEditorRegion_;
+    std::int64_t reportedRegionRevision_ = 0;
+    bool regionUpdateScheduled_ = false;
+    bool retryFailedPending_ = false;
+    std::optional<double> lastDevicePixelRatio_;
+    InteractiveRegionPublisher regionPublisher_;
+    bool initialOverlayPublishScheduled_ = false;
+
+    // Displays.
+    std::vector<OverlayDisplayInfo> loadedDisplays_;
+    std::optional<std::string> selectedDisplayId_;
+    bool displaysRequested_ = false;
+    bool displayReloadPending_ = false;
+    std::int64_t displayRequestId_ = 0;
+
+    // Effects, latency and the recording badge.
+    toolkit::PeriodicTimer effectTimer_;
+    RecordingHudState recordingHud_;
+    bool latencyDiagnosticScheduled_ = false;
+    std::optional<Instant> lastLatencyDiagnosticAt_;
+
+    // The inline text editor's slot: the annotation it edits, none while closed.
+    std::optional<std::string> editingTextAnnotationId_;
+
+    // Subscriptions, cancelled at teardown.
+    toolkit::Subscription nativePointerSubscription_;
+    toolkit::Subscription inkSampleSubscription_;
+    toolkit::Subscription hotkeySubscription_;
+    toolkit::Subscription holdInterruptionSubscription_;
+    toolkit::Subscription activationSubscription_;
+    toolkit::Subscription recordingHudSubscription_;
+    toolkit::Subscription displayTopologySubscription_;
+
+    // The layers, bottom to top; children of the page.
+    BoardInputLayer* inputLayer_ = nullptr;
+    PresentationEffectsOverlay* effectsOverlay_ = nullptr;
+    BoardDrawingCursor* cursorLayer_ = nullptr;
+    RecordingHud* recordingHudView_ = nullptr;
+    FloatingBoardToolbar* toolbar_ = nullptr;
+    QPointer<QWidget> dockedPanelView_;
+    std::optional<DockedPanel> dockedPanelViewKind_;
+    std::int64_t dockedPanelViewRevision_ = -1;
+    QWidget* hiddenLayer_ = nullptr;
+    InteractiveRegionReporter* toolbarReporter_ = nullptr;
+    std::int64_t toolbarReporterRevision_ = 0;
+    QPointer<QWindow> watchedWindow_;
+};
+
+}  // namespace corvane

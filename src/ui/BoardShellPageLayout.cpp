@@ -1,0 +1,155 @@
+// Where the floating views of the board page sit, and dragging the toolbar.
+#include <cmath>
+#include <vector>
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/BoardShellPage.h"
+#include "ui/FloatingBoardToolbar.h"
+#include "ui/FloatingLayout.h"
+#include "ui/InteractiveRegionReporter.h"
+#include "ui/RecordingHud.h"
+#include "ui/ToolbarButtonFace.h"
+
+namespace corvane {
+
+namespace {
+
+// A docked panel without a view of its own: a raised panel with its title, so that it can be
+// docked, measured and closed like any other.
+class PanelPlaceholder final : public QWidget {
+  public:
+    PanelPlaceholder(DockedPanel panel, QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(16, 14, 16, 14);
+        auto* title = new QLabel(panel == DockedPanel::settings ? QStringLiteral("Settings")
+                                                                : QStringLiteral("Displays"),
+                                 this);
+        QFont font = title->font();
+        font.setPixelSize(13);
+        font.setBold(true);
+        title->setFont(font);
+        title->setStyleSheet(QStringLiteral("color: #E6EAF2;"));
+        layout->addWidget(title);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        paintToolbarPanel(painter, QRectF(rect()));
+    }
+};
+
+QPoint pixelPosition(QPointF position) {
+    // Layout results are finite; rounding keeps views on whole logical pixels.
+    return {static_cast<int>(std::lround(position.x())),
+            static_cast<int>(std::lround(position.y()))};
+}
+
+int pixelLength(double length) {
+    return static_cast<int>(std::lround(std::max(length, 1.0)));
+}
+
+}  // namespace
+
+std::optional<QRectF> BoardShellPage::toolbarRegion() const {
+    return toolbarRegion_;
+}
+
+QPointF BoardShellPage::clampedToolbarPosition() const {
+    return FloatingLayout::clampToolbarPosition(toolbarPosition_, viewportSize_, toolbarRegion_);
+}
+
+void BoardShellPage::startToolbarDrag(QPointF position) {
+    if (!mounted() || toolbarDragging_) {
+        return;
+    }
+    toolbarGrabOffset_ = position - clampedToolbarPosition();
+    toolbarDragging_ = true;
+    publishInteractiveRegions(true);
+}
+
+void BoardShellPage::dragToolbarTo(QPointF position) {
+    if (!mounted() || !toolbarDragging_ || !toolbarGrabOffset_) {
+        return;
+    }
+    toolbarPosition_ = FloatingLayout::clampToolbarPosition(position - *toolbarGrabOffset_,
+                                                            viewportSize_, toolbarRegion_);
+    requestRebuild();
+}
+
+void BoardShellPage::endToolbarDrag() {
+    if (!mounted() || !toolbarDragging_) {
+        return;
+    }
+    toolbarDragging_ = false;
+    toolbarGrabOffset_.reset();
+    publishInteractiveRegions(true);
+}
+
+void BoardShellPage::layoutFloatingViews() {
+    if (menuVisible_) {
+        toolbar_->adjustSize();
+        toolbar_->move(pixelPosition(clampedToolbarPosition()));
+    }
+
+    if (recordingHudView_->isVisible()) {
+        std::vector<QRectF> blockers;
+        if (toolbarRegion_) {
+            blockers.push_back(*toolbarRegion_);
+        }
+        if (dockedPanel_ == DockedPanel::displays && displayPanelRegion_) {
+            blockers.push_back(*displayPanelRegion_);
+        }
+        if (dockedPanel_ == DockedPanel::settings && settingsPanelRegion_) {
+            blockers.push_back(*settingsPanelRegion_);
+        }
+        const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
+        recordingHudView_->setGeometry(
+            QRect(pixelPosition(FloatingLayout::recordingHudPosition(viewportSize_, blockers)),
+                  QSize(width, recordingHudView_->heightForWidth(width))));
+    }
+
+    const bool showPanel = menuVisible_ && dockedPanel_.has_value();
+    const DockedPanel panel = dockedPanel_.value_or(DockedPanel::settings);
+    if (dockedPanelView_ && (!showPanel || dockedPanelViewKind_ != panel ||
+                             dockedPanelViewRevision_ != dockedPanelRevision_)) {
+        dockedPanelView_->hide();
+        dockedPanelView_->deleteLater();
+        dockedPanelView_.clear();
+        dockedPanelViewKind_.reset();
+    }
+    if (!showPanel) {
+        return;
+    }
+    if (!dockedPanelView_) {
+        QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
+        if (view == nullptr) {
+            view = new PanelPlaceholder(panel, this);
+        }
+        view->setObjectName(panel == DockedPanel::settings ? QStringLiteral("settings-panel")
+                                                           : QStringLiteral("display-panel"));
+        new InteractiveRegionReporter(*view, frames_, [this, panel](std::optional<QRectF> region) {
+            setReportedPanelRegion(panel, region);
+        });
+        dockedPanelView_ = view;
+        dockedPanelViewKind_ = panel;
+        dockedPanelViewRevision_ = dockedPanelRevision_;
+    }
+    const FloatingPanelLayout layout =
+        FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
+    const int width = pixelLength(layout.width);
+    const int natural = dockedPanelView_->hasHeightForWidth()
+                            ? dockedPanelView_->heightForWidth(width)
+                            : dockedPanelView_->sizeHint().height();
+    // The settings panel scrolls within the room it is given; the display panel is as tall as
+    // its rows.
+    const int height =
+        panel == DockedPanel::settings ? std::min(natural, pixelLength(layout.height)) : natural;
+    dockedPanelView_->setGeometry(QRect(pixelPosition(layout.offset), QSize(width, height)));
+    dockedPanelView_->show();
+}
+
+}  // namespace corvane

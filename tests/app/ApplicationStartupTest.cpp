@@ -1,0 +1,191 @@
+#include "app/ApplicationStartup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/ApplicationEntry.h"
+#include "app/diagnostics/LogSinkHarness.h"
+#include "native/support/FakeNativeHost.h"
+#include "toolkit/messaging/LocalLink.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::HostAnswer;
+using toolkit::Map;
+using toolkit::Value;
+
+constexpr const char* kLogs = "/home/p/Library/Application Support/Corvane Board/logs";
+
+Value windowState(bool complete) {
+    return Value(Map{{"visible", false},
+                     {"transparent", true},
+                     {"nonOpaque", complete},
+                     {"clearBackground", true},
+                     {"layerBacked", true}});
+}
+
+// The App's world in virtual time: fake log files, a fake host on the real link whose overlay
+// is a complete transparent window, an exit requester that counts how often the process would
+// quit.
+struct StartupHarness : testing::LogSinkHarness {
+    toolkit::LocalLink link{executor};
+    testing::FakeNativeHost host{link.host()};
+    int quits = 0;
+    toolkit::ExitRequester exitRequester{executor, [this] { ++quits; }};
+    std::string printed;
+
+    StartupHarness() { host.answer("currentWindowState", HostAnswer::success(windowState(true))); }
+
+    std::shared_ptr<ApplicationStartup> startup(EnvironmentVariables variables = {},
+                                                std::vector<std::string> arguments = {}) {
+        variables.emplace("HOME", "/home/p");
+        AppStartupServices services;
+        services.arguments = std::move(arguments);
+        services.environment = ProcessEnvironment{std::move(variables), "/cwd"};
+        services.executor = &executor;
+        services.messenger = &link.app();
+        services.exitRequester = &exitRequester;
+        services.diagnostics = this->services();
+        services.standardOutput = [this](std::string_view text) { printed += text; };
+        return ApplicationStartup::create(std::move(services));
+    }
+
+    std::vector<std::string> loggedNames() const {
+        std::vector<std::string> names;
+        const auto& text = files->files.at(std::string(kLogs) + "/corvane-release.log");
+        for (std::size_t at = 0; (at = text.find("\"name\":\"", at)) != std::string::npos;) {
+            at += 8;
+            names.push_back(text.substr(at, text.find('"', at) - at));
+        }
+        return names;
+    }
+};
+
+TEST(ApplicationStartupTest, BuildsTheBootstrapRecordsTheStartAndWritesTheSnapshot) {
+    StartupHarness harness;
+    const auto startup = harness.startup();
+    const auto built = startup->run().future();
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(built.isReady());
+    ASSERT_TRUE(built.peek()->hasValue());
+    const auto& bootstrap = *built.peek()->value();
+
+    EXPECT_EQ(bootstrap.logger, startup->diagnostics()->logger());
+    EXPECT_EQ(bootstrap.logDiagnostics.runtimeDiagnosticsPath,
+              std::string(kLogs) + "/runtime-diagnostics.json");
+    EXPECT_EQ(bootstrap.defaultBoardExportPath,
+              "/home/p/Documents/Corvane Board/Exports/corvane-board.png");
+    EXPECT_FALSE(bootstrap.nativeCompositorInk);
+    EXPECT_EQ(bootstrap.initialRecordingHud, RecordingHudState{});
+
+    harness.settle();
+    // The probe's info event is below what the release profile keeps.
+    EXPECT_THAT(harness.loggedNames(), ElementsAre("app.start", "runtime_diagnostics.export"));
+    EXPECT_THAT(harness.files->files.at(std::string(kLogs) + "/corvane-release.log"),
+                HasSubstr(R"("properties":{"storagePolicyVersion":1,"logProfile":"release"})"));
+    EXPECT_TRUE(harness.files->files.contains(std::string(kLogs) + "/runtime-diagnostics.json"));
+    EXPECT_EQ(harness.printed, "");
+    EXPECT_EQ(harness.quits, 0);
+}
+
+TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlpha) {
+    struct Case {
+        const char* label;
+        EnvironmentVariables environment;
+        HostAnswer probeAnswer;
+        bool expected;
+    };
+    const EnvironmentVariables optIn{{"CORVANE_ENABLE_MACOS_NATIVE_INK", "1"}};
+    const Case cases[] = {
+        {"no variables", {}, HostAnswer::success(windowState(true)), false},
+        {"opted in", optIn, HostAnswer::success(windowState(true)), true},
+        {"opted in with a word",
+         {{"CORVANE_ENABLE_MACOS_NATIVE_INK", "true"}},
+         HostAnswer::success(windowState(true)),
+         false},
+        {"opted in and out",
+         {{"CORVANE_ENABLE_MACOS_NATIVE_INK", "1"}, {"CORVANE_DISABLE_MACOS_TEXTURE_INK", "1"}},
+         HostAnswer::success(windowState(true)),
+         false},
+        {"no premultiplied alpha", optIn, HostAnswer::success(windowState(false)), false},
+        {"probe fails", optIn, HostAnswer::notImplemented(), false},
+        {"probe times out", optIn, HostAnswer::held(), false},
+    };
+    for (const auto& c : cases) {
+        StartupHarness harness;
+        harness.host.answer("currentWindowState", c.probeAnswer);
+        const auto built = harness.startup(c.environment)->run().future();
+        harness.executor.advance(1999ms);
+        harness.executor.advance(1ms);  // start-up goes on after a probe without an answer
+        ASSERT_TRUE(built.isReady() && built.peek()->hasValue()) << c.label;
+        EXPECT_EQ(built.peek()->value()->nativeCompositorInk, c.expected) << c.label;
+    }
+}
+
+TEST(ApplicationStartupTest, ListeningToHotkeysOpensTheHostsKeySubscriptionUntilCancelled) {
+    StartupHarness harness;
+    const auto built = harness.startup()->run().future();
+    harness.settle();
+    const auto bootstrap = built.peek()->value();
+    EXPECT_EQ(harness.host.keySubscription(), std::nullopt) << "start-up listens to nothing";
+
+    auto subscription = bootstrap->hotkeyEvents.listen([](const AppHotkeyEvent&) {});
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(harness.host.keySubscription().has_value());
+    EXPECT_GT(*harness.host.keySubscription(), 0);
+
+    subscription.cancel();
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(harness.host.keySubscription(), std::nullopt);
+}
+
+TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
+    StartupHarness harness;
+    // Start-up runs on the object after run() returns, so the test keeps it.
+    const auto startup = harness.startup();
+    const auto built = startup->run().future();
+    harness.settle();
+    const auto bootstrap = built.peek()->value();
+
+    // The page's exit control and a termination signal, one right after the other.
+    bootstrap->requestApplicationExit();
+    harness.exitRequester.requestExit();
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(harness.quits, 1);
+    bootstrap->requestApplicationExit();
+    harness.settle();
+    EXPECT_THAT(harness.loggedNames(),
+                ElementsAre("app.start", "runtime_diagnostics.export", "app.shutdown"));
+}
+
+TEST(ApplicationStartupTest, AFailureWhileShowingTheRootViewIsLoggedAndEndsTheProcess) {
+    StartupHarness harness;
+    const auto startup = harness.startup();
+    runApplicationEntry(
+        startup, [](std::shared_ptr<const AppBootstrap>) { throw std::runtime_error("no view"); },
+        harness.exitRequester);
+    harness.settle();
+    EXPECT_EQ(harness.quits, 1);
+    EXPECT_THAT(harness.loggedNames(), ElementsAre("app.start", "runtime_diagnostics.export",
+                                                   "app.start_failed", "app.shutdown"));
+    EXPECT_THAT(harness.files->files.at(std::string(kLogs) + "/corvane-release.log"),
+                HasSubstr(R"("severity":"error","recordedAt")"));
+}
+
+TEST(ApplicationStartupTest, TheSnapshotCopyGoesToStandardOutputWhenAsked) {
+    StartupHarness harness;
+    const auto startup = harness.startup({{"CORVANE_RUNTIME_DIAGNOSTICS_STDOUT", "1"}});
+    startup->run();
+    harness.settle();
+    EXPECT_EQ(harness.printed,
+              "CORVANE_RUNTIME_DIAGNOSTICS_BEGIN\n" +
+                  harness.files->files.at(std::string(kLogs) + "/runtime-diagnostics.json") +
+                  "CORVANE_RUNTIME_DIAGNOSTICS_END\n");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# One host per user: a second start brings the running host to the front and exits 0 before its
+# App starts, and the first keeps running; a lock that cannot be taken at all ends the host
+# with status 1 and the reason.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start first "$work/tree"
+probe_call first configureOverlay >/dev/null || fail "the first host did not answer"
+lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
+[ -f "$lock" ] || fail "no lock file at $lock"
+
+# Another window over the overlay, so that the activation has something to do.
+xev -geometry 400x300+0+0 {first_fd}>&- >/dev/null &
+xev_pid=$!
+xev_window >/dev/null
+overlay=$(overlay_window)
+# xwininfo lists the root's children from the top down.
+topmost() { xwininfo -root -children | awk '/^     0x/ {print $1}' | head -n 1; }
+
+second_status=0
+echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/second.out" \
+    2>"$work/second.err" || second_status=$?
+[ "$second_status" -eq 0 ] || fail "second host exited $second_status: $(cat "$work/second.err")"
+[ ! -s "$work/second.out" ] || fail "the second host's App ran: $(cat "$work/second.out")"
+[ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$overlay")" ] ||
+    fail "the running overlay was not raised above the other window"
+kill "$xev_pid"
+
+kill -0 "$first_pid" 2>/dev/null || fail "the first host did not keep running"
+probe_call first currentWindowState | grep -q '"visible":true' ||
+    fail "the first host lost its state"
+probe_stop first
+[ "$probe_status" -eq 0 ] || fail "the first host exited $probe_status at the end of its input"
+[ -f "$lock" ] || fail "the lock file was deleted"
+
+# A lock file left by an ended host is taken over.
+probe_start again "$work/tree"
+probe_call again currentWindowState >/dev/null || fail "a host after an ended one did not start"
+probe_stop again
+
+# A folder where the lock file belongs.
+export HOME=$work/blocked
+mkdir -p "$HOME/Library/Application Support/Corvane Board/instance.lock"
+blocked_status=0
+echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/blocked.out" \
+    2>"$work/blocked.err" || blocked_status=$?
+[ "$blocked_status" -eq 1 ] || fail "a blocked lock gave status $blocked_status"
+grep -q "^Board instance lock unavailable: .*instance.lock" "$work/blocked.err" ||
+    fail "the blocked lock's message was: $(cat "$work/blocked.err")"
+[ ! -s "$work/blocked.out" ] || fail "the App ran despite the blocked lock"
+
+probe_test_end "single instance"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The overlay window as the window system sees it: hidden until the App shows it; a 32-bit
+# (alpha) visual; frameless, above, sticky on every desktop and out of task bars and pagers;
+# placed by "setOverlayBounds" in the channel's coordinates (y up from the first screen's bottom
+# edge); the virtual display's screen by its RandR output; keyboard focus on request, and
+# "app:deactivated" when another window takes it.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start overlay "$work/tree"
+probe_call overlay currentWindowState | grep -q '"visible":false' ||
+    fail "the overlay did not start hidden"
+window=$(overlay_window)
+[ -n "$window" ] || fail "no overlay window"
+xwininfo -id "$window" | grep -q "Map State: IsUnMapped" || fail "the overlay window is mapped"
+
+probe_call overlay configureOverlay >/dev/null
+probe_call overlay setOverlayBounds '{"x":100,"y":200,"width":640,"height":480}' >/dev/null
+sleep 0.3
+info=$(xwininfo -id "$window")
+geometry=$(echo "$info" | awk -F: '
+    /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /^  Width/ {w=$2} /^  Height/ {h=$2}
+    END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h);
+         print x "," y " " w "x" h}')
+# y = 1080 - (200 + 480)
+[ "$geometry" = "100,400 640x480" ] || fail "geometry after setOverlayBounds: $geometry"
+echo "$info" | grep -q "Depth: 32" || fail "not a 32-bit visual: $(echo "$info" | grep Depth)"
+
+properties=$(xprop -id "$window" _NET_WM_STATE _NET_WM_DESKTOP _MOTIF_WM_HINTS WM_CLASS)
+for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_STICKY _NET_WM_STATE_SKIP_TASKBAR \
+    _NET_WM_STATE_SKIP_PAGER; do
+    echo "$properties" | grep -q "$state" || fail "no $state: $properties"
+done
+echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
+    fail "not on every desktop: $properties"
+echo "$properties" | grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x[0-9a-f]*, 0x0" ||
+    fail "decorated: $properties"
+
+xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
+icon=$(head -n 1 "$work/icon.txt")
+[[ "$icon" == "_NET_WM_ICON(CARDINAL) = "*Icon* ]] || fail "no window icon: $icon"
+
+# The key-event channel takes a positive integer subscription and nothing else.
+before=$(probe_lines overlay)
+probe_send overlay '{"keys":5}'
+probe_wait overlay "$before" '{"reply":"listen","result":null}' >/dev/null ||
+    fail "a key subscription was refused"
+before=$(probe_lines overlay)
+probe_send overlay '{"keys":2.5}'
+probe_wait overlay "$before" '{"reply":"listen","error":{"code":"invalidConfig"' >/dev/null ||
+    fail "a fractional key subscription was taken"
+
+# The one screen of the virtual display, named by its RandR output.
+probe_call overlay getDisplayTopology |
+    grep -Eq '"value":\[\{"id":"screen-[0-9]+","nativeDisplayId":[0-9]+,"name":"[^"]+","x":0.0,"y":0.0,"width":1920.0,"height":1080.0,.*"scaleFactor":1.0,"primary":true\}\]' ||
+    fail "display topology: $(probe_call overlay getDisplayTopology)"
+probe_call overlay getVirtualDesktopBounds |
+    grep -q '"value":{"x":0.0,"y":0.0,"width":1920.0,"height":1080.0}' ||
+    fail "virtual desktop: $(probe_call overlay getVirtualDesktopBounds)"
+
+# Without a compositing manager the clear pixels show black: the window is not layer-backed.
+probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
+    fail "layer-backed without a compositing manager"
+
+# Keyboard focus, then another window takes it.
+probe_send overlay '{"listen":"system_events"}'
+probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
+xev -geometry 200x200+1500+800 {overlay_fd}>&- >/dev/null &
+xev_pid=$!
+xev_window >/dev/null
+before=$(probe_lines overlay)
+xdotool windowfocus "$(xev_window)"
+probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \
+    >/dev/null || fail "no app:deactivated when another window took the focus"
+kill "$xev_pid"
+
+probe_call overlay hideOverlay | grep -q '"visible":false' || fail "hideOverlay"
+xwininfo -id "$(overlay_window)" | grep -q "Map State: IsUnMapped" ||
+    fail "the overlay window stayed mapped"
+
+probe_stop overlay
+[ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
+
+probe_test_end "overlay window"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The overlay under a reparenting window manager (Openbox) and a compositing manager (xcompmgr):
+# the manager keeps it above, on every desktop and out of task bars and pagers; with the
+# compositor the window is layer-backed (without one it is not); clicks outside the interactive
+# regions still reach the window below through the manager's frame; a second start activates the
+# running overlay through the manager; keyboard focus comes and goes through it.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+for tool in openbox xcompmgr; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit 77; }
+done
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
+
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
+below_pid=$!
+below=$(xev_window)
+click_reaches_below() { click_reaches "$work/below.txt" "$1" "$2"; }
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start overlay "$work/tree"
+probe_call overlay configureOverlay >/dev/null
+probe_call overlay setOverlayBounds '{"x":100,"y":280,"width":800,"height":600}' >/dev/null
+probe_call overlay setInteractiveRegions \
+    '{"regions":[{"left":0,"top":0,"right":200,"bottom":100}]}' >/dev/null
+probe_call overlay setClickThrough '{"enabled":true}' >/dev/null
+overlay=$(overlay_window)
+
+probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
+    fail "layer-backed before a compositing manager runs"
+# Not holding the overlay's input open, which would keep the host from ever seeing its end.
+xcompmgr {overlay_fd}>&- >/dev/null 2>&1 &
+compositor_pid=$!
+layered=""
+for _ in $(seq 40); do
+    layered=$(probe_call overlay currentWindowState)
+    [[ "$layered" == *'"layerBacked":true'* ]] && break
+    sleep 0.05
+done
+[[ "$layered" == *'"layerBacked":true'* ]] || fail "not layer-backed with a compositing manager"
+
+properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
+for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+    echo "$properties" | grep -q "$state" || fail "the manager does not keep $state: $properties"
+done
+echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
+    fail "the manager does not keep the overlay on every desktop: $properties"
+
+click_reaches_below 700 700 || fail "a click outside the regions did not pass the frame"
+if click_reaches_below 150 250; then
+    fail "a click on a region passed through"
+fi
+
+# Another window takes the focus; a second start brings the overlay back to the front.
+xdotool windowactivate --sync "$below"
+second_status=0
+echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >/dev/null 2>&1 ||
+    second_status=$?
+[ "$second_status" -eq 0 ] || fail "the second start exited $second_status"
+active=""
+for _ in $(seq 40); do
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    [ "$active" = "$overlay" ] && break
+    sleep 0.05
+done
+[ "$active" = "$overlay" ] || fail "the second start did not activate the overlay ($active)"
+
+probe_send overlay '{"listen":"system_events"}'
+probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
+before=$(probe_lines overlay)
+xdotool windowactivate "$below"
+probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \
+    >/dev/null || fail "no app:deactivated when the manager gave the focus away"
+
+probe_stop overlay
+[ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
+kill "$below_pid" "$compositor_pid" "$openbox_pid" 2>/dev/null || true
+probe_test_end "under a window manager"

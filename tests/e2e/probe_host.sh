@@ -1,0 +1,116 @@
+# Sourced by whole-program tests that drive the real host through the probe App (probe/README.md).
+
+# probe_test_begin: a virtual display, a scratch folder $work removed at exit, HOME inside it,
+# and fail() counting into $failures.
+probe_test_begin() {
+    . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+    start_virtual_display
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+    export HOME=$work/home
+    mkdir -p "$HOME"
+    failures=0
+}
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# probe_test_end LABEL: says so when every check passed; exits with the number of failures.
+probe_test_end() {
+    [ "$failures" -eq 0 ] && echo "$1: all checks passed"
+    exit "$failures"
+}
+
+# probe_tree DIR HOST TOOLKIT PROBE: a copy of the install layout with the probe as the App.
+probe_tree() {
+    mkdir -p "$1/bin" "$1/lib"
+    cp "$2" "$1/bin/"
+    cp "$3" "$1/lib/"
+    cp "$4" "$1/lib/libApp.so"
+}
+
+# probe_start NAME TREE: starts TREE's host with its input from a pipe this shell keeps open;
+# its output goes to $work/NAME.out and $work/NAME.err. Sets NAME_pid and NAME_fd. A process
+# started in the background afterwards inherits the pipe and keeps the host from seeing the end
+# of its input unless it closes it: `tool {NAME_fd}>&- &`.
+probe_start() {
+    local name=$1 tree=$2 fd
+    mkfifo "$work/$name.in"
+    "$tree/bin/corvane-board" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+    printf -v "${name}_pid" %s "$!"
+    exec {fd}>"$work/$name.in"
+    printf -v "${name}_fd" %s "$fd"
+}
+
+# probe_send NAME LINE: one request line.
+probe_send() {
+    local fd_var="${1}_fd"
+    printf '%s\n' "$2" >&"${!fd_var}"
+}
+
+# probe_lines NAME: how many lines NAME has printed so far.
+probe_lines() {
+    wc -l <"$work/$1.out"
+}
+
+# probe_wait NAME AFTER TEXT: waits (10 s at most) for a line after the first AFTER lines that
+# holds TEXT, and prints it.
+probe_wait() {
+    local name=$1 after=$2 text=$3 line
+    for _ in $(seq 200); do
+        if line=$(tail -n +"$((after + 1))" "$work/$name.out" | grep -F -m1 -- "$text"); then
+            printf '%s\n' "$line"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "timed out waiting for $text from $name" >&2
+    return 1
+}
+
+# probe_call NAME METHOD [ARGS]: calls METHOD (ARGS a JSON value) and prints its answer line.
+probe_call() {
+    local name=$1 method=$2 args=${3:-} before
+    before=$(probe_lines "$name")
+    if [ -n "$args" ]; then
+        probe_send "$name" "{\"call\":\"$method\",\"args\":$args}"
+    else
+        probe_send "$name" "{\"call\":\"$method\"}"
+    fi
+    probe_wait "$name" "$before" "{\"reply\":\"$method\""
+}
+
+# probe_stop NAME: ends NAME's input, so the probe asks the host to exit, waits for it and sets
+# probe_status to its exit status. (Not in a subshell: the pipe and the process are this shell's.)
+probe_stop() {
+    local fd_var="${1}_fd" pid_var="${1}_pid" fd
+    fd=${!fd_var}
+    exec {fd}>&-
+    probe_status=0
+    wait "${!pid_var}" || probe_status=$?
+}
+
+# xev_window: waits (10 s at most) until an xev window is mapped and prints its id.
+xev_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
+}
+
+# click_reaches LOG X Y: clicks at X,Y and tells whether the xev window writing LOG (started with
+# -event button) saw the press, waiting up to 1.5 s for it, which a busy machine may need.
+click_reaches() {
+    local log=$1 before
+    before=$(grep -c '^ButtonPress' "$log" || true)
+    xdotool mousemove "$2" "$3" click 1
+    for _ in $(seq 30); do
+        [ "$(grep -c '^ButtonPress' "$log" || true)" -gt "$before" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# overlay_window: the id of the overlay's window (the one with the host's window class).
+overlay_window() {
+    xdotool search --class '^Corvane Board$' | head -n 1
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppBootstrap.h"
+#include "app/diagnostics/CompositeDiagnosticLogger.h"
+#include "app/diagnostics/FilteredDiagnosticLogger.h"
+#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "toolkit/async/ManualExecutor.h"
+#include "toolkit/async/Stream.h"
+
+namespace corvane::testing_support {
+
+// One host operation of the fake: every call is logged, and answered true at once unless the
+// test has scripted answers (false, or held until it releases them).
+class ScriptedHostCall {
+  public:
+    enum class Answer { yes, no, hold };
+
+    explicit ScriptedHostCall(toolkit::ManualExecutor& executor) : executor_(&executor) {}
+
+    void script(std::vector<Answer> answers) { script_.assign(answers.begin(), answers.end()); }
+    void holdAll(bool hold) { holdAll_ = hold; }
+
+    toolkit::Future<bool> answer() {
+        ++calls_;
+        Answer next = holdAll_ ? Answer::hold : Answer::yes;
+        if (!script_.empty()) {
+            next = script_.front();
+            script_.pop_front();
+        }
+        if (next == Answer::hold) {
+            held_.emplace_back(*executor_);
+            return held_.back().future();
+        }
+        return toolkit::Future<bool>::ready(next == Answer::yes, *executor_);
+    }
+
+    // Answers the oldest held call.
+    void release(bool value) {
+        toolkit::Promise<bool> promise = held_.front();
+        held_.pop_front();
+        promise.setValue(value);
+    }
+    std::size_t heldCount() const { return held_.size(); }
+    int calls() const { return calls_; }
+
+  private:
+    toolkit::ManualExecutor* executor_;
+    std::deque<Answer> script_;
+    std::deque<toolkit::Promise<bool>> held_;
+    bool holdAll_ = false;
+    int calls_ = 0;
+};
+
+// An application bootstrap over a scripted host on the manual executor: one 1280 by 720 primary
+// display, host calls answered true unless scripted otherwise, streams the test adds events to,
+// and an in-memory log.
+class FakeBootstrap {
+  public:
+    explicit FakeBootstrap(toolkit::ManualExecutor& executor)
+        : executor_(executor),
+          log_(std::make_shared<InMemoryDiagnosticLogger>(1000)),
+          boardVisible(executor),
+          pointerMode(executor),
+          regions(executor),
+          displayMove(executor),
+          hotkeys(executor),
+          holdInterruptions(executor),
+          recordingStates(executor),
+          topologyChanges(executor) {
+        displays.push_back({.id = "1",
+                            .bounds = {0, 0, 1280, 720},
+                            .visibleBounds = {0, 0, 1280, 720},
+                            .scaleFactor = 1.0,
+                            .primary = true});
+        bootstrap->logger = std::make_shared<FilteredDiagnosticLogger>(
+            DiagnosticLogPolicy(LogProfile::development),
+            std::make_shared<CompositeDiagnosticLogger>(
+                log_, std::vector<std::shared_ptr<DiagnosticLogger>>{log_}, log_, executor));
+        bootstrap->requestApplicationExit = [this] { ++exitRequests; };
+        bootstrap->setBoardVisible = [this](bool visible) {
+            hostCalls.push_back(visible ? "show" : "hide");
+            return boardVisible.answer();
+        };
+        bootstrap->setPointerModeEnabled = [this](bool enabled) {
+            hostCalls.push_back(enabled ? "clickThrough:on" : "clickThrough:off");
+            return pointerMode.answer();
+        };
+        bootstrap->setInteractiveRegions = [this](std::vector<OverlayInteractiveRegion> list,
+                                                  double ratio) {
+            sentRegions.push_back(list);
+            sentRatios.push_back(ratio);
+            return regions.answer();
+        };
+        bootstrap->getOverlayDisplays = [this] {
+            return toolkit::Future<std::vector<OverlayDisplayInfo>>::ready(displays, executor_);
+        };
+        bootstrap->setOverlayDisplay = [this](OverlayDisplayInfo display) {
+            movedTo.push_back(display.id);
+            return displayMove.answer();
+        };
+        bootstrap->hotkeyEvents = hotkeys.stream();
+        bootstrap->holdInterruptions = holdInterruptions.stream();
+        bootstrap->recordingHudStates = recordingStates.stream();
+        bootstrap->displayTopologyChanges = topologyChanges.stream();
+        bootstrap->requestTextInputFocus = [this] {
+            return toolkit::Future<bool>::ready(false, executor_);
+        };
+    }
+
+    // Names of the events logged so far, oldest first.
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> names;
+        for (const DiagnosticEvent& event : log_->recentEvents(1000)) {
+            names.push_back(event.name());
+        }
+        return names;
+    }
+    std::vector<DiagnosticEvent> events() const { return log_->recentEvents(1000); }
+
+    std::shared_ptr<AppBootstrap> bootstrap = std::make_shared<AppBootstrap>();
+    std::vector<OverlayDisplayInfo> displays;
+    std::vector<std::string> hostCalls;
+    std::vector<std::vector<OverlayInteractiveRegion>> sentRegions;
+    std::vector<double> sentRatios;
+    std::vector<std::string> movedTo;
+    int exitRequests = 0;
+
+  private:
+    toolkit::ManualExecutor& executor_;
+    std::shared_ptr<InMemoryDiagnosticLogger> log_;
+
+  public:
+    ScriptedHostCall boardVisible;
+    ScriptedHostCall pointerMode;
+    ScriptedHostCall regions;
+    ScriptedHostCall displayMove;
+    toolkit::StreamController<AppHotkeyEvent> hotkeys;
+    toolkit::StreamController<Signal> holdInterruptions;
+    toolkit::StreamController<RecordingHudState> recordingStates;
+    toolkit::StreamController<Signal> topologyChanges;
+};
+
+}  // namespace corvane::testing_support
