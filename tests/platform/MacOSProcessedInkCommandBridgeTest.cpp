@@ -97,7 +97,7 @@ TEST(MacOSProcessedInkFrameCommandTest, HostDecodesExactlyTheGoldenMap) {
     const Map& command = *decoded.front().asMap()->get("commands").asList()->front().asMap();
     const Map& dab = *command.get("dabs").asList()->front().asMap();
     ASSERT_NE(dab.get("radius").asDouble(), nullptr) << "a whole radius stays a double";
-    EXPECT_EQ(command.get("argbColor"), Value(std::int64_t{0xFF000000}));
+    EXPECT_EQ(command.get("argbColor"), Value(std::int64_t{0xFFFF0000}));
 }
 
 TEST(MacOSProcessedInkFrameCommandTest, FrameWithoutBrushCommandsHasAnEmptyList) {
