@@ -7,7 +7,6 @@
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
-#include "native/MacOSNativeOverlayCompositorService.h"
 
 namespace corvane {
 
@@ -42,6 +41,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     startDiagnostics();
     readEnvironmentOptions();
     connectHostServices();
+    co_await loadSettings();
     co_await probeCompositor();
     decideNativeCompositorInk();
     buildInkEnginePipeline();
@@ -65,21 +65,28 @@ void ApplicationStartup::readEnvironmentOptions() {
 
 // Building the services sends nothing to the host.
 void ApplicationStartup::connectHostServices() {
-    // The services hold the client by reference: one object keeps both.
-    struct HostServices {
-        explicit HostServices(toolkit::BinaryMessenger& messenger)
-            : client(messenger), compositor(client) {}
-        MacOSNativeClient client;
-        MacOSNativeOverlayCompositorService compositor;
-    };
-    auto services = std::make_shared<HostServices>(*services_.messenger);
-    compositor_ = std::shared_ptr<OverlayCompositorService>(services, &services->compositor);
+    hostServices_ = std::make_shared<MacOSNativeServices>(
+        *services_.messenger, inkOptions_->nativeInput, diagnostics_->logger());
+}
+
+// The hotkeys are registered before anything else asks the host for something. A settings
+// file that cannot be read, or hotkeys the host refuses, end up in the result, not here.
+toolkit::Future<void> ApplicationStartup::loadSettings() {
+    return RuntimeSettings::initialize(
+               diagnostics_->logger(),
+               std::shared_ptr<HotkeyService>(hostServices_, &hostServices_->hotkeys()), paths_,
+               services_.diagnostics.files, services_.diagnostics.clock)
+        .then([this](const std::shared_ptr<const RuntimeSettings>& settings) {
+            settings_ = settings;
+        });
 }
 
 // A host that does not answer within the limit only leaves native compositor ink off.
 toolkit::Future<void> ApplicationStartup::probeCompositor() {
     auto coordinator = std::make_shared<OverlayCompositorCoordinator>(
-        compositor_, diagnostics_->logger(), OverlayCompositorCoordinator::kDefaultTimeout,
+        std::shared_ptr<OverlayCompositorService>(hostServices_,
+                                                  &hostServices_->overlayCompositor()),
+        diagnostics_->logger(), OverlayCompositorCoordinator::kDefaultTimeout,
         services_.diagnostics.clock);
     return coordinator->refreshCapabilities().then(
         [this, coordinator](const OverlayCompositorStatus& status) { compositorStatus_ = status; });
@@ -120,6 +127,9 @@ void ApplicationStartup::buildBootstrap() {
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
     bootstrap->initialCompositorStatus = *compositorStatus_;
+    bootstrap->initialSettings = settings_->initialResult();
+    bootstrap->saveHotkeys = settings_->saveHotkeys();
+    bootstrap->saveDrawingPreferences = settings_->saveDrawingPreferences();
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
     // The stores and the export answer synchronously with result values; the answers are
