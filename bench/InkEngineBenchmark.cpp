@@ -3,7 +3,8 @@
 //   bare      corvane_ink_process_pressure_pen on samples already in the library's records,
 //   pipeline  the application's pipeline over the library engine (records written, dabs copied),
 //   fallback  the in-app fallback engine,
-// timed one after the other inside every iteration so that all three see the same machine.
+// timed one after the other inside every iteration (each first in turn) so that all three see the
+// same machine.
 // Counters: microseconds of each and the ratios pipeline/bare and fallback/bare.
 
 #include <benchmark/benchmark.h>
@@ -64,22 +65,39 @@ void BM_EngineVersusBareCall(benchmark::State& state) {
     const VellumInkEngineFallback fallback(InkEngineAvailability::degraded("benchmark"));
     std::uint32_t handle = 1;
 
+    const auto bareCall = [&] {
+        NativeDabBatch batch{nullptr, 0};
+        benchmark::DoNotOptimize(process(&handle, native.data(), native.size(), options, &batch));
+        benchmark::DoNotOptimize(batch.dabs);
+        benchmark::ClobberMemory();
+        destroy(batch);
+    };
+    const auto pipelineCall = [&] {
+        benchmark::DoNotOptimize(pipeline.processPressurePen(samples, settings));
+    };
+    const auto fallbackCall = [&] {
+        benchmark::DoNotOptimize(fallback.processPressurePen(samples, settings));
+    };
     double bare = 0.0;
     double wrapped = 0.0;
     double inApp = 0.0;
+    // Each goes first in turn, so that none always finds the caches warmed by another.
+    int turn = 0;
     for (auto _ : state) {
-        bare += microsecondsOf([&] {
-            NativeDabBatch batch{nullptr, 0};
-            benchmark::DoNotOptimize(
-                process(&handle, native.data(), native.size(), options, &batch));
-            benchmark::DoNotOptimize(batch.dabs);
-            benchmark::ClobberMemory();
-            destroy(batch);
-        });
-        wrapped += microsecondsOf(
-            [&] { benchmark::DoNotOptimize(pipeline.processPressurePen(samples, settings)); });
-        inApp += microsecondsOf(
-            [&] { benchmark::DoNotOptimize(fallback.processPressurePen(samples, settings)); });
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+                case 0:
+                    bare += microsecondsOf(bareCall);
+                    break;
+                case 1:
+                    wrapped += microsecondsOf(pipelineCall);
+                    break;
+                default:
+                    inApp += microsecondsOf(fallbackCall);
+                    break;
+            }
+        }
+        turn = (turn + 1) % 3;
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.SetLabel(std::string(brushKindName(kind)));

@@ -185,8 +185,17 @@ void BM_OverBudgetStroke(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HandwritingStroke)->ArgName("kind")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullGridStroke)->ArgName("kind")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DoubleLengthStroke)->ArgName("kind")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// Long enough for several iterations of the 64 MiB frames, whose cost is mostly page faults.
+BENCHMARK(BM_FullGridStroke)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->MinTime(8.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoubleLengthStroke)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->MinTime(4.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverBudgetStroke)->ArgName("kind")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,8 +32,8 @@ using Signal = std::monostate;
 
 // The hand-over from the runtime to the user interface: the logger, what start-up found out, the
 // event streams and the callbacks into the host services, the stores and the export. Built once,
-// complete before any view sees it, and never changed afterwards. Fields keep the order in which
-// the page's documentation lists them; each callback only forwards to the operation named.
+// complete before any view sees it, and never changed afterwards. The fields keep one fixed
+// order (a new one joins at its place); each callback only forwards to the operation named.
 struct AppBootstrap {
     std::shared_ptr<FilteredDiagnosticLogger> logger;
     RuntimeLogDiagnostics logDiagnostics;
@@ -57,6 +57,7 @@ struct AppBootstrap {
     toolkit::Stream<Signal> nativePointerEvents;
     // The host's pen samples; nothing arrives while native input is off.
     toolkit::Stream<InkInputSample> inkSamples;
+    // The host's global hotkeys and hold key; listening opens the host's key-event subscription.
     toolkit::Stream<AppHotkeyEvent> hotkeyEvents;
     // One event per interruption of a hold: deactivation, a display change or a time-out.
     toolkit::Stream<Signal> holdInterruptions;
@@ -89,6 +90,10 @@ struct AppBootstrap {
     // True only when asked for, not switched off, and the overlay can show straight and
     // premultiplied alpha; off by default.
     bool nativeCompositorInk = false;
+
+    // What the streams and callbacks above reach through without owning: the host services,
+    // the coordinators and the engines built at start-up live as long as the bootstrap.
+    std::vector<std::shared_ptr<const void>> keepAlive;
 
     // Records "app.start" with the storage policy version and the log profile.
     void recordAppStart(Instant now) const;

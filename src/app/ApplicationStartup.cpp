@@ -1,5 +1,4 @@
 #include "app/ApplicationStartup.h"
-#include "time/Clock.h"
 
 #include <cstdio>
 #include <utility>
@@ -7,8 +6,36 @@
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
+#include "time/Clock.h"
 
 namespace corvane {
+
+namespace {
+
+CompositorStatusWords wordsOf(const OverlayCompositorStatus& status) {
+    CompositorStatusWords words;
+    words.fallbackKind = overlayCompositorFallbackKindName(status.capabilities.fallbackKind);
+    words.capability = capabilityStateName(status.capability);
+    if (status.capabilities.fallbackReason) {
+        words.fallbackReasonCode = status.capabilities.fallbackReason->fallbackReasonCode;
+    }
+    words.statusMessage = status.statusMessage;
+    return words;
+}
+
+// Where this executable would load the pen-dynamics library from; none when the running
+// executable cannot be found.
+std::optional<KilnLibraryLocation> currentLibraryLocation() {
+    try {
+        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
+        return KilnLibraryLocation{library.path, library.fileName,
+                                   std::string(kilnInkDynamicLibrarySourceName(library.source))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 AppStartupServices AppStartupServices::system(std::vector<std::string> arguments,
                                               ProcessEnvironment environment,
@@ -36,6 +63,8 @@ std::shared_ptr<ApplicationStartup> ApplicationStartup::create(AppStartupService
 ApplicationStartup::ApplicationStartup(Token, AppStartupServices services)
     : services_(std::move(services)), paths_(services_.environment) {}
 
+// Each step reads what the steps before it left; a step added later joins at its place in
+// this order.
 toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     const auto self = shared_from_this();
     startDiagnostics();
@@ -45,6 +74,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     co_await probeCompositor();
     decideNativeCompositorInk();
     buildInkEnginePipeline();
+    buildTextureInk();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -114,6 +144,12 @@ void ApplicationStartup::buildInkEnginePipeline() {
         }));
 }
 
+// Textured brushes are rasterised here into tiles for the host's native ink layer.
+void ApplicationStartup::buildTextureInk() {
+    tileEngine_ = std::make_shared<const LoomTextureTileFrameEngine>(inkPipeline_);
+    tileCache_ = std::make_shared<TextureTileFrameCache>();
+}
+
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
         paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
@@ -126,6 +162,8 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->logDiagnostics = diagnostics_->logDiagnostics();
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
+    bootstrap->inkSamples = hostServices_->input().inkSamples();
+    bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
     bootstrap->initialSettings = settings_->initialResult();
     bootstrap->saveHotkeys = settings_->saveHotkeys();
@@ -152,6 +190,7 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
+    bootstrap->keepAlive = {hostServices_, inkPipeline_, tileEngine_, tileCache_};
     bootstrap_ = std::move(bootstrap);
 }
 
@@ -167,27 +206,12 @@ toolkit::Future<void> ApplicationStartup::exportLaunchSnapshot() {
     inputs.collectedAt = services_.diagnostics.clock();
     inputs.recentEvents = diagnostics_->logger()->recentEvents(200);
     inputs.logDiagnostics = diagnostics_->logDiagnostics();
-    const OverlayCompositorStatus& compositor = *compositorStatus_;
-    inputs.compositor.fallbackKind =
-        overlayCompositorFallbackKindName(compositor.capabilities.fallbackKind);
-    inputs.compositor.capability = capabilityStateName(compositor.capability);
-    if (compositor.capabilities.fallbackReason) {
-        inputs.compositor.fallbackReasonCode =
-            compositor.capabilities.fallbackReason->fallbackReasonCode;
-    }
-    inputs.compositor.statusMessage = compositor.statusMessage;
+    inputs.compositor = wordsOf(*compositorStatus_);
     const InkEngineAvailability availability = inkPipeline_->availability();
     inputs.inkEngineEnabled = inkOptions_->inkEngine.enabled();
     inputs.inkEngineAvailability = inkEngineAvailabilityStateName(availability.state());
     inputs.inkEngineAvailabilityMessage = availability.message();
-    try {
-        const auto library = KilnInkDynamicLibraryResolver::resolveCurrent();
-        inputs.libraryLocation =
-            KilnLibraryLocation{library.path, library.fileName,
-                                std::string(kilnInkDynamicLibrarySourceName(library.source))};
-    } catch (const std::exception&) {
-        // Without a location the snapshot leaves the library keys out.
-    }
+    inputs.libraryLocation = currentLibraryLocation();
     inputs.nativeInputEnabled = inkOptions_->nativeInput.enabled;
     inputs.nativeCompositorInk = nativeCompositorInk_;
     inputs.faultInjectionEnabled =

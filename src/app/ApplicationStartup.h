@@ -15,8 +15,9 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
+#include "ink/LoomTextureTileFrameEngine.h"
+#include "ink/TextureTileFrameCache.h"
 #include "native/MacOSNativeServices.h"
-#include "platform/OverlayCompositorService.h"
 #include "rendering/BoardPngExportService.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Task.h"
@@ -75,6 +76,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
+    void buildTextureInk();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -89,6 +91,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
+    std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
+    std::shared_ptr<TextureTileFrameCache> tileCache_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

@@ -7,6 +7,7 @@
 #include "app/OverlayCompositorStatus.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "platform/OverlayCompositorService.h"
+#include "time/Clock.h"
 #include "toolkit/async/Future.h"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/HotkeyService.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/PermissionProbe.h"
 #include "toolkit/messaging/Value.h"
 
@@ -11,7 +11,7 @@ namespace corvane::host {
 // What the host can do here, as maps of capability words; computed afresh at every call.
 class CapabilitySnapshots {
   public:
-    CapabilitySnapshots(const PermissionProbe& permissions, const HotkeyService& hotkeys,
+    CapabilitySnapshots(const PermissionProbe& permissions, const MacOSHotkeyService& hotkeys,
                         bool nativeInputEnabled)
         : permissions_(&permissions), hotkeys_(&hotkeys), nativeInputEnabled_(nativeInputEnabled) {}
 
@@ -24,7 +24,7 @@ class CapabilitySnapshots {
 
   private:
     const PermissionProbe* permissions_;
-    const HotkeyService* hotkeys_;
+    const MacOSHotkeyService* hotkeys_;
     bool nativeInputEnabled_;
 };
 

@@ -27,7 +27,7 @@ toolkit::ChannelError channelError(const char* code, const char* message,
 
 }  // namespace
 
-KeyChannelController::KeyChannelController(HotkeyService& service,
+KeyChannelController::KeyChannelController(MacOSHotkeyService& service,
                                            std::function<void(toolkit::Bytes)> sendEvent)
     : service_(&service), sendEvent_(std::move(sendEvent)) {}
 

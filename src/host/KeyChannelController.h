@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/HotkeyService.h"
+#include "host/MacOSHotkeyService.h"
 #include "toolkit/messaging/MethodChannel.h"
 
 namespace corvane::host {
@@ -13,7 +13,8 @@ namespace corvane::host {
 class KeyChannelController : public std::enable_shared_from_this<KeyChannelController> {
   public:
     // `sendEvent` sends encoded bytes as one raw message on the key-event channel.
-    KeyChannelController(HotkeyService& service, std::function<void(toolkit::Bytes)> sendEvent);
+    KeyChannelController(MacOSHotkeyService& service,
+                         std::function<void(toolkit::Bytes)> sendEvent);
 
     void handle(const toolkit::MethodCall& call, const toolkit::PendingReply& reply);
 
@@ -21,7 +22,7 @@ class KeyChannelController : public std::enable_shared_from_this<KeyChannelContr
     static toolkit::ChannelError ownerUnavailable();
 
   private:
-    HotkeyService* service_;
+    MacOSHotkeyService* service_;
     std::function<void(toolkit::Bytes)> sendEvent_;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/HostChannels.h"
+#include "host/HostReplies.h"
 #include "host/NativeMethodDispatcher.h"
 #include "host/ProductStreamHandler.h"
 #include "host/ScreenCoordinates.h"
@@ -52,6 +53,8 @@ MainVellumWindow::MainVellumWindow(const Dependencies& dependencies)
       capabilities_(*dependencies.permissions, *dependencies.hotkeys,
                     dependencies.nativeInputEnabled),
       dispatcher_(std::make_unique<NativeMethodDispatcher>(*this)),
+      nativeInputMonitor_(dependencies.nativeInputEnabled, *dependencies.pointers,
+                          dependencies.wallClock, nativeInputWindow()),
       zOrderTimer_(*dependencies.executor) {}
 
 MainVellumWindow::~MainVellumWindow() {
@@ -60,7 +63,8 @@ MainVellumWindow::~MainVellumWindow() {
     }
     port_->setObserver(nullptr);
     zOrderTimer_.cancel();
-    hotkeys_->shutDown();
+    nativeInputMonitor_.stop();
+    hotkeys_->teardown();
     nativeInkRenderTarget_.dispose();
 }
 
@@ -112,9 +116,11 @@ toolkit::StreamHandler MainVellumWindow::streamHandler(
 
 void MainVellumWindow::listenToSystemEvents(toolkit::EventSink sink) {
     systemEventSink_ = std::move(sink);
+    nativeInputMonitor_.startIfEnabled();
 }
 
 void MainVellumWindow::cancelSystemEvents() {
+    nativeInputMonitor_.stop();
     systemEventSink_.reset();
 }
 
@@ -350,6 +356,43 @@ void MainVellumWindow::sendSystemEvent(const char* type) const {
     }
 }
 
+// The monitor belongs to the window and stops before it goes, so its hooks may hold the window
+// itself.
+MacOSNativeInputMonitor::Window MainVellumWindow::nativeInputWindow() {
+    return {
+        .inputPermissionRequired =
+            [this] {
+                return CapabilitySnapshots::nativeInputCapability(
+                           capabilities_.permissionSnapshot()) == capability::kPermissionRequired;
+            },
+        .boardLogicalPoint = [this](double x, double y) { return boardLogicalPoint(x, y); },
+        .receivesPointAt = [this](double x, double y) { return receivesPointAt(x, y); },
+        .send =
+            [this](const toolkit::Map& event) {
+                if (systemEventSink_) {
+                    systemEventSink_->success(event);
+                }
+            },
+    };
+}
+
+BoardLogicalPoint MainVellumWindow::boardLogicalPoint(double screenX, double screenY) const {
+    const Point point =
+        ScreenCoordinates::fromDevicePixels(screens_->screens(), {screenX, screenY});
+    const PixelRect frame = port_->frame();
+    return {point.x - frame.x, point.y - frame.y};
+}
+
+bool MainVellumWindow::receivesPointAt(double screenX, double screenY) const {
+    const BoardLogicalPoint local = boardLogicalPoint(screenX, screenY);
+    const PixelRect frame = port_->frame();
+    if (!isVisible() ||
+        !(local.x >= 0 && local.y >= 0 && local.x < frame.width && local.y < frame.height)) {
+        return false;
+    }
+    return !appliedShape_ || currentShape().containsLocalPoint(local.x, local.y);
+}
+
 void MainVellumWindow::applicationDidResignActive() {
     runOncePerTurn(&MainVellumWindow::resignActivePending_, &MainVellumWindow::handleResignActive);
 }
@@ -378,7 +421,7 @@ void MainVellumWindow::handleResignActive() {
             self->keepInFront();
         }
     });
-    hotkeys_->releaseHold();
+    hotkeys_->releaseHoldIfNeeded();
 }
 
 void MainVellumWindow::screenParametersChanged() {
@@ -389,7 +432,7 @@ void MainVellumWindow::screenParametersChanged() {
 void MainVellumWindow::handleScreenParametersChanged() {
     sendSystemEvent("screen:changed");
     refreshPassThrough();
-    hotkeys_->releaseHold();
+    hotkeys_->releaseHoldIfNeeded();
 }
 
 void MainVellumWindow::pointerMovedOverWindow() {

@@ -10,12 +10,14 @@
 #include "host/CapabilitySnapshots.h"
 #include "host/DisplayService.h"
 #include "host/HostGeometry.h"
-#include "host/HotkeyService.h"
 #include "host/InputShape.h"
 #include "host/KeyChannelController.h"
+#include "host/MacOSHotkeyService.h"
+#include "host/MacOSNativeInputMonitor.h"
 #include "host/NativeInkRenderTargetOwner.h"
 #include "host/OverlayWindowPort.h"
 #include "host/PermissionProbe.h"
+#include "host/PointerCapture.h"
 #include "host/ScreenSource.h"
 #include "host/WindowInteractiveRegion.h"
 #include "toolkit/async/Executor.h"
@@ -65,10 +67,13 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
         OverlayWindowPort* port = nullptr;
         const ScreenSource* screens = nullptr;
         PermissionProbe* permissions = nullptr;
-        HotkeyService* hotkeys = nullptr;
+        MacOSHotkeyService* hotkeys = nullptr;
+        PointerCapture* pointers = nullptr;
         NativeInkViewParent* contentView = nullptr;
         toolkit::Executor* executor = nullptr;
         bool nativeInputEnabled = false;
+        // Stamps the pen samples.
+        Clock wallClock = systemClock();
     };
 
     static std::shared_ptr<MainVellumWindow> create(const Dependencies& dependencies);
@@ -119,6 +124,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     const DisplayService& displayService() const { return displayService_; }
     const CapabilitySnapshots& capabilities() const { return capabilities_; }
     PermissionProbe& permissions() const { return *permissions_; }
+    MacOSHotkeyService& hotkeys() const { return *hotkeys_; }
 
   private:
     explicit MainVellumWindow(const Dependencies& dependencies);
@@ -133,6 +139,9 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     void listenToRecordingEvents(toolkit::EventSink sink);
     void cancelRecordingEvents();
     void sendSystemEvent(const char* type) const;
+    MacOSNativeInputMonitor::Window nativeInputWindow();
+    BoardLogicalPoint boardLogicalPoint(double screenX, double screenY) const;
+    bool receivesPointAt(double screenX, double screenY) const;
 
     // OverlayWindowPort::Observer: the notices are coalesced into one run per turn of the loop.
     void applicationDidResignActive() override;
@@ -154,7 +163,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     OverlayWindowPort* port_;
     const ScreenSource* screens_;
     PermissionProbe* permissions_;
-    HotkeyService* hotkeys_;
+    MacOSHotkeyService* hotkeys_;
     NativeInkViewParent* contentView_;
     toolkit::Executor* executor_;
 
@@ -165,6 +174,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     std::optional<toolkit::EventSink> systemEventSink_;
     std::optional<toolkit::EventSink> recordingEventSink_;
     std::unique_ptr<NativeMethodDispatcher> dispatcher_;
+    MacOSNativeInputMonitor nativeInputMonitor_;
 
     std::optional<std::uint64_t> originalStyleMask_;
     std::uint64_t styleMask_ = kPanelStyleMask;

@@ -7,12 +7,14 @@
 
 #include "host/ChannelArguments.h"
 #include "host/HostReplies.h"
+#include "host/LegacyKeyCode.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
 
 namespace corvane::host {
 
-// The rows in the order the method name is compared. The rows of the global hotkey and screen
-// recording methods come with those services; until then their calls are not implemented.
+// The rows in the order the method name is compared. The rows of the screen recording methods
+// come with that service; until then their calls are not implemented.
 const NativeMethodDispatcher::Entry NativeMethodDispatcher::kTable[] = {
     {"configureOverlay", &NativeMethodDispatcher::configureOverlay},
     {"showOverlay", &NativeMethodDispatcher::showOverlay},
@@ -33,6 +35,12 @@ const NativeMethodDispatcher::Entry NativeMethodDispatcher::kTable[] = {
     {"clearNativeInkRenderTarget", &NativeMethodDispatcher::clearNativeInk},
     {"disposeNativeInkRenderTarget", &NativeMethodDispatcher::disposeNativeInk},
     {"currentNativeInkRenderTargetState", &NativeMethodDispatcher::currentNativeInkState},
+    {"startGlobalHotkeyMonitor", &NativeMethodDispatcher::startGlobalHotkeyMonitor},
+    {"registerGlobalHotkey", &NativeMethodDispatcher::registerGlobalHotkey},
+    {"unregisterGlobalHotkey", &NativeMethodDispatcher::unregisterGlobalHotkey},
+    {"stopGlobalHotkeyMonitor", &NativeMethodDispatcher::stopGlobalHotkeyMonitor},
+    {"startEventTapCandidate", &NativeMethodDispatcher::startEventTapCandidate},
+    {"stopEventTapCandidate", &NativeMethodDispatcher::stopEventTapCandidate},
     {"getCapabilities", &NativeMethodDispatcher::getCapabilities},
     {"getPermissionSnapshot", &NativeMethodDispatcher::getPermissionSnapshot},
     {"requestAccessibilityPermission", &NativeMethodDispatcher::requestAccessibilityPermission},
@@ -47,6 +55,18 @@ using Reply = toolkit::PendingReply;
 void answer(const Reply& reply, toolkit::Value value,
             std::string_view capability = capability::kSupported) {
     reply.success(successResult(std::move(value), capability));
+}
+
+// The refusal of a hotkey method that would stop watching keys while a withheld key is down.
+void answerKeyStillHeld(const Reply& reply, std::string_view method, const char* message) {
+    reply.success(failureResult(HostFailure{"hotkey", std::string(method), "temporarilyUnavailable",
+                                            std::string(capability::kDegraded), true, message}));
+}
+
+// A snapshot entry that is a text, else "unknown".
+toolkit::Value textOr(const toolkit::Map& map, std::string_view key) {
+    const std::string* text = map.get(key).asString();
+    return text != nullptr ? toolkit::Value(*text) : toolkit::Value("unknown");
 }
 
 }  // namespace
@@ -235,6 +255,113 @@ void NativeMethodDispatcher::disposeNativeInk(const ChannelArguments&, std::stri
 void NativeMethodDispatcher::currentNativeInkState(const ChannelArguments&, std::string_view,
                                                    const Reply& reply) {
     answerNativeInkState(reply);
+}
+
+void NativeMethodDispatcher::startGlobalHotkeyMonitor(const ChannelArguments&, std::string_view,
+                                                      const Reply& reply) {
+    MacOSHotkeyService& hotkeys = window_->hotkeys();
+    const bool started = hotkeys.startProductKeyMonitor();
+    const toolkit::Map snapshot = window_->capabilities().permissionSnapshot();
+    toolkit::List registered;
+    for (std::string& action : hotkeys.registeredProductActions()) {
+        registered.emplace_back(std::move(action));
+    }
+    if (hotkeys.hasHoldBinding()) {
+        registered.emplace_back(kHoldKeyAction);
+    }
+    answer(
+        reply,
+        toolkit::Map{
+            {"started", started},
+            {"boardToggleRegistered", hotkeys.registrationIdentity("boardToggle").has_value()},
+            {"pointerToggleRegistered", hotkeys.registrationIdentity("pointerToggle").has_value()},
+            {"holdPolling", hotkeys.productEventTapActive()},
+            {"registeredHotkeys", std::move(registered)},
+            {"accessibility", textOr(snapshot, "accessibility")},
+            {"inputMonitoring", textOr(snapshot, "inputMonitoring")},
+            {"note",
+             "Temporary annotation key filtering requires an active event tap. "
+             "NSEvent fallback preserves ordinary input."}},
+        window_->capabilities().hotkeyCapability(snapshot));
+}
+
+void NativeMethodDispatcher::registerGlobalHotkey(const ChannelArguments& arguments,
+                                                  std::string_view, const Reply& reply) {
+    const std::string action = arguments.text("action", "");
+    const std::int64_t keyCode = arguments.integer("keyCode", 0);
+    const auto flag = [&](std::string_view key) {
+        return readBoolLoosely(arguments.at(key)).value_or(false);
+    };
+    MacOSHotkeyService& hotkeys = window_->hotkeys();
+    const bool registered = hotkeys.registerGlobalHotkey(
+        action, keyCode, {flag("control"), flag("shift"), flag("alt"), flag("meta")});
+    std::string_view word = capability::kDegraded;
+    std::string_view reason = "nativeRegistrationFailed";
+    std::int64_t registration = 0;
+    if (registered) {
+        // Every registration tries the key filter again: permission may have come meanwhile.
+        hotkeys.startProductKeyMonitor();
+        word =
+            window_->capabilities().hotkeyCapability(window_->capabilities().permissionSnapshot());
+        reason = word == capability::kDegraded ? "eventTapUnavailable" : "";
+        registration = hotkeys.registrationIdentity(action).value_or(0);
+    }
+    answer(reply,
+           toolkit::Map{{"registered", registered},
+                        {"registration", registration},
+                        {"action", action},
+                        {"keyCode", keyCode},
+                        {"reason", reason}},
+           word);
+}
+
+void NativeMethodDispatcher::unregisterGlobalHotkey(const ChannelArguments& arguments,
+                                                    std::string_view method, const Reply& reply) {
+    // No fallbacks here: a binding is removed only when the App names it exactly.
+    const std::int64_t* keyCode = arguments.at("keyCode").asInt();
+    const bool* control = arguments.at("control").asBool();
+    const bool* shift = arguments.at("shift").asBool();
+    const bool* alt = arguments.at("alt").asBool();
+    const bool* meta = arguments.at("meta").asBool();
+    if (keyCode == nullptr || control == nullptr || shift == nullptr || alt == nullptr ||
+        meta == nullptr) {
+        reply.success(failureResult(HostFailure{"hotkey", std::string(method), "invalidConfig",
+                                                std::string(capability::kSupported), true,
+                                                "Hotkey identity is invalid."}));
+        return;
+    }
+    window_->hotkeys().unregisterGlobalHotkey(*keyCode, {*control, *shift, *alt, *meta});
+    answer(reply, toolkit::Value());
+}
+
+void NativeMethodDispatcher::stopGlobalHotkeyMonitor(const ChannelArguments&,
+                                                     std::string_view method, const Reply& reply) {
+    MacOSHotkeyService& hotkeys = window_->hotkeys();
+    if (!hotkeys.stopEventTapCandidate(false)) {
+        answerKeyStillHeld(reply, method,
+                           "Key monitoring cannot stop while an adopted key is held.");
+        return;
+    }
+    hotkeys.removeKeyMonitors();
+    hotkeys.releaseHoldIfNeeded();
+    answer(reply, toolkit::Map{{"stopped", true}});
+}
+
+void NativeMethodDispatcher::startEventTapCandidate(const ChannelArguments&, std::string_view,
+                                                    const Reply& reply) {
+    const EventTapStartResult result = window_->hotkeys().startEventTapCandidate();
+    answer(reply, result.toMap(),
+           result.started ? capability::kSupported : capability::kPermissionRequired);
+}
+
+void NativeMethodDispatcher::stopEventTapCandidate(const ChannelArguments&, std::string_view method,
+                                                   const Reply& reply) {
+    if (!window_->hotkeys().stopEventTapCandidate(false)) {
+        answerKeyStillHeld(reply, method,
+                           "Key filtering cannot stop while an adopted key is held.");
+        return;
+    }
+    answer(reply, toolkit::Map{{"stopped", true}});
 }
 
 void NativeMethodDispatcher::getCapabilities(const ChannelArguments&, std::string_view,

@@ -62,6 +62,18 @@ class NativeMethodDispatcher {
     void disposeNativeInk(const ChannelArguments&, std::string_view, const toolkit::PendingReply&);
     void currentNativeInkState(const ChannelArguments&, std::string_view,
                                const toolkit::PendingReply&);
+    void startGlobalHotkeyMonitor(const ChannelArguments&, std::string_view,
+                                  const toolkit::PendingReply&);
+    void registerGlobalHotkey(const ChannelArguments&, std::string_view,
+                              const toolkit::PendingReply&);
+    void unregisterGlobalHotkey(const ChannelArguments&, std::string_view,
+                                const toolkit::PendingReply&);
+    void stopGlobalHotkeyMonitor(const ChannelArguments&, std::string_view,
+                                 const toolkit::PendingReply&);
+    void startEventTapCandidate(const ChannelArguments&, std::string_view,
+                                const toolkit::PendingReply&);
+    void stopEventTapCandidate(const ChannelArguments&, std::string_view,
+                               const toolkit::PendingReply&);
     void getCapabilities(const ChannelArguments&, std::string_view, const toolkit::PendingReply&);
     void getPermissionSnapshot(const ChannelArguments&, std::string_view,
                                const toolkit::PendingReply&);

@@ -20,6 +20,11 @@ class ScreenCoordinates {
     Rect toChannel(const Rect& rect) const;
     Rect fromChannel(const Rect& rect) const;
 
+    // A point in the window system's device pixels in the toolkit's logical pixels: each screen
+    // keeps its top-left corner and shrinks by its own scale factor. A point on no screen is
+    // taken as it is.
+    static Point fromDevicePixels(const std::vector<ScreenDescription>& screens, Point point);
+
   private:
     double originX_;
     double originBottom_;

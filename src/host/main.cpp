@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,13 +11,17 @@
 #include "app/RuntimeStoragePaths.h"
 #include "host/AppDelegate.h"
 #include "host/BoardInstanceLock.h"
-#include "host/HotkeyService.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
+#include "host/UnavailableInput.h"
 #include "host/linux/OverlayPanel.h"
 #include "host/linux/QtNativeInkView.h"
 #include "host/linux/QtScreenSource.h"
 #include "host/linux/SessionPermissionProbe.h"
 #include "host/linux/X11OverlayWindowPort.h"
+#include "host/linux/XInputConnection.h"
+#include "host/linux/XInputKeyCapture.h"
+#include "host/linux/XInputPointerCapture.h"
 #include "toolkit/engine/AppLoader.h"
 #include "toolkit/engine/Engine.h"
 #include "toolkit/engine/TerminationSignals.h"
@@ -76,13 +81,29 @@ int main(int argc, char** argv) {
     corvane::host::X11OverlayWindowPort port(panel);
     corvane::host::QtScreenSource screens;
     corvane::host::SessionPermissionProbe permissions(isWaylandSession(environment));
-    corvane::host::IdleHotkeyService hotkeys;
+    // Keys and pointers of the whole session come through a connection of the host's own.
+    std::string inputError;
+    const auto input = corvane::host::XInputConnection::open(inputError);
+    std::unique_ptr<corvane::host::KeyCapture> keyCapture;
+    std::unique_ptr<corvane::host::PointerCapture> pointerCapture;
+    if (input) {
+        keyCapture = std::make_unique<corvane::host::XInputKeyCapture>(
+            *input, [&permissions] { return permissions.current().accessibilityGranted; });
+        pointerCapture = std::make_unique<corvane::host::XInputPointerCapture>(*input);
+    } else {
+        std::fprintf(stderr, "corvane-board: global hotkeys and pen samples are off: %s\n",
+                     inputError.c_str());
+        keyCapture = std::make_unique<corvane::host::UnavailableKeyCapture>();
+        pointerCapture = std::make_unique<corvane::host::UnavailablePointerCapture>();
+    }
+    corvane::host::MacOSHotkeyService hotkeys(*keyCapture);
     corvane::host::ContentViewInkParent inkParent(panel.contentView());
     const auto window = corvane::host::MainVellumWindow::create({
         .port = &port,
         .screens = &screens,
         .permissions = &permissions,
         .hotkeys = &hotkeys,
+        .pointers = pointerCapture.get(),
         .contentView = &inkParent,
         .executor = &engine.executor(),
         .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,

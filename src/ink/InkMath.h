@@ -7,7 +7,7 @@
 
 namespace corvane::ink_math {
 
-// The ink engines are specified with a minimum, maximum and clamp that hand a NaN on instead of
+// The ink engines use a minimum, maximum and clamp that hand a NaN on instead of
 // dropping it (std::min and std::max keep or drop a NaN depending on the argument order), so that
 // a damaged value shows up in the result rather than being silently replaced.
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "ink/InkMath.h"
 
@@ -81,41 +80,35 @@ ProcessedStrokeBounds dirtyBoundsForDabs(std::span<const ProcessedInkDab> dabs, 
         double shortest;
         double longest;
     };
-    const auto reachOf = [&](const ProcessedInkDab& dab) -> std::optional<Reach> {
-        Reach reach{};
+    const auto reachOf = [calligraphy](const ProcessedInkDab& dab) {
         if (calligraphy) {
             // radius x |cos| or |sin|, or the radius itself for a lone dab.
-            reach = {std::min(dab.radius, 0.0), std::max(dab.radius, 0.0)};
-        } else {
-            const double a = std::max(dab.radius * std::max(dab.aspectRatio, 1.0), 0.1);
-            const double b = std::max(dab.radius, 0.1);
-            reach = {std::min(a, b), std::max(a, b)};
+            return Reach{std::min(dab.radius, 0.0), std::max(dab.radius, 0.0)};
         }
-        // One test for all: a NaN or an infinity anywhere makes the sum so.
-        if (!std::isfinite(dab.x + dab.y + dab.rotation + dab.radius + dab.aspectRatio +
-                           reach.longest)) {
-            return std::nullopt;
-        }
-        return reach;
+        const double a = std::max(dab.radius * std::max(dab.aspectRatio, 1.0), 0.1);
+        const double b = std::max(dab.radius, 0.1);
+        return Reach{std::min(a, b), std::max(a, b)};
     };
     ProcessedStrokeBounds sure{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    // One test for all: a NaN or an infinity anywhere makes the sum so.
+    double everything = 0.0;
     for (const ProcessedInkDab& dab : dabs) {
-        const auto reach = reachOf(dab);
-        if (!reach) {
-            for (const ProcessedInkDab& each : dabs) {
-                widen(each);
-            }
-            return bounds;
+        const Reach reach = reachOf(dab);
+        everything += dab.x + dab.y + dab.rotation + dab.radius + dab.aspectRatio + reach.longest;
+        sure.left = std::min(sure.left, dab.x - reach.shortest);
+        sure.top = std::min(sure.top, dab.y - reach.shortest);
+        sure.right = std::max(sure.right, dab.x + reach.shortest);
+        sure.bottom = std::max(sure.bottom, dab.y + reach.shortest);
+    }
+    if (!std::isfinite(everything)) {
+        for (const ProcessedInkDab& dab : dabs) {
+            widen(dab);
         }
-        sure.left = std::min(sure.left, dab.x - reach->shortest);
-        sure.top = std::min(sure.top, dab.y - reach->shortest);
-        sure.right = std::max(sure.right, dab.x + reach->shortest);
-        sure.bottom = std::max(sure.bottom, dab.y + reach->shortest);
+        return bounds;
     }
     for (const ProcessedInkDab& dab : dabs) {
-        const Reach reach = *reachOf(dab);
         // A little more than the longest semi-axis, for the rounding of the exact extents.
-        const double longest = reach.longest * (1.0 + 1e-12) + 1e-9;
+        const double longest = reachOf(dab).longest * (1.0 + 1e-12) + 1e-9;
         if (dab.x - longest <= sure.left || dab.y - longest <= sure.top ||
             dab.x + longest >= sure.right || dab.y + longest >= sure.bottom) {
             widen(dab);

@@ -1,9 +1,12 @@
 #include "ink/TextureBrushPainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ink/InkMath.h"
+#include "ink/SampleTangent.h"
 #include "ink/TextureGrain.h"
 
 namespace corvane {
@@ -52,26 +55,6 @@ std::optional<std::int64_t> loopCount(double value) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(value);
-}
-
-// The direction of the stroke at sample i: across its neighbours, else along whichever
-// neighbouring step has a length.
-std::pair<double, double> tangentAt(std::span<const InkInputSample> samples, std::size_t i) {
-    const std::size_t n = samples.size();
-    const auto delta = [&](std::size_t to, std::size_t from) {
-        return std::pair{samples[to].x() - samples[from].x(), samples[to].y() - samples[from].y()};
-    };
-    const auto isZero = [](std::pair<double, double> v) {
-        return v.first == 0.0 && v.second == 0.0;
-    };
-    auto g = delta(std::min(i + 1, n - 1), i > 0 ? i - 1 : 0);
-    if (isZero(g) && i > 0) {
-        g = delta(i, i - 1);
-    }
-    if (isZero(g) && i + 1 < n) {
-        g = delta(i + 1, i);
-    }
-    return g;
 }
 
 // The mean over the steps of how much speed lightens the ink, within 0.24..1.
@@ -156,11 +139,18 @@ std::optional<ProcessedStrokeBounds> TextureBrushPainter::reachBounds() const {
         return std::nullopt;
     }
     ProcessedStrokeBounds box{samples_[0].x(), samples_[0].y(), samples_[0].x(), samples_[0].y()};
+    // A NaN or an infinity in any position makes the sum so, and the box then says it.
+    double everything = 0.0;
     for (const InkInputSample& sample : samples_) {
-        box.left = minKeepingNaN(box.left, sample.x());
-        box.top = minKeepingNaN(box.top, sample.y());
-        box.right = maxKeepingNaN(box.right, sample.x());
-        box.bottom = maxKeepingNaN(box.bottom, sample.y());
+        everything += sample.x() + sample.y();
+        box.left = std::min(box.left, sample.x());
+        box.top = std::min(box.top, sample.y());
+        box.right = std::max(box.right, sample.x());
+        box.bottom = std::max(box.bottom, sample.y());
+    }
+    if (!std::isfinite(everything)) {
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        return ProcessedStrokeBounds{kNaN, kNaN, kNaN, kNaN};
     }
     // A pixel is drawn when its centre is within reach; its square extends half a pixel more.
     const double margin = widening + 0.5;
@@ -255,7 +245,7 @@ void TextureBrushPainter::paintInkBrush(InkTileRasterizer& rasterizer) const {
     left.reserve(n);
     right.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto [gx, gy] = tangentAt(samples_, i);
+        const auto [gx, gy] = sampleTangent(samples_, i);
         const double length = std::sqrt(gx * gx + gy * gy);
         if (length == 0.0) {
             continue;

@@ -42,7 +42,7 @@ class TextureBrushPainter {
     void paintDryBrush(InkTileRasterizer& rasterizer) const;
 
     std::span<const InkInputSample> samples_;
-    const PressurePenSettings& settings_;
+    PressurePenSettings settings_;
     TextureBrushTileKind kind_;
     std::int64_t grainSeed_;
 };

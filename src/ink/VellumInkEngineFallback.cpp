@@ -5,6 +5,7 @@
 
 #include "ink/InkMath.h"
 #include "ink/ProcessedStrokeFrameBuilder.h"
+#include "ink/SampleTangent.h"
 
 namespace corvane {
 
@@ -65,20 +66,7 @@ double rotationAt(std::span<const InkInputSample> samples, std::size_t i,
         if (std::abs(settings.rotationDegrees) > 0.0) {
             return settings.rotationDegrees * kDegreesToRadians;
         }
-        const auto delta = [&](std::size_t to, std::size_t from) {
-            return std::pair{samples[to].x() - samples[from].x(),
-                             samples[to].y() - samples[from].y()};
-        };
-        auto d = delta(std::min(i + 1, n - 1), i > 0 ? i - 1 : 0);
-        const auto isZero = [](std::pair<double, double> v) {
-            return v.first == 0.0 && v.second == 0.0;
-        };
-        if (isZero(d) && i > 0) {
-            d = delta(i, i - 1);
-        }
-        if (isZero(d) && i + 1 < n) {
-            d = delta(i + 1, i);
-        }
+        const auto d = sampleTangent(samples, i);
         return std::atan2(d.second, d.first) + std::numbers::pi / 4.0;
     }
     if (i == 0) {

@@ -12,6 +12,15 @@ namespace {
 
 using toolkit::Value;
 
+// Number texts on the channel read as the host's own number parsing does: a sign, ASCII white
+// space around, hexadecimal integers after "0x", "NaN" and "Infinity". A number beyond 64 bits
+// is no integer (the caller's fallback applies), never the nearest one.
+constexpr LenientJsonReader kChannelTextReader{LenientJsonRules{.saturateIntegers = false,
+                                                                .hexadecimalIntegerTexts = true,
+                                                                .nonFiniteRealTexts = true,
+                                                                .unicodeWhiteSpace = false,
+                                                                .emptyTextIsAText = false}};
+
 // Every int64 lies in [-2^63, 2^63); 2^63 itself is exactly representable as a double.
 std::optional<std::int64_t> wholeDouble(double whole) {
     constexpr double kTwoTo63 = 9223372036854775808.0;
@@ -47,7 +56,7 @@ std::optional<std::int64_t> integer(const Value& value) {
         return wholeDouble(std::trunc(*number));
     }
     if (const std::string* digits = value.asString()) {
-        return kSettingsFileReader.integerFromText(*digits);
+        return kChannelTextReader.integerFromText(*digits);
     }
     return std::nullopt;
 }
@@ -70,7 +79,7 @@ std::optional<double> real(const Value& value) {
         return *number;
     }
     if (const std::string* digits = value.asString()) {
-        return kSettingsFileReader.realFromText(*digits);
+        return kChannelTextReader.realFromText(*digits);
     }
     return std::nullopt;
 }

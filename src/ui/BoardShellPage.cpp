@@ -301,14 +301,22 @@ void BoardShellPage::buildVisibleLayers() {
 }
 
 void BoardShellPage::clearTransientInputState() {
-    dropDeferredPointerEvents();
-    drawingDraft_.clear();
-    activePointer_.reset();
-    toolInput_.clearLaserTrailId();
-    cursorPressed_ = false;
+    dropGesture();
     editingTextAnnotationId_.reset();
     textEditorRegion_.reset();
     publishCursorVisual();
+}
+
+void BoardShellPage::suspendAfterRefusedHostStep() {
+    clearTransientInputState();
+    const BoardSessionPtr current = session();
+    if (current->availability() == AvailabilityState::normal ||
+        current->availability() == AvailabilityState::suspended) {
+        // Visibility and pointer mode stay; the board waits, suspended, for a pointer-mode
+        // toggle to recover it.
+        sessionController_.restoreAfterFailedInteraction(current->state());
+    }
+    requestRebuild();
 }
 
 void BoardShellPage::prepareHiddenOverlayState() {

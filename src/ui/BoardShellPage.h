@@ -101,6 +101,9 @@ class BoardShellPage final : public QWidget {
     // The interactive regions the page would publish now.
     std::vector<OverlayInteractiveRegion> currentInteractiveRegions() const;
 
+    // Where the page reads its window's device pixel ratio; the window itself by default.
+    void setDevicePixelRatioSource(std::function<double()> source);
+
     // Replaces the views of the docked panels (the settings and display panels are built
     // elsewhere); without one a docked panel shows its title only.
     void setPanelFactory(PanelFactory factory);
@@ -174,6 +177,8 @@ class BoardShellPage final : public QWidget {
     toolkit::Future<bool> hostSetBoardVisible(bool visible) const;
     toolkit::Future<bool> hostSetPointerModeEnabled(bool enabled) const;
     void clearTransientInputState();
+    // After the host refused a step: the gesture is dropped and the board suspended.
+    void suspendAfterRefusedHostStep();
     void prepareHiddenOverlayState();
     void dropDeferredPointerEvents();
     void onWindowMetricsChanged();
@@ -267,6 +272,7 @@ class BoardShellPage final : public QWidget {
     bool rollbackOnRejection_ = false;
     bool menuVisible_ = true;
     PanelFactory panelFactory_;
+    std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
 

@@ -166,13 +166,7 @@ toolkit::Future<bool> BoardShellPage::applySelectedDisplay(const OverlayDisplayI
 void BoardShellPage::recordDisplayFailure(const std::string& operation, const std::string& code) {
     record(DiagnosticEvent::nativeFailure("displayTopology", operation, code));
     displayReloadPending_ = true;
-    clearTransientInputState();
-    const BoardSessionPtr current = session();
-    if (current->availability() == AvailabilityState::normal ||
-        current->availability() == AvailabilityState::suspended) {
-        sessionController_.restoreAfterFailedInteraction(current->state());
-    }
-    requestRebuild();
+    suspendAfterRefusedHostStep();
 }
 
 toolkit::Future<bool> BoardShellPage::ensureDisplayReady() {

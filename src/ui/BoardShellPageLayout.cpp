@@ -38,11 +38,7 @@ class PanelPlaceholder final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(ToolbarPalette::kPanelFill));
-        painter.drawRoundedRect(QRectF(rect()), ToolbarPalette::kPanelRadius,
-                                ToolbarPalette::kPanelRadius);
+        paintToolbarPanel(painter, QRectF(rect()));
     }
 };
 

@@ -42,6 +42,10 @@ std::vector<OverlayInteractiveRegion> BoardShellPage::currentInteractiveRegions(
     return regions;
 }
 
+void BoardShellPage::setDevicePixelRatioSource(std::function<double()> source) {
+    devicePixelRatioSource_ = std::move(source);
+}
+
 void BoardShellPage::scheduleInteractiveRegionUpdate(bool retryFailed) {
     retryFailedPending_ = retryFailedPending_ || retryFailed;
     if (regionUpdateScheduled_) {
@@ -62,7 +66,7 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
     if (!mounted()) {
         return;
     }
-    const double ratio = devicePixelRatioF();
+    const double ratio = devicePixelRatioSource_ ? devicePixelRatioSource_() : devicePixelRatioF();
     if (lastDevicePixelRatio_ && *lastDevicePixelRatio_ != ratio) {
         // The board keeps its physical size on a screen of another pixel ratio.
         clearTransientInputState();
@@ -115,13 +119,7 @@ void BoardShellPage::onRegionRequestFinished(const InteractiveRegionPublisher::O
     if (rollback) {
         setDockedPanel(confirmedDockedPanel_, false);
     }
-    clearTransientInputState();
-    const BoardSessionPtr current = session();
-    if (current->availability() == AvailabilityState::normal ||
-        current->availability() == AvailabilityState::suspended) {
-        sessionController_.restoreAfterFailedInteraction(current->state());
-    }
-    requestRebuild();
+    suspendAfterRefusedHostStep();
     if (rollback) {
         scheduleInteractiveRegionUpdate();
     }

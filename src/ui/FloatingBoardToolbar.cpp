@@ -316,7 +316,6 @@ QWidget* FloatingBoardToolbar::buildSecondaryRow() {
     holdSlot_ = new QWidget;
     holdSlot_->setObjectName(QStringLiteral("hold-indicator-slot"));
     holdSlot_->setFixedSize(kToolbarButtonSize, kToolbarButtonSize);
-    holdSlot_->setToolTip(QStringLiteral("Hold annotate"));
     addToRow(row, holdSlot_);
 
     ToolbarIconButton* hideMenu = addIconButton(row, QStringLiteral("menu-visibility-toggle"),
@@ -456,11 +455,7 @@ void FloatingBoardToolbar::onBrushPresetChosen(const std::string& id) {
 
 void FloatingBoardToolbar::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(ToolbarPalette::kPanelFill));
-    painter.drawRoundedRect(QRectF(rect()), ToolbarPalette::kPanelRadius,
-                            ToolbarPalette::kPanelRadius);
+    paintToolbarPanel(painter, QRectF(rect()));
 }
 
 }  // namespace corvane

@@ -56,6 +56,15 @@ void paintToolbarButtonFace(QPainter& painter, const QRectF& box, ToolbarGlyph g
     painter.restore();
 }
 
+void paintToolbarPanel(QPainter& painter, const QRectF& box) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(ToolbarPalette::kPanelFill));
+    painter.drawRoundedRect(box, ToolbarPalette::kPanelRadius, ToolbarPalette::kPanelRadius);
+    painter.restore();
+}
+
 QImage renderToolbarButtonImage(const ToolbarButtonImage& image, ToolbarButtonState state) {
     QImage picture(kToolbarButtonSize, kToolbarButtonSize, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);

@@ -70,6 +70,9 @@ void paintToolbarButtonFace(QPainter& painter, const QRectF& box, ToolbarGlyph g
                             ToolbarButtonState state, bool enabled = true,
                             QColor activeFill = QColor::fromRgba(ToolbarPalette::kActiveFill));
 
+// The dark rounded panel behind the toolbar and the docked panels, filling `box`.
+void paintToolbarPanel(QPainter& painter, const QRectF& box);
+
 // The picture of one button image as the image generator writes it: 36 by 36, premultiplied
 // ARGB, the face of `image`'s glyph in `state`.
 QImage renderToolbarButtonImage(const ToolbarButtonImage& image, ToolbarButtonState state);

@@ -126,6 +126,23 @@ TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlph
     }
 }
 
+TEST(ApplicationStartupTest, ListeningToHotkeysOpensTheHostsKeySubscriptionUntilCancelled) {
+    StartupHarness harness;
+    const auto built = harness.startup()->run().future();
+    harness.settle();
+    const auto bootstrap = built.peek()->value();
+    EXPECT_EQ(harness.host.keySubscription(), std::nullopt) << "start-up listens to nothing";
+
+    auto subscription = bootstrap->hotkeyEvents.listen([](const AppHotkeyEvent&) {});
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(harness.host.keySubscription().has_value());
+    EXPECT_GT(*harness.host.keySubscription(), 0);
+
+    subscription.cancel();
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(harness.host.keySubscription(), std::nullopt);
+}
+
 TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
     StartupHarness harness;
     // Start-up runs on the object after run() returns, so the test keeps it.

@@ -37,9 +37,12 @@ run_app() {
     [ "$status" -eq 0 ] || fail "$*: exit status $status: $(cat "$work/err.txt")"
 }
 
-# What the board page logs of its own host calls is not start-up's business.
+# The start-up's own events in the order they were logged. What the board page records once it
+# is up is not start-up's business; the shut-down must still be the last line.
+startup_events='^(diagnostics\.log_profile_fallback|overlay_compositor\.capability|ink_engine\.fallback|app\.start|runtime_diagnostics\.export|app\.shutdown)$'
 event_names() {
-    grep -o '"name":"[^"]*"' "$1" | cut -d'"' -f4 | grep -v '^native\.failure$' | tr '\n' ' '
+    grep -o '"name":"[^"]*"' "$1" | cut -d'"' -f4 | grep -E "$startup_events" | tr '\n' ' '
+    tail -n 1 "$1" | grep -q '"name":"app.shutdown"' || echo "(app.shutdown is not the last line)"
 }
 expect_in() {  # label, file, fixed text
     grep -qF -- "$3" "$2" || fail "$1: '$3' is missing from $(basename "$2")"

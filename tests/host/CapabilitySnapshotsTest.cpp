@@ -6,19 +6,34 @@
 #include <vector>
 
 #include "host/support/FakeHostServices.h"
+#include "host/support/FakeKeyCapture.h"
 
 namespace corvane::host {
 namespace {
 
-using testing::FakeHotkeyService;
+using testing::FakeKeyCapture;
 using testing::FakePermissionProbe;
 using toolkit::Map;
 using toolkit::Value;
 
+// The hotkey engine after its last try at the key filter: the filter in force, refused for want
+// of permission, or not tried yet.
+struct HotkeyEngine {
+    HotkeyEngine(bool tapActive, bool filterPermissionRequired) {
+        if (tapActive || filterPermissionRequired) {
+            capture.accessibility = !filterPermissionRequired;
+            service.startProductKeyMonitor();
+        }
+    }
+
+    FakeKeyCapture capture;
+    MacOSHotkeyService service{capture};
+};
+
 TEST(CapabilitySnapshotsTest, PermissionSnapshotFollowsTheSession) {
     FakePermissionProbe permissions;
-    FakeHotkeyService hotkeys;
-    const CapabilitySnapshots snapshots(permissions, hotkeys, false);
+    const HotkeyEngine hotkeys(false, false);
+    const CapabilitySnapshots snapshots(permissions, hotkeys.service, false);
 
     permissions.state = {true, "granted"};
     EXPECT_EQ(snapshots.permissionSnapshot(),
@@ -71,10 +86,10 @@ TEST(CapabilitySnapshotsTest, HotkeyCapabilityWeighsTheKeyFilterAndThePermission
         SCOPED_TRACE(c.label);
         FakePermissionProbe permissions;
         permissions.state = c.state;
-        FakeHotkeyService hotkeys;
-        hotkeys.tapActive = c.tapActive;
-        hotkeys.filterPermissionRequired = c.filterPermissionRequired;
-        const CapabilitySnapshots snapshots(permissions, hotkeys, true);
+        const HotkeyEngine hotkeys(c.tapActive, c.filterPermissionRequired);
+        ASSERT_EQ(hotkeys.service.productEventTapActive(), c.tapActive);
+        ASSERT_EQ(hotkeys.service.activeFilterPermissionRequired(), c.filterPermissionRequired);
+        const CapabilitySnapshots snapshots(permissions, hotkeys.service, true);
         const Map snapshot = snapshots.permissionSnapshot();
         EXPECT_EQ(snapshots.hotkeyCapability(snapshot), c.hotkey);
         EXPECT_EQ(CapabilitySnapshots::nativeInputCapability(snapshot), c.nativeInput);
@@ -89,9 +104,9 @@ TEST(CapabilitySnapshotsTest, HotkeyCapabilityWeighsTheKeyFilterAndThePermission
 
 TEST(CapabilitySnapshotsTest, CapabilitySnapshotHasItsNineEntriesInOrder) {
     FakePermissionProbe permissions;
-    FakeHotkeyService hotkeys;
+    const HotkeyEngine hotkeys(false, false);
     // With native pen input off, pressure input is degraded whatever the permissions.
-    EXPECT_EQ(CapabilitySnapshots(permissions, hotkeys, false).capabilitySnapshot(),
+    EXPECT_EQ(CapabilitySnapshots(permissions, hotkeys.service, false).capabilitySnapshot(),
               (Map{{"transparentOverlay", "supported"},
                    {"alwaysOnTop", "supported"},
                    {"clickThrough", "supported"},

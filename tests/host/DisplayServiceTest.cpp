@@ -43,6 +43,20 @@ TEST(ScreenCoordinatesTest, FlipsAboutTheFirstScreensBottomEdgeAndBack) {
     }
 }
 
+TEST(ScreenCoordinatesTest, DevicePixelsShrinkByTheirOwnScreensScale) {
+    // A 2880 by 1800 device-pixel screen at scale 2, and a 1920 by 1080 one at scale 1 to the
+    // right of it: each keeps its top-left corner, so the second starts at 2880 either way.
+    const std::vector<ScreenDescription> screens = {
+        {1, "", {0, 0, 1440, 900}, {0, 0, 1440, 900}, 2},
+        {2, "", {2880, 0, 1920, 1080}, {2880, 0, 1920, 1080}, 1},
+    };
+    EXPECT_EQ(ScreenCoordinates::fromDevicePixels(screens, {0, 0}), (Point{0, 0}));
+    EXPECT_EQ(ScreenCoordinates::fromDevicePixels(screens, {2879, 1799}), (Point{1439.5, 899.5}));
+    EXPECT_EQ(ScreenCoordinates::fromDevicePixels(screens, {2880, 10}), (Point{2880, 10}));
+    // Below the second screen lies no screen: the point stays as it is.
+    EXPECT_EQ(ScreenCoordinates::fromDevicePixels(screens, {3000, 1500}), (Point{3000, 1500}));
+}
+
 TEST(DisplayServiceTest, DescribesEachScreenInTheChannelsCoordinates) {
     const FakeScreenSource source = laptopAndMonitor();
     const toolkit::List displays = DisplayService(source).displayTopology();

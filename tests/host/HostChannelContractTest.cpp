@@ -1,7 +1,7 @@
 // Runs the channel contract of tests/data/channel/method-table.json against the real host: each
 // method answers in the contract's envelope, with its value shape, capability words and
 // failures, whether called as the App calls it, without arguments, or with every argument of
-// another kind. The methods of the services still to come answer "not implemented".
+// another kind. The methods of the service still to come answer "not implemented".
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,8 @@ using toolkit::Map;
 using toolkit::Value;
 using Json = ChannelContract::Json;
 
-// Answered by the global hotkey and screen recording services, which are not in the host yet.
+// Answered by the screen recording service, which is not in the host yet.
 const std::set<std::string> kLaterMethods = {
-    "registerGlobalHotkey",     "unregisterGlobalHotkey",
-    "startGlobalHotkeyMonitor", "stopGlobalHotkeyMonitor",
-    "startEventTapCandidate",   "stopEventTapCandidate",
     "getRecordingCapabilities", "getRecordingPermissionState",
     "currentRecordingStatus",   "getRecordingAvailableBytes",
     "startRecording",           "stopRecording",

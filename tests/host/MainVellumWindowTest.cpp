@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/support/HostHarness.h"
+#include "native/support/ChannelContract.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/messaging/EventChannel.h"
 
@@ -18,6 +19,7 @@ using testing::HostHarness;
 using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
+using Json = corvane::testing::ChannelContract::Json;
 
 TEST(MainVellumWindowTest, WakesHiddenBorderlessTransparentAndAboveOnEveryDesktop) {
     HostHarness host;
@@ -207,10 +209,16 @@ TEST(MainVellumWindowTest, TextFocusAnswersFalseWhenTheWindowGoesMeanwhile) {
 
 class SystemEventsTest : public ::testing::Test {
   protected:
+    explicit SystemEventsTest(bool nativeInputEnabled = false) : host(nativeInputEnabled) {}
+
     void listen() {
         subscription_ = toolkit::EventChannel(host.link.app(), std::string(kSystemEventsChannel))
                             .receiveBroadcastStream()
                             .listen([this](const Value& event) { events.push_back(event); });
+        host.executor.runUntilIdle();
+    }
+    void cancel() {
+        subscription_.cancel();
         host.executor.runUntilIdle();
     }
 
@@ -223,13 +231,14 @@ class SystemEventsTest : public ::testing::Test {
 
 TEST_F(SystemEventsTest, DeactivationIsToldOnceAndRaisesTheVisibleOverlayAgain) {
     listen();
+    host.holdSpace();
     host.port.visible = true;
     const int raises = host.port.raises;
     host.port.observer()->applicationDidResignActive();
     host.port.observer()->applicationDidResignActive();
     host.executor.runUntilIdle();
     EXPECT_EQ(events, (List{Map{{"type", "app:deactivated"}}}));
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
     EXPECT_EQ(host.port.raises, raises + 1);
 
     // Hidden, or below the overlay level: not raised.
@@ -249,67 +258,119 @@ TEST_F(SystemEventsTest, ScreenChangesAreCoalescedAndRefreshPassThrough) {
     host.window->setInteractiveRegions({{0, 0, 10, 10}});
     host.window->setPointerMode(true);
     host.port.pixelRatio = 2;
+    host.holdSpace();
     for (int signal = 0; signal < 3; ++signal) {
         host.port.observer()->screenParametersChanged();
     }
     host.executor.runUntilIdle();
     EXPECT_EQ(events, (List{Map{{"type", "screen:changed"}}}));
     EXPECT_EQ(host.port.inputShape, (std::vector<PixelRect>{{0, 0, 20, 20}}));
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
 }
 
 TEST_F(SystemEventsTest, WithoutAListenerNothingIsQueuedButTheWorkIsDone) {
+    host.holdSpace();
     host.port.observer()->screenParametersChanged();
     host.executor.runUntilIdle();
-    EXPECT_EQ(host.hotkeys.holdReleases, 1);
+    EXPECT_FALSE(host.hotkeys.isHolding());
     listen();
     host.executor.runUntilIdle();
     EXPECT_TRUE(events.empty());
 }
 
-TEST(MainVellumWindowTest, KeyChannelChecksTheSubscriptionAndSendsEncodedKeyEvents) {
-    HostHarness host;
-    const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
-    for (const Value& arguments :
-         {Value(Map{{"subscription", true}}), Value(Map{{"subscription", 2.5}}),
-          Value(Map{{"subscription", 0}}), Value(Map{{"subscription", -3}}),
-          Value(Map{{"subscription", "7"}}), Value(List{Value(7)}), Value()}) {
-        EXPECT_EQ(host.respond(keys, "listen", arguments),
-                  toolkit::MethodResponse(toolkit::ChannelError{
-                      "invalidConfig", "Invalid key subscription.", arguments}))
-            << arguments;
+// Native pen samples: the window's screen has a scale factor of 2, the window lies at (100, 50)
+// in logical pixels, and pointer events come in device pixels.
+class NativeSamplesTest : public SystemEventsTest {
+  protected:
+    NativeSamplesTest() : SystemEventsTest(true) {
+        host.screens.list = {{60, "screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 2}};
+        host.port.windowFrame = {100, 50, 800, 600};
     }
-    EXPECT_TRUE(host.hotkeys.subscriptions.empty());
 
-    EXPECT_EQ(host.respond(keys, "listen", Map{{"subscription", 7}}),
-              toolkit::MethodResponse(Value()));
-    EXPECT_EQ(host.respond(keys, "cancel", Map{{"subscription", 9}}),
-              toolkit::MethodResponse(Value()));
-    EXPECT_EQ(host.hotkeys.subscriptions, (std::vector<std::int64_t>{7}));
-    EXPECT_EQ(host.hotkeys.cancellations, (std::vector<std::int64_t>{9}));
-    EXPECT_EQ(host.respond(keys, "poll", Map{{"subscription", 7}}),
-              toolkit::MethodResponse(toolkit::NotImplemented{}));
+    void point(double deviceX, double deviceY) {
+        ASSERT_TRUE(host.pointers.handler) << "pointers are not watched";
+        host.pointers.handler(PointerEvent{deviceX, deviceY});
+        host.executor.runUntilIdle();
+    }
 
-    host.hotkeys.acceptSubscriptions = false;
-    EXPECT_EQ(host.respond(keys, "listen", Map{{"subscription", 8}}),
-              toolkit::MethodResponse(toolkit::ChannelError{
-                  "temporarilyUnavailable", "Key subscription changed during control.", Value()}));
+    // "sequence x y source" of each sample received, in order.
+    std::vector<std::string> samples() const {
+        std::vector<std::string> seen;
+        for (const Value& event : events) {
+            const Map& map = *event.asMap();
+            if (map.get("type") == Value("input:sample")) {
+                seen.push_back(std::to_string(*map.get("sequence").asInt()) + " " +
+                               std::to_string(static_cast<int>(*map.get("x").asDouble())) + " " +
+                               std::to_string(static_cast<int>(*map.get("y").asDouble())) + " " +
+                               *map.get("source").asString());
+            }
+        }
+        return seen;
+    }
+};
 
-    // Key events leave as raw messages holding one success envelope of their map.
-    List received;
-    host.link.app().setHandler(kKeyEventsChannel, [&](toolkit::Bytes message, toolkit::Reply) {
-        const auto envelope = toolkit::decodeEnvelope(message);
-        ASSERT_TRUE(envelope.ok());
-        received.push_back(std::get<Value>(envelope.value()));
-    });
-    const Map keyEvent{{"type", "hotkey:undo"},
-                       {"keyCode", 6},
-                       {"modifierFlags", 0},
-                       {"subscription", 7},
-                       {"registration", 3}};
-    host.hotkeys.sink(keyEvent);
+TEST_F(NativeSamplesTest, SamplesFollowTheListenerInTheWindowsLogicalPixels) {
+    EXPECT_EQ(host.pointers.starts, 0);
+    listen();
+    point(400, 300);  // (200, 150) logical: inside the hidden window
+    host.port.visible = true;
+    point(400, 300);
+    point(200, 100);  // the window's top-left corner
+    // In pointer mode, a point outside every interactive region goes to the windows below.
+    host.window->setInteractiveRegions({{0, 0, 10, 10}});
+    host.window->setPointerMode(true);
+    point(400, 300);
+    point(210, 110);
+    EXPECT_EQ(samples(),
+              (std::vector<std::string>{"1 100 100 global", "2 100 100 local", "3 0 0 local",
+                                        "4 100 100 global", "5 5 5 local"}));
+
+    // Cancelled, nothing is watched; listened to again, the numbers go on.
+    cancel();
+    EXPECT_FALSE(host.pointers.handler);
+    events.clear();
+    listen();
+    point(400, 300);
+    EXPECT_EQ(samples(), (std::vector<std::string>{"6 100 100 global"}));
+    EXPECT_EQ(host.pointers.starts, 2);
+    EXPECT_EQ(events.front().asMap()->get("timestampMicros"), Value(host.wallClockMicros));
+}
+
+TEST_F(NativeSamplesTest, MouseAndPenSamplesAreTheContractsMaps) {
+    using corvane::testing::ChannelContract;
+    listen();
+    point(400, 300);
+    host.pointers.handler(PointerEvent{400, 300, true, 0.5, 0.25, -0.5});
     host.executor.runUntilIdle();
-    EXPECT_EQ(received, (List{keyEvent}));
+    ASSERT_EQ(events.size(), 2u);
+    for (const Json& type : ChannelContract::get().document().at("systemEvents").at("types")) {
+        if (type.at("type") == "input:sample") {
+            for (const Value& sample : events) {
+                corvane::testing::expectMatches(
+                    sample, Json{{"kind", "map"}, {"fields", type.at("fields")}}, "sample");
+            }
+        }
+    }
+    EXPECT_EQ(events.back().asMap()->get("deviceKind"), Value("pen"));
+    EXPECT_EQ(events.back().asMap()->get("tiltY"), Value(-0.5));
+}
+
+TEST_F(NativeSamplesTest, EachListenWithoutInputPermissionStartsWithTheNotice) {
+    host.permissions.state = {false, "denied"};
+    listen();
+    point(400, 300);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.front(),
+              Value(Map{{"type", "input:permissionRequired"}, {"reason", "permissionRequired"}}));
+    cancel();
+    listen();
+    EXPECT_EQ(events.back(), events.front());
+}
+
+TEST_F(SystemEventsTest, WithNativeInputOffNoPointerIsWatched) {
+    listen();
+    EXPECT_EQ(host.pointers.starts, 0);
+    EXPECT_FALSE(host.pointers.handler);
 }
 
 TEST(MainVellumWindowTest, TeardownStopsTheServicesAndLeavesCallsUnanswered) {
@@ -319,10 +380,17 @@ TEST(MainVellumWindowTest, TeardownStopsTheServicesAndLeavesCallsUnanswered) {
     auto* view = &host.contentView;
     host.window->nativeInkRenderTarget().initialize("screen-1", {0, 0, 10, 10}, 1, view);
     const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
+    List keyEvents;
+    host.holdSpace(&keyEvents);
+    ASSERT_TRUE(host.hotkeys.startProductKeyMonitor());
 
     host.window.reset();
     EXPECT_EQ(host.port.observer(), nullptr);
-    EXPECT_EQ(host.hotkeys.shutDowns, 1);
+    // The hold ends, and keys are neither watched nor withheld any more.
+    EXPECT_EQ(keyEvents.size(), 2u);
+    EXPECT_EQ(host.hotkeys.keySubscription(), std::nullopt);
+    EXPECT_FALSE(host.keyCapture.monitoring);
+    EXPECT_FALSE(host.keyCapture.tap);
     EXPECT_FALSE(host.contentView.view->alive);
     EXPECT_EQ(host.executor.pendingTimers(), 0u);
     EXPECT_EQ(host.respond(host.native, "currentWindowState"),

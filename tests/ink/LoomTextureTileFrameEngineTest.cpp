@@ -188,6 +188,22 @@ TEST(LoomTextureTileFrameEngineTest, FullPressureWithoutTapersKeepsTheDabRectang
     EXPECT_EQ(engine.processTextureTileFrame(request).dirtyBounds(), dabRectangle);
 }
 
+TEST(LoomTextureTileFrameEngineTest, StraightInkBrushIsARectangleOfFullColour) {
+    // Half width 5 x 2 x 1.38 / 2 = 6.9 about y = 20: centres from 13.5 to 26.5 down, 10.5 to
+    // 39.5 across.
+    const InkTileFrame frame = kFallbackTiles.processTextureTileFrame(requestFor(
+        TextureBrushTileKind::inkBrush, {sampleAt(10, 20, at(0)), sampleAt(40, 20, at(10))}));
+    const Bgra ink{0x80, 0x40, 0x20, 0xFF};
+    const Bgra clear{0, 0, 0, 0};
+    EXPECT_EQ(pixelOf(frame, 10, 13), ink);
+    EXPECT_EQ(pixelOf(frame, 39, 26), ink);
+    EXPECT_EQ(pixelOf(frame, 25, 20), ink);
+    EXPECT_EQ(pixelOf(frame, 9, 20), clear);
+    EXPECT_EQ(pixelOf(frame, 40, 20), clear);
+    EXPECT_EQ(pixelOf(frame, 25, 12), clear);
+    EXPECT_EQ(pixelOf(frame, 25, 27), clear);
+}
+
 TEST(LoomTextureTileFrameEngineTest, SelfCrossingInkBrushStaysSolid) {
     const auto request = requestFor(TextureBrushTileKind::inkBrush,
                                     {sampleAt(0, 0, at(0)), sampleAt(100, 100, at(10)),
@@ -275,6 +291,48 @@ TEST(LoomTextureTileFrameEngineTest, SamplesAtOnePositionPaintNothing) {
         ASSERT_FALSE(frame.tiles().empty());
         for (const ProcessedInkTile& tile : frame.tiles()) {
             EXPECT_TRUE(allTransparent(tile.pixelView()));
+        }
+    }
+}
+
+// A ribbon that does not overlap itself has winding 0 or 1 everywhere, so the non-zero fill must
+// give exactly the pixels of the even-odd pairing, also where an edge passes through a centre.
+TEST(LoomTextureTileFrameEngineTest, SimpleRibbonsKeepTheEvenOddPixels) {
+    const auto line = [](double x0, double y0, double x1, double y1, int count) {
+        std::vector<InkInputSample> samples;
+        for (int i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / (count - 1);
+            samples.push_back(pressureSampleAt(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t,
+                                               0.3 + 0.6 * t, at(i * 5000)));
+        }
+        return samples;
+    };
+    std::vector<InkInputSample> arc;
+    for (int i = 0; i < 60; ++i) {
+        const double angle = i * 0.026;
+        arc.push_back(
+            sampleAt(300 + 200 * std::cos(angle), 300 + 200 * std::sin(angle), at(i * 4000)));
+    }
+    const std::vector<std::vector<InkInputSample>> strokes = {
+        line(10.5, 20, 200.5, 20, 2),  // edges through pixel centres
+        line(40, 10.5, 40, 300.5, 7),  // vertical, tapering by pressure
+        line(20, 30, 500, 260, 40),    // diagonal
+        line(300, 300, 100, 180, 25),  // right to left
+        arc,
+    };
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        SCOPED_TRACE("stroke " + std::to_string(i));
+        auto request = requestFor(TextureBrushTileKind::inkBrush, strokes[i], 7.0);
+        request.settings.startTaper = 0.2;
+        request.settings.endTaper = 0.3;
+        request.settings.opacity = 0.8;
+        const InkTileFrame frame = kFallbackTiles.processTextureTileFrame(request);
+        for (const ProcessedInkTile& tile : frame.tiles()) {
+            const auto bytes = tile.pixelView();
+            ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                      referenceTexturedTile(request, tile.origin(),
+                                            testing::ReferencePolygonFill::evenOddPairs))
+                << tile.origin().toString();
         }
     }
 }

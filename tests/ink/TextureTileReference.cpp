@@ -25,8 +25,8 @@ double clamp01(double v) {
 
 class Tile {
   public:
-    Tile(InkTileOrigin origin, std::int64_t argb)
-        : ox_(origin.x), oy_(origin.y), bytes_(kSize * kSize * 4, 0) {
+    Tile(InkTileOrigin origin, std::int64_t argb, ReferencePolygonFill fill)
+        : ox_(origin.x), oy_(origin.y), fill_(fill), bytes_(kSize * kSize * 4, 0) {
         const auto c = static_cast<std::uint32_t>(static_cast<std::uint64_t>(argb));
         b_ = c & 0xFF;
         g_ = (c >> 8) & 0xFF;
@@ -147,6 +147,20 @@ class Tile {
             if (crossings.size() < 2) {
                 continue;
             }
+            if (fill_ == ReferencePolygonFill::evenOddPairs) {
+                std::sort(crossings.begin(), crossings.end());
+                for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+                    const double a = crossings[i].first;
+                    const double b = crossings[i + 1].first;
+                    for (auto col = static_cast<std::int64_t>(std::ceil(a - 0.5));
+                         static_cast<double>(col) <= std::floor(b - 0.5); ++col) {
+                        if (col >= c0 && col <= c1) {
+                            write(col, row, o, false);
+                        }
+                    }
+                }
+                continue;
+            }
             for (std::int64_t col = c0; col <= c1; ++col) {
                 int winding = 0;
                 for (const auto& [x, direction] : crossings) {
@@ -187,6 +201,7 @@ class Tile {
   private:
     std::int64_t ox_;
     std::int64_t oy_;
+    ReferencePolygonFill fill_;
     std::vector<std::uint8_t> bytes_;
     double b_, g_, r_, a_;
 };
@@ -200,8 +215,8 @@ double taper(double t, double start, double end) {
 }  // namespace
 
 std::vector<std::uint8_t> referenceTexturedTile(const TextureTileFrameRequest& request,
-                                                InkTileOrigin origin) {
-    Tile tile(origin, request.argbColor);
+                                                InkTileOrigin origin, ReferencePolygonFill fill) {
+    Tile tile(origin, request.argbColor, fill);
     const auto s = request.batch.samples();
     const std::size_t n = s.size();
     const PressurePenSettings& st = request.settings;

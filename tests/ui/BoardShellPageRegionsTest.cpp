@@ -119,6 +119,24 @@ TEST_F(BoardShellPageRegionsTest, DraggingTheToolbarKeepsItInsideTheMargins) {
     EXPECT_EQ(fake_.sentRegions.back(), (Regions{{281, 22, 1019, 126}}));
 }
 
+TEST_F(BoardShellPageRegionsTest, AnotherPixelRatioRescalesTheBoard) {
+    double ratio = 2.0;
+    page_->setDevicePixelRatioSource([&ratio] { return ratio; });
+    page_->resize(1280, 721);  // a change of window metrics
+    settle();
+    drag({{100, 100}, {200, 150}});
+    page_->handlePointerDown(mouseAt(300, 300));  // a gesture in progress is dropped
+    ratio = 1.0;
+    page_->resize(1280, 720);
+    settle();
+    EXPECT_FALSE(page_->draftItem());
+    ASSERT_EQ(session().items().size(), 1U);
+    const StrokeItem* stroke = session().items().front()->asStroke();
+    EXPECT_DOUBLE_EQ(stroke->samples().back().x(), 400) << "2.0 to 1.0 doubles the coordinates";
+    EXPECT_DOUBLE_EQ(stroke->samples().back().y(), 300);
+    EXPECT_EQ(fake_.sentRatios.back(), 1.0);
+}
+
 TEST_F(BoardShellPageRegionsTest, TheToolbarGoesWithTheMenu) {
     page_->toggleSettingsPanel();
     settle();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/controllers/FileOperationStatus.h"
+#include "toolkit/async/ErrorText.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -52,8 +53,8 @@ struct BoardExportCoordinator::State : std::enable_shared_from_this<State> {
             }
         } catch (...) {
             // An export that raised ends like a failed one, so the next export is not shut out.
-            text = FileOperationStatus::failed(
-                "Export failed: ", FileOperationStatus::messageOf(std::current_exception()));
+            text = FileOperationStatus::failed("Export failed: ",
+                                               toolkit::errorText(std::current_exception()));
         }
         if (disposed) {
             co_return std::nullopt;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/controllers/GuardedDiagnostics.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -83,14 +84,7 @@ struct BoardInteractionCoordinator::State : std::enable_shared_from_this<State> 
     }
 
     void recordDiagnostic(const DiagnosticEvent& event) const {
-        if (!collaborators.logger) {
-            return;
-        }
-        try {
-            collaborators.logger->record(event);
-        } catch (...) {
-            // The log is the one place to report to; losing an event must not stop the board.
-        }
+        recordIgnoringFailure(collaborators.logger.get(), event);
     }
 
     void recordRejected(const HostStep& step) const {
@@ -184,6 +178,21 @@ struct BoardInteractionCoordinator::State : std::enable_shared_from_this<State> 
         }
     }
 
+    // After a host answer: whether the interaction that asked still owns the host. Not after
+    // dispose; and not once a newer interaction or a session change overtook it, in which case
+    // the host is first reconciled with the session as it is now.
+    Task<bool> stillOwnsHost(std::int64_t gen, BoardState state) {
+        auto self = shared_from_this();
+        if (disposed) {
+            co_return false;
+        }
+        if (!matchesCurrentState(gen, state)) {
+            co_await reconcileLatestInteraction();
+            co_return false;
+        }
+        co_return true;
+    }
+
     Task<void> toggleVisibility() {
         auto self = shared_from_this();
         if (disposed) {
@@ -198,11 +207,7 @@ struct BoardInteractionCoordinator::State : std::enable_shared_from_this<State> 
         notify(BoardInteractionUpdate::visibilityChanged);
 
         const bool okVisible = co_await setBoardVisible(target);
-        if (disposed) {
-            co_return;
-        }
-        if (!matchesCurrentState(gen, after)) {
-            co_await reconcileLatestInteraction();
+        if (!co_await stillOwnsHost(gen, after)) {
             co_return;
         }
         const bool okPointer = co_await setPointerModeEnabled(clickThroughRequired(after));
@@ -261,31 +266,19 @@ struct BoardInteractionCoordinator::State : std::enable_shared_from_this<State> 
         bool ok = true;
         if (recovering) {
             ok = co_await ensureDisplayReady();
-            if (disposed) {
-                co_return;
-            }
-            if (!matchesCurrentState(gen, before)) {
-                co_await reconcileLatestInteraction();
+            if (!co_await stillOwnsHost(gen, before)) {
                 co_return;
             }
         }
         if (ok && (recovering || !isVisible(before))) {
             ok = co_await setBoardVisible(true);
-            if (disposed) {
-                co_return;
-            }
-            if (!matchesCurrentState(gen, before)) {
-                co_await reconcileLatestInteraction();
+            if (!co_await stillOwnsHost(gen, before)) {
                 co_return;
             }
         }
         if (ok) {
             ok = co_await setPointerModeEnabled(target);
-            if (disposed) {
-                co_return;
-            }
-            if (!matchesCurrentState(gen, before)) {
-                co_await reconcileLatestInteraction();
+            if (!co_await stillOwnsHost(gen, before)) {
                 co_return;
             }
         }

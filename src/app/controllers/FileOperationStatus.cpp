@@ -8,17 +8,4 @@ std::string FileOperationStatus::failed(std::string_view prefix, std::string_vie
     return text;
 }
 
-std::string FileOperationStatus::messageOf(const std::exception_ptr& error) {
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return {};
-    }
-}
-
 }  // namespace corvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,6 @@ class FileOperationStatus {
 
     // `prefix` ("Save failed: ", ...) and the message, or "unknown error" for an empty one.
     static std::string failed(std::string_view prefix, std::string_view message);
-    // The text of a raised error; empty when it carries none.
-    static std::string messageOf(const std::exception_ptr& error);
 };
 
 }  // namespace corvane

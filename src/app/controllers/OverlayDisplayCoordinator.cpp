@@ -4,7 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/controllers/GuardedDiagnostics.h"
 #include "app/controllers/SerialChain.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -20,14 +22,7 @@ struct OverlayDisplayCoordinator::State : std::enable_shared_from_this<State> {
     bool compositorInitialized = false;
 
     void recordDiagnostic(const DiagnosticEvent& event) const {
-        if (!collaborators.logger) {
-            return;
-        }
-        try {
-            collaborators.logger->record(event);
-        } catch (...) {
-            // Losing an event must not fail the display change.
-        }
+        recordIgnoringFailure(collaborators.logger.get(), event);
     }
 
     Task<bool> apply(DisplayInfo display) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "app/controllers/GuardedDiagnostics.h"
 #include "app/controllers/SerialChain.h"
+#include "time/Clock.h"
 #include "toolkit/async/Task.h"
 
 namespace corvane {
@@ -49,14 +51,7 @@ struct OverlayPointerInteractionCoordinator::State : std::enable_shared_from_thi
     Regions regions;
 
     void recordDiagnostic(const DiagnosticEvent& event) const {
-        if (!collaborators.logger) {
-            return;
-        }
-        try {
-            collaborators.logger->record(event);
-        } catch (...) {
-            // The log is the one place to report to; losing an event must not stop the switch.
-        }
+        recordIgnoringFailure(collaborators.logger.get(), event);
     }
 
     void recordUnexpected(const char* operation) const {

@@ -90,6 +90,18 @@ Future<bool> RuntimeOverlayAdapter::requestTextInputFocus(
     });
 }
 
+toolkit::Stream<std::monostate> RuntimeOverlayAdapter::holdInterruptions(InputService& input) {
+    return input.cancellations().map([](const InputCancelEvent&) { return std::monostate{}; });
+}
+
+toolkit::Stream<std::monostate> RuntimeOverlayAdapter::displayTopologyChanges(InputService& input) {
+    return input.cancellations()
+        .where([](const InputCancelEvent& event) {
+            return event.reason == InputCancelReason::displayChanged;
+        })
+        .map([](const InputCancelEvent&) { return std::monostate{}; });
+}
+
 DisplayInfo RuntimeOverlayAdapter::toDisplayInfo(const OverlayDisplayInfo& display) {
     return {.displayId = display.id,
             .bounds = toDisplayBounds(display.bounds),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <variant>
 #include <vector>
 
 #include "app/OverlayDisplayInfo.h"
@@ -9,9 +10,11 @@
 #include "native/MacOSNativeOverlayInteractionService.h"
 #include "platform/DisplayInfo.h"
 #include "platform/DisplayTopologyService.h"
+#include "platform/InputService.h"
 #include "platform/OverlayCompositorService.h"
 #include "platform/OverlayWindowService.h"
 #include "toolkit/async/Future.h"
+#include "toolkit/async/Stream.h"
 
 namespace corvane {
 
@@ -40,6 +43,12 @@ class RuntimeOverlayAdapter {
     // Whether the host gave the overlay window keyboard focus.
     static toolkit::Future<bool> requestTextInputFocus(
         const MacOSNativeApplicationLifecycleService& lifecycle);
+
+    // One empty notice per host input cancellation, whatever its reason (focus lost, display
+    // changed, timeout): each ends a hold.
+    static toolkit::Stream<std::monostate> holdInterruptions(InputService& input);
+    // One empty notice per cancellation because the displays changed.
+    static toolkit::Stream<std::monostate> displayTopologyChanges(InputService& input);
 
     static DisplayInfo toDisplayInfo(const OverlayDisplayInfo& display);
     static OverlayDisplayInfo toOverlayDisplayInfo(const DisplayInfo& display);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/controllers/FileOperationStatus.h"
+#include "toolkit/async/ErrorText.h"
 #include "toolkit/async/Task.h"
 #include "toolkit/text/WhiteSpace.h"
 
@@ -81,8 +82,8 @@ struct SessionFileCoordinator::State : std::enable_shared_from_this<State> {
             }
         } catch (...) {
             // A save that raised ends like a failed one, so the next save is not shut out.
-            text = FileOperationStatus::failed(
-                "Save failed: ", FileOperationStatus::messageOf(std::current_exception()));
+            text = FileOperationStatus::failed("Save failed: ",
+                                               toolkit::errorText(std::current_exception()));
         }
         if (disposed) {
             co_return std::nullopt;
@@ -133,8 +134,8 @@ struct SessionFileCoordinator::State : std::enable_shared_from_this<State> {
                 loaded = result.session();
             }
         } catch (...) {
-            text = FileOperationStatus::failed(
-                "Load failed: ", FileOperationStatus::messageOf(std::current_exception()));
+            text = FileOperationStatus::failed("Load failed: ",
+                                               toolkit::errorText(std::current_exception()));
         }
         if (disposed) {
             co_return std::nullopt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/controllers/HostFixture.h"
+#include "native/MacOSNativeInputService.h"
 #include "native/support/Settle.h"
 
 namespace corvane {
@@ -141,6 +142,29 @@ TEST(RuntimeOverlayAdapterTest, TextFocusIsGrantedOnlyByATrueAnswer) {
             testing::settle(h.executor, RuntimeOverlayAdapter::requestTextInputFocus(h.lifecycle)),
             c.granted);
     }
+}
+
+TEST(RuntimeOverlayAdapterTest, EveryCancellationInterruptsAHoldButOnlyDisplayChangesReload) {
+    testing::HostFixture h;
+    MacOSNativeInputService input(h.link.app(),
+                                  {false, NativeInputFeatureFlag::kEnvironmentSource});
+    int interruptions = 0;
+    int topologyChanges = 0;
+    const toolkit::Subscription holds = RuntimeOverlayAdapter::holdInterruptions(input).listen(
+        [&](const std::monostate&) { ++interruptions; });
+    const toolkit::Subscription displays =
+        RuntimeOverlayAdapter::displayTopologyChanges(input).listen(
+            [&](const std::monostate&) { ++topologyChanges; });
+    h.executor.runUntilIdle();
+
+    for (const char* type : {"app:deactivated", "screen:changed", "hold:timeout", "display:changed",
+                             "input:permissionRequired", "something:else"}) {
+        h.host.systemEvents().send(Map{{"type", type}});
+    }
+    h.executor.runUntilIdle();
+
+    EXPECT_EQ(interruptions, 4);
+    EXPECT_EQ(topologyChanges, 2);
 }
 
 }  // namespace

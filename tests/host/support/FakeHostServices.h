@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/HotkeyService.h"
 #include "host/NativeInkView.h"
 #include "host/PermissionProbe.h"
+#include "host/PointerCapture.h"
 #include "host/ScreenSource.h"
 
 namespace corvane::host::testing {
@@ -31,31 +31,17 @@ class FakePermissionProbe final : public PermissionProbe {
     int requests = 0;
 };
 
-// A hotkey engine that only counts what the window asks of it.
-class FakeHotkeyService final : public HotkeyService {
+// Pointer events come when the test sends them, while watched.
+class FakePointerCapture final : public PointerCapture {
   public:
-    bool listenKeys(std::int64_t subscription, KeyEventSink keySink) override {
-        subscriptions.push_back(subscription);
-        sink = std::move(keySink);
-        return acceptSubscriptions;
+    void start(Handler newHandler) override {
+        handler = std::move(newHandler);
+        ++starts;
     }
-    bool cancelKeys(std::int64_t subscription) override {
-        cancellations.push_back(subscription);
-        return acceptSubscriptions;
-    }
-    void releaseHold() override { ++holdReleases; }
-    bool productEventTapActive() const override { return tapActive; }
-    bool activeFilterPermissionRequired() const override { return filterPermissionRequired; }
-    void shutDown() override { ++shutDowns; }
+    void stop() override { handler = nullptr; }
 
-    bool acceptSubscriptions = true;
-    bool tapActive = false;
-    bool filterPermissionRequired = false;
-    std::vector<std::int64_t> subscriptions;
-    std::vector<std::int64_t> cancellations;
-    KeyEventSink sink;
-    int holdReleases = 0;
-    int shutDowns = 0;
+    Handler handler;
+    int starts = 0;
 };
 
 // What the ink layer's view was last told; shared with the test so it outlives the view.

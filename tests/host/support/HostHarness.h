@@ -7,8 +7,10 @@
 #include <variant>
 
 #include "host/HostChannels.h"
+#include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
 #include "host/support/FakeHostServices.h"
+#include "host/support/FakeKeyCapture.h"
 #include "host/support/FakeOverlayWindowPort.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/messaging/LocalLink.h"
@@ -26,9 +28,11 @@ class HostHarness {
             .screens = &screens,
             .permissions = &permissions,
             .hotkeys = &hotkeys,
+            .pointers = &pointers,
             .contentView = &contentView,
             .executor = &executor,
             .nativeInputEnabled = nativeInputEnabled,
+            .wallClock = [this] { return instantFromEpochMicros(wallClockMicros); },
         });
         window->awake(link.host());
     }
@@ -65,6 +69,21 @@ class HostHarness {
         return reply.get("value");
     }
 
+    // A hold of the Space key in progress, with this program focused and the events going to
+    // `received` (as the key channel would send them).
+    void holdSpace(toolkit::List* received = nullptr) {
+        hotkeys.listenKeys(7, [received](const toolkit::Map& event) {
+            if (received != nullptr) {
+                received->push_back(event);
+            }
+        });
+        keyCapture.active = true;
+        hotkeys.startKeyMonitor();
+        keyCapture.now += 1;
+        hotkeys.handleKeyEvent({KeyEventType::keyDown, 49, {}, 0, keyCapture.now, false});
+        ASSERT_TRUE(hotkeys.isHolding());
+    }
+
     toolkit::Map windowStateAfter(std::string_view method, const toolkit::Value& arguments = {}) {
         const toolkit::Value value = valueOf(method, arguments);
         return value.asMap() != nullptr ? *value.asMap() : toolkit::Map{};
@@ -75,7 +94,11 @@ class HostHarness {
     FakeOverlayWindowPort port;
     FakeScreenSource screens;
     FakePermissionProbe permissions;
-    FakeHotkeyService hotkeys;
+    // The real hotkey engine over a fake window system.
+    FakeKeyCapture keyCapture;
+    MacOSHotkeyService hotkeys{keyCapture};
+    FakePointerCapture pointers;
+    std::int64_t wallClockMicros = 1'700'000'000'000'000;
     FakeInkViewParent contentView;
     std::shared_ptr<MainVellumWindow> window;
     toolkit::MethodChannel native{link.app(), std::string(kNativeMethodChannel)};

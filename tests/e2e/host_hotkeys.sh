@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Global hotkeys, the hold key and native pen samples, with another program focused: a
+# registered shortcut reaches both the App and the focused window; the hold key held long enough
+# to repeat gives exactly one key-down and one key-up on the key-event channel and never reaches
+# the focused window; mouse movements give samples with rising sequence numbers.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/xvfb.sh"
+. "$here/probe_host.sh"
+start_virtual_display
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+export HOME=$work/home
+mkdir -p "$HOME"
+export CORVANE_NATIVE_INPUT=1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The focused window: it logs the keys that reach it.
+xev -event keyboard -geometry 400x300+1200+100 >"$work/focused.txt" &
+focused_pid=$!
+for _ in $(seq 50); do
+    focused=$(xdotool search --name '^Event Tester$' | head -n 1) && [ -n "$focused" ] && break
+    sleep 0.1
+done
+reached_focused() { grep -c "keysym 0x[0-9a-f]*, $1)" "$work/focused.txt" || true; }
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start board "$work/tree"
+probe_call board currentWindowState >/dev/null
+grep -q 'hotkeys and pen samples are off' "$work/board.err" &&
+    fail "the host could not watch input: $(cat "$work/board.err")"
+
+before=$(probe_lines board)
+probe_send board '{"keys":7}'
+probe_wait board "$before" '{"reply":"listen"' >/dev/null
+probe_call board registerGlobalHotkey \
+    '{"action":"boardToggle","keyCode":66,"control":true,"shift":false,"alt":false,"meta":false}' |
+    grep -q '"registered":true,"registration":2' || fail "Ctrl+B was not registered"
+probe_call board startGlobalHotkeyMonitor | grep -q '"holdPolling":true' ||
+    fail "the hold key cannot be withheld"
+xdotool windowactivate --sync "$focused" 2>/dev/null || xdotool windowfocus --sync "$focused"
+sleep 0.3
+
+# A product hotkey is reported and still reaches the focused window.
+before=$(probe_lines board)
+xdotool key ctrl+b
+probe_wait board "$before" '"type":"hotkey:boardToggle"' | grep -q '"keyCode":66,' ||
+    fail "Ctrl+B did not carry its legacy key code"
+sleep 0.3
+[ "$(reached_focused b)" -ge 1 ] || fail "Ctrl+B did not reach the focused window"
+
+# The hold key, held for 1.5 s: one down, one up, and nothing for the focused window.
+before=$(probe_lines board)
+xdotool keydown space
+sleep 1.5
+xdotool keyup space
+probe_wait board "$before" '"type":"poll:keyUp"' >/dev/null || fail "no poll:keyUp"
+sleep 0.3
+held=$(tail -n +"$((before + 1))" "$work/board.out")
+downs=$(grep -c '"type":"poll:keyDown"' <<<"$held" || true)
+ups=$(grep -c '"type":"poll:keyUp"' <<<"$held" || true)
+[ "$downs" -eq 1 ] && [ "$ups" -eq 1 ] || fail "the hold gave $downs downs and $ups ups"
+[ "$(reached_focused space)" -eq 0 ] || fail "the held Space reached the focused window"
+# Held again: withheld again.
+xdotool key space
+sleep 0.3
+[ "$(reached_focused space)" -eq 0 ] || fail "the second Space reached the focused window"
+# Once the App cancels its subscription, Space is nobody's: it goes to the focused window.
+probe_send board '{"cancelKeys":7}'
+probe_wait board "$before" '{"reply":"cancel"' >/dev/null
+xdotool key space
+sleep 0.3
+[ "$(reached_focused space)" -ge 1 ] || fail "Space stayed withheld without a subscription"
+
+# Pointer samples while the App listens on the system events.
+probe_send board '{"listen":"system_events"}'
+probe_call board currentWindowState >/dev/null
+xdotool mousemove 500 500
+before=$(probe_lines board)
+for step in 1 2 3 4; do
+    xdotool mousemove_relative 5 "$step"
+    sleep 0.05
+done
+probe_wait board "$before" '"type":"input:sample"' >/dev/null || fail "no pen samples"
+sleep 0.3
+sequences=$(tail -n +"$((before + 1))" "$work/board.out" | grep '"type":"input:sample"' |
+    sed -E 's/.*"sequence":([0-9]+).*/\1/')
+count=$(wc -w <<<"$sequences")
+[ "$count" -ge 4 ] || fail "only $count samples for four moves"
+sort -n -c <<<"$sequences" 2>/dev/null && [ "$(sort -u <<<"$sequences" | wc -l)" -eq "$count" ] ||
+    fail "sequence numbers do not rise: $(tr '\n' ' ' <<<"$sequences")"
+
+probe_stop board
+[ "$probe_status" -eq 0 ] || fail "the host exited $probe_status: $(cat "$work/board.err")"
+kill "$focused_pid"
+
+[ "$failures" -eq 0 ] && echo "hotkeys: all checks passed"
+exit "$failures"
