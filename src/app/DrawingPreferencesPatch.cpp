@@ -74,9 +74,9 @@ std::optional<BoardSettings> DrawingPreferencesPatch::applyTo(const BoardSetting
     }
 
     BoardSettings::Changes changes{
-        .backgroundMode = f.background
-                              ? std::optional<std::int64_t>(static_cast<std::int64_t>(*f.background))
-                              : std::nullopt,
+        .backgroundMode =
+            f.background ? std::optional<std::int64_t>(static_cast<std::int64_t>(*f.background))
+                         : std::nullopt,
         .displayIndex = f.displayIndex,
         .preferredDisplayId = f.preferredDisplayId,
         .defaultTool = f.tool ? LoadedBoardPreferences::legacyCodeFor(*f.tool) : std::nullopt,

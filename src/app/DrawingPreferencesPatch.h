@@ -46,7 +46,8 @@ class DrawingPreferencesPatch {
     // without a legacy code (arrow, text, markers) keeps the settings' legacy code.
     std::optional<BoardSettings> applyTo(const BoardSettings& settings) const;
 
-    friend bool operator==(const DrawingPreferencesPatch&, const DrawingPreferencesPatch&) = default;
+    friend bool operator==(const DrawingPreferencesPatch&,
+                           const DrawingPreferencesPatch&) = default;
 
   private:
     Fields fields_;

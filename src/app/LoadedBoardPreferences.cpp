@@ -82,8 +82,8 @@ std::shared_ptr<const ToolStyle> LoadedBoardPreferences::styleFor(ToolKind tool)
     const std::int64_t color = stored >= -2147483648LL && stored <= 4294967295LL
                                    ? static_cast<std::int64_t>(static_cast<std::uint32_t>(stored))
                                    : BoardSettings::kDefaultInkColor;
-    const auto style = ToolStyle::fromBrushPreset(color, preset,
-                                                 ToolWidthRule::forTool(tool).widthIn(settings_));
+    const auto style =
+        ToolStyle::fromBrushPreset(color, preset, ToolWidthRule::forTool(tool).widthIn(settings_));
     return style->copyWith({.opacity = preset.opacity() * globalOpacity()});
 }
 

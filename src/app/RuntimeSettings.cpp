@@ -21,10 +21,10 @@ void recordRegistration(DiagnosticLogger& logger, Instant now, HotkeyAction acti
         properties.emplace("failureCode",
                            std::string(nativeFailureCodeName(result.failure()->code)));
     }
-    logger.record(DiagnosticEvent(
-        DiagnosticCategory::hotkey, RuntimeSettings::kRegistrationEvent,
-        registered ? DiagnosticSeverity::info : DiagnosticSeverity::warning, now,
-        std::move(properties)));
+    logger.record(
+        DiagnosticEvent(DiagnosticCategory::hotkey, RuntimeSettings::kRegistrationEvent,
+                        registered ? DiagnosticSeverity::info : DiagnosticSeverity::warning, now,
+                        std::move(properties)));
 }
 
 // The store over the settings file, keeping the file system it works through alive.

@@ -107,9 +107,9 @@ SettingsSaveResult FileBoardSettingsStore::saveNow(const BoardSettings& settings
 
 std::optional<SettingsFailure> FileBoardSettingsStore::moveUnreadableFileAside() {
     const auto cannotMove = [this](const std::string& reason) {
-        return SettingsFailure{SettingsFailureCode::writeFailed,
-                               "Cannot move the unreadable settings file '" + file_.string() +
-                                   "' aside: " + reason};
+        return SettingsFailure{
+            SettingsFailureCode::writeFailed,
+            "Cannot move the unreadable settings file '" + file_.string() + "' aside: " + reason};
     };
     const FileStatus entry = fileSystem_->status(file_, Links::doNotFollow);
     if (entry.error) {
@@ -120,8 +120,8 @@ std::optional<SettingsFailure> FileBoardSettingsStore::moveUnreadableFileAside()
         unreadableFileInPlace_ = false;
         return std::nullopt;
     }
-    const std::string base =
-        file_.filename().string() + std::string(kUnreadableSuffix) + formatCompactUtcStamp(clock_());
+    const std::string base = file_.filename().string() + std::string(kUnreadableSuffix) +
+                             formatCompactUtcStamp(clock_());
     for (int attempt = 1; attempt <= kMaxMoveAsideNames; ++attempt) {
         const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         const std::error_code error =

@@ -233,8 +233,8 @@ TEST_F(FileBoardSettingsStoreTest, AFileThatFailedToLoadIsMovedAsideOnceBeforeTh
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].name(), FileBoardSettingsStore::kMovedAsideEvent);
     EXPECT_EQ(events[1].severity(), DiagnosticSeverity::warning);
-    EXPECT_EQ(Json(events[1].properties()), Json::parse(R"({"movedTo": ")" + std::string(kAside) +
-                                                        R"("})"));
+    EXPECT_EQ(Json(events[1].properties()),
+              Json::parse(R"({"movedTo": ")" + std::string(kAside) + R"("})"));
 
     // Only the file that failed is kept: later saves replace their own file as usual.
     EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);

@@ -9,7 +9,8 @@ namespace {
 using Field = HotkeySettings::Field;
 using RegistrationAnswer = PlatformCallResult<HotkeyRegistrationResult>;
 
-bool asksForPermission(CapabilityState capability, const std::optional<NativeServiceFailure>& failure) {
+bool asksForPermission(CapabilityState capability,
+                       const std::optional<NativeServiceFailure>& failure) {
     return capability == CapabilityState::permissionRequired ||
            (failure && failure->code == NativeFailureCode::permissionDenied);
 }
@@ -63,10 +64,12 @@ HotkeySettingsRegistrar::HotkeySettingsRegistrar(Token, std::shared_ptr<HotkeySe
 toolkit::Future<HotkeySettingsRegistrationResult> HotkeySettingsRegistrar::registerCoreHotkeys(
     HotkeySettings hotkeys) {
     auto self = shared_from_this();
-    return chain_.enqueue([self, hotkeys = hotkeys.snapshot()] { return self->run(hotkeys).future(); });
+    return chain_.enqueue(
+        [self, hotkeys = hotkeys.snapshot()] { return self->run(hotkeys).future(); });
 }
 
-toolkit::Task<HotkeySettingsRegistrationResult> HotkeySettingsRegistrar::run(HotkeySettings hotkeys) {
+toolkit::Task<HotkeySettingsRegistrationResult> HotkeySettingsRegistrar::run(
+    HotkeySettings hotkeys) {
     const auto self = shared_from_this();
 
     // 1. The seventeen pairs in registration order.

@@ -28,8 +28,8 @@ class HotkeySettingsRegistrar : public std::enable_shared_from_this<HotkeySettin
 
   public:
     // Told of every single registration attempt and its answer; what it throws is swallowed.
-    using OnRegistration = std::function<void(
-        HotkeyAction, const HotkeyBinding&, const PlatformCallResult<HotkeyRegistrationResult>&)>;
+    using OnRegistration = std::function<void(HotkeyAction, const HotkeyBinding&,
+                                              const PlatformCallResult<HotkeyRegistrationResult>&)>;
 
     // The host action each binding serves, in the order they are registered; the hold key is
     // fifteenth.

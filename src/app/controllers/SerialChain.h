@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -12,8 +11,6 @@ namespace corvane {
 // step has settled, and a step that fails does not hold up the next. UI thread only.
 class SerialChain {
   public:
-    using Step = std::function<toolkit::Future<bool>()>;
-
     // The chain starts settled on the thread's executor.
     SerialChain();
 
@@ -31,8 +28,7 @@ class SerialChain {
     template <class T>
     static toolkit::Future<void> settledAfter(const toolkit::Future<T>& future) {
         toolkit::Promise<void> settled(future.executor());
-        future.whenComplete(
-            [settled](const toolkit::Outcome<T>&) mutable { settled.setValue(); });
+        future.whenComplete([settled](const toolkit::Outcome<T>&) mutable { settled.setValue(); });
         return settled.future();
     }
 

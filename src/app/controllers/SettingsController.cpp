@@ -60,8 +60,7 @@ toolkit::Future<SettingsOperationResult> SettingsController::enqueue(
     std::function<toolkit::Task<SettingsOperationResult>()> work,
     SettingsOperationFailure fallback) {
     auto self = shared_from_this();
-    return queue_
-        .enqueue([self, work = std::move(work)] { return work().future(); })
+    return queue_.enqueue([self, work = std::move(work)] { return work().future(); })
         .recover([self, fallback](const std::exception_ptr&) {
             self->recordFailure(settingsOperationFailureName(fallback));
             return self->answer(fallback);
@@ -106,9 +105,9 @@ toolkit::Task<SettingsOperationResult> SettingsController::runLoad() {
     current_ = loaded;
     hotkeysRegistered_ = true;
     lastRegistration_ = registration;
-    co_return answer(loadFailed ? std::optional(SettingsOperationFailure::loadFailed)
-                                : std::nullopt,
-                     registration);
+    co_return answer(
+        loadFailed ? std::optional(SettingsOperationFailure::loadFailed) : std::nullopt,
+        registration);
 }
 
 toolkit::Task<SettingsOperationResult> SettingsController::runSaveDrawingPreferences(
@@ -140,7 +139,8 @@ toolkit::Task<SettingsOperationResult> SettingsController::runSave(BoardSettings
             merged[key] = value;
         }
     }
-    for (const auto& [key, value] : next.toJsonMap().items()) {
+    const Json nextMap = next.toJsonMap();
+    for (const auto& [key, value] : nextMap.items()) {
         merged[key] = value;
     }
     const BoardSettings settings =
@@ -238,10 +238,9 @@ void SettingsController::recordFailure(std::string_view code) const noexcept {
     try {
         DiagnosticProperties properties;
         properties.emplace("code", std::string(code));
-        collaborators_.logger->record(DiagnosticEvent(DiagnosticCategory::settings,
-                                                      kOperationFailedEvent,
-                                                      DiagnosticSeverity::warning,
-                                                      collaborators_.clock(), std::move(properties)));
+        collaborators_.logger->record(DiagnosticEvent(
+            DiagnosticCategory::settings, kOperationFailedEvent, DiagnosticSeverity::warning,
+            collaborators_.clock(), std::move(properties)));
     } catch (...) {
         // Recording must never turn a settings answer into an error.
     }
