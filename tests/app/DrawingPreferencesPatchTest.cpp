@@ -88,8 +88,7 @@ TEST(DrawingPreferencesPatchTest, FieldsOnceSetStayAndWidthsGoWhereTheToolKeepsT
     EXPECT_EQ(empty.withWidth(ToolKind::highlighter, 9.0).fields(),
               Fields{.highlighterThickness = 9.0});
     EXPECT_EQ(empty.withWidth(ToolKind::eraser, 9.0).fields(), Fields{.eraserRadius = 9.0});
-    EXPECT_EQ(empty.withWidth(ToolKind::numberedMarker, 9.0).fields(),
-              Fields{.penThickness = 9.0});
+    EXPECT_EQ(empty.withWidth(ToolKind::numberedMarker, 9.0).fields(), Fields{.penThickness = 9.0});
 }
 
 }  // namespace

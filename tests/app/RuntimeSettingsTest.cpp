@@ -21,9 +21,7 @@ const Instant kNow{std::chrono::seconds(1'750'000'000)};
 
 class RuntimeSettingsTest : public ::testing::Test {
   protected:
-    RuntimeSettingsTest() {
-        files->folders.insert(settingsFolder());
-    }
+    RuntimeSettingsTest() { files->folders.insert(settingsFolder()); }
 
     std::string settingsFolder() const {
         return std::filesystem::path(paths.settingsFile()).parent_path().string();
@@ -67,13 +65,15 @@ TEST_F(RuntimeSettingsTest, EveryRegistrationAttemptIsRecordedWithoutItsKeys) {
     ASSERT_TRUE(initial.registration);
     EXPECT_TRUE(initial.registration->permissionRequired);
     const auto recorded = events();
-    // Seventeen attempts, the failure, then the seventeen of the restore.
-    ASSERT_EQ(recorded.size(), 35u);
+    // Seventeen attempts, the failure, the seventeen of the restore, which the host refuses
+    // the same way.
+    ASSERT_EQ(recorded.size(), 36u);
+    EXPECT_EQ(recorded.back().second, Json::parse(R"({"code": "nativeRestoreFailed"})"));
+    EXPECT_FALSE(initial.hotkeysRegistered);
     EXPECT_EQ(recorded[0].first, RuntimeSettings::kRegistrationEvent);
     EXPECT_EQ(recorded[0].second, Json::parse(R"({"action": "boardToggle", "registered": true,
                                                   "capability": "supported"})"));
-    EXPECT_EQ(recorded[15].second,
-              Json::parse(R"({"action": "undo", "registered": false,
+    EXPECT_EQ(recorded[15].second, Json::parse(R"({"action": "undo", "registered": false,
                               "capability": "permissionRequired",
                               "failureCode": "permissionDenied"})"));
     EXPECT_EQ(recorded[17].first, SettingsController::kOperationFailedEvent);
