@@ -30,6 +30,7 @@
 #include "ui/BoardPointerEvent.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
+#include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 
 class QWindow;
@@ -42,6 +43,7 @@ class FloatingBoardToolbar;
 class InteractiveRegionReporter;
 class PresentationEffectsOverlay;
 class RecordingHud;
+class TransientMessageBar;
 
 // What the cursor and effects layers show of the mouse: where it is over the board, whether it
 // is over the board at all and whether a button is down.
@@ -66,6 +68,7 @@ class BoardShellPage final : public QWidget {
     static constexpr std::int64_t kHighlighterColor = 0xFFFFD84D;
     static constexpr auto kEffectTickInterval = std::chrono::milliseconds(100);
     static constexpr Duration kLatencyEventSpacing = std::chrono::milliseconds(250);
+    static constexpr const char* kTextFocusUnavailable = "Text input focus is unavailable.";
 
     using Clock = std::function<Instant()>;
     // Makes the view of a docked panel; the page places it and measures it.
@@ -98,6 +101,17 @@ class BoardShellPage final : public QWidget {
     const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
     FrameScheduler& frames() { return frames_; }
+    const std::optional<std::string>& editingTextAnnotationId() const {
+        return editingTextAnnotationId_;
+    }
+    // The inline editor of the current or last edit; null before the first.
+    InlineTextAnnotationEditor* textEditor() const { return textEditor_.data(); }
+    // The text annotation being edited, none when not editing or when it left the board.
+    std::shared_ptr<const TextAnnotationItem> editingTextAnnotation() const;
+    // The newest text annotation on the board, none without one.
+    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const;
+    // The transient message shown now, empty while none is.
+    QString transientMessage() const;
     // The interactive regions the page would publish now.
     std::vector<OverlayInteractiveRegion> currentInteractiveRegions() const;
 
@@ -118,6 +132,13 @@ class BoardShellPage final : public QWidget {
     void handlePointerCancel(const BoardPointerEvent& event);
     void handleCursorHover(const BoardPointerEvent& event);
     void handleCursorExit();
+
+    // Gives the text annotation `id` a new text, one undo step when it changes.
+    void updateTextAnnotation(const std::string& id, const std::string& text);
+    // Ends inline editing; the text is already on the board.
+    void finishTextAnnotationEdit();
+    // Shows `text` at the bottom of the page for a few seconds.
+    void showTransientMessage(const std::string& text);
 
     // Board commands: what the toolbar, the panels and the hotkeys change the board with.
     void selectTool(ToolKind tool);
@@ -195,7 +216,15 @@ class BoardShellPage final : public QWidget {
     void updateCursorLayers();
     bool shouldShowDrawingCursor() const;
     void updateBoardMouseCursor();
+
+    // Inline text editing (BoardShellPageText.cpp).
     void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
+    void requestTextInputFocusAndFocusEditor(const std::string& id,
+                                             const QPointer<InlineTextAnnotationEditor>& editor);
+    void disposeTextEditingResources();
+    void setReportedTextEditorRegion(std::optional<QRectF> region);
+    void layoutTextEditor();
+    toolkit::Future<bool> hostRequestTextInputFocus() const;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
     void handleInteractionUpdate(BoardInteractionUpdate update);
@@ -316,8 +345,10 @@ class BoardShellPage final : public QWidget {
     bool latencyDiagnosticScheduled_ = false;
     std::optional<Instant> lastLatencyDiagnosticAt_;
 
-    // The inline text editor's slot: the annotation it edits, none while closed.
+    // The inline text editor: the annotation it edits (none while closed) and the editor of the
+    // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
+    QPointer<InlineTextAnnotationEditor> textEditor_;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;
@@ -334,6 +365,7 @@ class BoardShellPage final : public QWidget {
     BoardDrawingCursor* cursorLayer_ = nullptr;
     RecordingHud* recordingHudView_ = nullptr;
     FloatingBoardToolbar* toolbar_ = nullptr;
+    TransientMessageBar* messageBar_ = nullptr;
     QPointer<QWidget> dockedPanelView_;
     std::optional<DockedPanel> dockedPanelViewKind_;
     std::int64_t dockedPanelViewRevision_ = -1;

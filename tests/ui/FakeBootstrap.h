@@ -68,6 +68,7 @@ class FakeBootstrap {
           pointerMode(executor),
           regions(executor),
           displayMove(executor),
+          textFocus(executor),
           hotkeys(executor),
           holdInterruptions(executor),
           recordingStates(executor),
@@ -108,7 +109,8 @@ class FakeBootstrap {
         bootstrap->recordingHudStates = recordingStates.stream();
         bootstrap->displayTopologyChanges = topologyChanges.stream();
         bootstrap->requestTextInputFocus = [this] {
-            return toolkit::Future<bool>::ready(false, executor_);
+            hostCalls.push_back("textFocus");
+            return textFocus.answer();
         };
     }
 
@@ -139,6 +141,7 @@ class FakeBootstrap {
     ScriptedHostCall pointerMode;
     ScriptedHostCall regions;
     ScriptedHostCall displayMove;
+    ScriptedHostCall textFocus;
     toolkit::StreamController<AppHotkeyEvent> hotkeys;
     toolkit::StreamController<Signal> holdInterruptions;
     toolkit::StreamController<RecordingHudState> recordingStates;
