@@ -111,6 +111,8 @@ BoardShellPage::~BoardShellPage() {
     frames_.dispose();
     deferredPointerEvents_.clear();
     interaction_->dispose();
+    sessionFiles_->dispose();
+    boardExport_->dispose();
     regionPublisher_.dispose();
     nativePointerSubscription_.cancel();
     inkSampleSubscription_.cancel();
@@ -151,10 +153,13 @@ void BoardShellPage::startUp() {
                     }
                 }});
 
+    createFileCoordinators();
+
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
     loadDisplays(false);
+    sessionFiles_->refreshRecent();
     requestRebuild();
 }
 

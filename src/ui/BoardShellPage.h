@@ -16,10 +16,12 @@
 #include "app/AppBootstrap.h"
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
+#include "app/controllers/BoardExportCoordinator.h"
 #include "app/controllers/BoardInteractionCoordinator.h"
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
+#include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"
@@ -156,6 +158,14 @@ class BoardShellPage final : public QWidget {
     void toggleDisplayPanel();
     void requestExit();
 
+    // Session files and export; each shows its status text as a transient message.
+    void saveCurrentSession(const std::string& title);
+    void loadSessionFromPath(const std::string& path);
+    void setExportTargetPath(const std::string& path);
+    void exportCurrentBoard();
+    const SessionFileCoordinator& sessionFiles() const { return *sessionFiles_; }
+    const BoardExportCoordinator& boardExport() const { return *boardExport_; }
+
     // Presentation effect switches.
     void setCursorHaloEnabled(bool enabled);
     void setSpotlightEnabled(bool enabled);
@@ -232,6 +242,12 @@ class BoardShellPage final : public QWidget {
     void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
     void noteDrawingDefaults(bool includeWidth);
     void forceNativeInkRefresh();
+    void expireRestoredFadingInk();
+
+    // Session files and export (BoardShellPageFiles.cpp).
+    void createFileCoordinators();
+    void applyLoadedSession(const BoardSessionPtr& loaded);
+    void showReturnedStatus(const toolkit::Future<std::optional<std::string>>& status);
 
     // Effects ticking and drawing latency (BoardShellPageEffects.cpp).
     bool shouldShowPresentationEffects() const;
@@ -248,6 +264,7 @@ class BoardShellPage final : public QWidget {
     bool hasActiveEditableTextFocus() const;
 
     // Interactive regions (BoardShellPageRegions.cpp).
+    double currentDevicePixelRatio() const;
     void scheduleInteractiveRegionUpdate(bool retryFailed = false);
     void publishInteractiveRegions(bool retryFailed = true);
     void onRegionRequestFinished(const InteractiveRegionPublisher::Outcome& outcome);
@@ -304,6 +321,8 @@ class BoardShellPage final : public QWidget {
     std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
+    std::unique_ptr<SessionFileCoordinator> sessionFiles_;
+    std::unique_ptr<BoardExportCoordinator> boardExport_;
 
     // The cursor.
     CursorVisualSnapshot cursorVisual_;
