@@ -12,6 +12,9 @@
 #include "app/ProcessEnvironment.h"
 #include "app/RuntimeInkOptions.h"
 #include "app/RuntimeStoragePaths.h"
+#include "app/controllers/OverlayDisplayCoordinator.h"
+#include "app/controllers/OverlayPointerInteractionCoordinator.h"
+#include "app/controllers/RuntimeOverlayAdapter.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
 #include "ink/LoomTextureTileFrameEngine.h"
@@ -75,8 +78,10 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
     void buildTextureInk();
+    void buildOverlayCoordinators();
     void openSessionStore();
     void buildBootstrap();
+    void fillOverlayCallbacks(AppBootstrap& bootstrap) const;
     void registerExitHook();
     toolkit::Future<void> exportLaunchSnapshot();
 
@@ -90,6 +95,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
     std::shared_ptr<TextureTileFrameCache> tileCache_;
+    std::shared_ptr<OverlayPointerInteractionCoordinator> pointerCoordinator_;
+    std::shared_ptr<OverlayDisplayCoordinator> displayCoordinator_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };
