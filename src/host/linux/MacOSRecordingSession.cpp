@@ -15,6 +15,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
 #include <libswscale/swscale.h>
 }
 
@@ -24,7 +26,8 @@ namespace {
 
 // How often, at most, a running recording reports its progress.
 constexpr std::int64_t kStatusIntervalMicros = 1'000'000;
-// The encoder's clock: microseconds, the unit of the capture stamps.
+// The encoder's clock: the usual 90 kHz of video (microseconds make the QuickTime muxer warn).
+constexpr AVRational kVideoClock{1, 90'000};
 constexpr AVRational kMicroseconds{1, 1'000'000};
 
 MacOSRecordingFailure saveFailed(std::string message) {
@@ -118,6 +121,8 @@ toolkit::Map MacOSRecordingSession::status(std::string_view phase) const {
 }
 
 std::optional<std::string> MacOSRecordingSession::prepareOutput() {
+    // The encoder's statistics are no news for the host's error output.
+    av_log_set_level(AV_LOG_ERROR);
     auto created = MovieOutputFile::create(config_.outputPath, dependencies_.write);
     if (auto* problem = std::get_if<std::string>(&created)) {
         return std::move(*problem);
@@ -148,7 +153,7 @@ std::optional<std::string> MacOSRecordingSession::prepareOutput() {
     encoder_->width = videoWidth_;
     encoder_->height = videoHeight_;
     encoder_->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder_->time_base = kMicroseconds;
+    encoder_->time_base = kVideoClock;
     encoder_->framerate = AVRational{fps, 1};
     encoder_->gop_size = 2 * fps;
     encoder_->bit_rate = config_.videoBitsPerSecond();
@@ -302,7 +307,8 @@ void MacOSRecordingSession::encodeFrame(const QueuedFrame& item) {
     if (!firstCaptureMicros_) {
         firstCaptureMicros_ = item.capturedAtMicros;
     }
-    const std::int64_t pts = item.capturedAtMicros - *firstCaptureMicros_;
+    const std::int64_t pts =
+        av_rescale_q(item.capturedAtMicros - *firstCaptureMicros_, kMicroseconds, kVideoClock);
     if (pts <= lastPts_) {
         return;  // the encoder needs rising stamps
     }
@@ -339,7 +345,7 @@ void MacOSRecordingSession::encodeFrame(const QueuedFrame& item) {
     }
     lastPts_ = pts;
     ++frameCount_;
-    elapsedMs_ = pts / 1000;
+    elapsedMs_ = (item.capturedAtMicros - *firstCaptureMicros_) / 1000;
     updatedAtMs_ = wallMillis();
     emitPeriodicStatus(item.capturedAtMicros);
 }
