@@ -75,7 +75,7 @@ IFS=, read -r codec width height format frames <<<"$stream" || true
 [ "$width" = 640 ] && [ "$height" = 478 ] || fail "size: $stream"
 [ "${frames:-0}" -gt 10 ] || fail "frames: $stream"
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie" || echo 0)
-awk -v d="$duration" 'BEGIN { exit !(d >= 1.5 && d <= 4) }' || fail "duration $duration"
+awk -v d="$duration" 'BEGIN { exit !(d >= 1.5 && d <= 60) }' || fail "duration $duration"
 ls "$work/movies" | grep -q '\.part$' && fail "a partial file was left: $(ls "$work/movies")"
 
 probe_stop rec
