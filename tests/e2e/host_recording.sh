@@ -4,6 +4,7 @@
 # statuses reach the recording-events channel before the replies. Without a PulseAudio server
 # (none is started: the user's is never touched) audio is unsupported, and a start that asks for
 # it is refused. An existing movie survives a refused start; a folder at the path is refused.
+# Quitting while recording leaves a complete movie.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
 . "$(dirname "$0")/probe_host.sh"
@@ -80,4 +81,16 @@ ls "$work/movies" | grep -q '\.part$' && fail "a partial file was left: $(ls "$w
 
 probe_stop rec
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status"
+
+# Quitting while recording finishes the movie first.
+probe_start quit "$work/tree"
+left=$work/movies/left.mov
+started=$(probe_call quit startRecording \
+    "{\"outputPath\":\"$left\",\"target\":{\"displayId\":\"screen-0\"},\"containerFormat\":\"mov\"}")
+echo "$started" | grep -q '"ok":true' || fail "second start failed: $started"
+sleep 1
+probe_stop quit
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after quitting while recording"
+ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left" | grep -q mov ||
+    fail "no playable movie after quitting while recording: $(ls "$work/movies")"
 probe_test_end host_recording
