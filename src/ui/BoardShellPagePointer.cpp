@@ -1,7 +1,7 @@
 // The board page's pointer gestures and its drawn cursor.
 #include <utility>
 
-#include "rendering/PresentationEffectsOverlay.h"
+#include "rendering/surface/PresentationEffectsOverlay.h"
 #include "ui/BoardDrawingCursor.h"
 #include "ui/BoardInputLayer.h"
 #include "ui/BoardShellPage.h"
@@ -251,12 +251,6 @@ void BoardShellPage::updateBoardMouseCursor() {
     // button is down.
     const bool platformPointer = !canHandleBoardInput() || cursorPressed_;
     inputLayer_->setCursor(platformPointer ? Qt::ArrowCursor : Qt::BlankCursor);
-}
-
-void BoardShellPage::beginTextAnnotationEdit(
-    const std::shared_ptr<const TextAnnotationItem>& /*annotation*/) {
-    // The annotation is on the board reading "Text"; editing it in place needs the inline
-    // editor, which this page does not hold yet.
 }
 
 }  // namespace corvane
