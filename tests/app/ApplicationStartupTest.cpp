@@ -165,6 +165,56 @@ TEST(ApplicationStartupTest, ListeningToHotkeysOpensTheHostsKeySubscriptionUntil
     EXPECT_EQ(harness.host.keySubscription(), std::nullopt);
 }
 
+// The board page only sees the callbacks: which host calls they make depends on start-up's
+// decision about native ink, and a pointer switch must keep the window as the page last left it.
+TEST(ApplicationStartupTest, TheWindowCallbacksDriveTheHostWithTheInkLayerOnlyWithNativeInk) {
+    struct Case {
+        const char* label;
+        EnvironmentVariables environment;
+        std::vector<std::string> hide;
+    };
+    const Case cases[] = {
+        {"native ink off", {}, {"configureOverlay"}},
+        {"native ink on",
+         {{"CORVANE_ENABLE_MACOS_NATIVE_INK", "1"}},
+         {"setNativeInkRenderTargetVisible", "configureOverlay", "setAlwaysOnTop",
+          "currentNativeInkRenderTargetState"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartupHarness harness;
+        for (const char* method : {"configureOverlay", "setClickThrough", "setAlwaysOnTop"}) {
+            harness.host.answer(method, HostAnswer::success(windowState(true)));
+        }
+        harness.host.answer("setInteractiveRegions", HostAnswer::success(Value(true)));
+        for (const char* method :
+             {"setNativeInkRenderTargetVisible", "currentNativeInkRenderTargetState"}) {
+            harness.host.answer(
+                method,
+                HostAnswer::success(Value(Map{{"visible", true}, {"surfaceInitialized", true}})));
+        }
+        const auto built = harness.startup(c.environment)->run().future();
+        harness.settle();
+        const auto bootstrap = built.peek()->value();
+        harness.host.clearCalls();
+
+        const auto hidden = bootstrap->setBoardVisible(false);
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(hidden.peek()->value(), true);
+        EXPECT_EQ(harness.host.methods(), c.hide);
+        harness.host.clearCalls();
+
+        const auto switched = bootstrap->setPointerModeEnabled(true);
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(switched.peek()->value(), true);
+        const auto configured = harness.host.callsOf("configureOverlay");
+        ASSERT_FALSE(configured.empty());
+        const Value* visible = configured.back().arguments.asMap()->find("visible");
+        ASSERT_TRUE(visible != nullptr && visible->asBool() != nullptr);
+        EXPECT_FALSE(*visible->asBool()) << "a pointer switch showed the hidden board";
+    }
+}
+
 TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
     StartupHarness harness;
     // Start-up runs on the object after run() returns, so the test keeps it.
