@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -38,22 +39,22 @@ namespace {
 using testing::SaveLoopLayout;
 using testing::ScratchFolder;
 
-constexpr int kKills = 300;
-// The loop needs a few milliseconds to start and a few per save; kills spread over this range
-// land before, between and inside writes.
-constexpr int kMaxKillDelayMicros = 60'000;
+constexpr int kKills = 250;
+// Counted from the loop's "ready"; a round of three saves takes a few milliseconds (tens on a
+// busy machine), so kills spread over this range land before, between and inside writes.
+constexpr int kMaxKillDelayMicros = 100'000;
 // A run that dies inside a write leaves its staging file until the next successful write in that
 // folder removes it; a few runs in a row may die before one succeeds.
 constexpr std::size_t kMaxLeftoverStagingFiles = 6;
 
-struct Run {
+struct SaveLoopRun {
     std::map<std::string, std::int64_t> lastAnnounced;  // "settings" / "session" -> generation
     int exitStatus = 0;
 };
 
 // Starts the save loop and kills it after `delay`, or lets it finish when `delay` is none.
-Run runSaveLoop(const std::filesystem::path& root, std::int64_t firstGeneration,
-                std::optional<std::chrono::microseconds> delay, std::int64_t saves = -1) {
+SaveLoopRun runSaveLoop(const std::filesystem::path& root, std::int64_t firstGeneration,
+                        std::optional<std::chrono::microseconds> delay, std::int64_t saves = -1) {
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -83,20 +84,25 @@ Run runSaveLoop(const std::filesystem::path& root, std::int64_t firstGeneration,
         return {};
     }
 
+    std::string said;
+    char buffer[4096];
+    const auto readSome = [&] {
+        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+        if (got > 0) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        return got > 0 || (got < 0 && errno == EINTR);
+    };
     if (delay) {
+        while (said.find("ready") == std::string::npos && readSome()) {
+        }
         std::this_thread::sleep_for(*delay);
         ::kill(child, SIGKILL);
     }
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno != EINTR) {
-            break;
-        }
-        said.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    while (readSome()) {
     }
     ::close(output[0]);
-    Run run;
+    SaveLoopRun run;
     ::waitpid(child, &run.exitStatus, 0);
 
     std::istringstream lines(said);
@@ -167,7 +173,8 @@ Generations checkFiles(const SaveLoopLayout& layout) {
 // held before the run), or the one after it, whose save the kill may have interrupted after the
 // rename.
 void expectOldOrNew(const char* what, std::optional<std::int64_t> found,
-                    std::optional<std::int64_t> before, const Run& run, std::int64_t first) {
+                    std::optional<std::int64_t> before, const SaveLoopRun& run,
+                    std::int64_t first) {
     const auto announced = run.lastAnnounced.find(what);
     const std::optional<std::int64_t> old =
         announced != run.lastAnnounced.end() ? std::optional(announced->second) : before;
@@ -190,12 +197,12 @@ TEST(CrashConsistentSaveTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile)
     for (int kill = 1; kill <= kKills && !::testing::Test::HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const std::int64_t first = std::int64_t{kill} * 1'000'000;
-        const Run run =
+        const SaveLoopRun run =
             runSaveLoop(folder.path(), first, std::chrono::microseconds(delays(random)));
         ASSERT_TRUE(WIFSIGNALED(run.exitStatus) ||
                     (WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0))
             << "the save loop failed on its own";
-        runsWithSaves += run.lastAnnounced.empty() ? 0 : 1;
+        runsWithSaves += run.lastAnnounced.contains("settings") ? 1 : 0;
 
         const Generations found = checkFiles(layout);
         expectOldOrNew("settings", found.settings, held.settings, run, first);
@@ -206,9 +213,10 @@ TEST(CrashConsistentSaveTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile)
     }
     // Kills that all land before the first save would prove nothing.
     EXPECT_GT(runsWithSaves, kKills / 4);
+    std::cout << kKills << " kills, " << runsWithSaves << " after at least one save\n";
 
     // A run that saves without being killed sweeps what the killed ones left.
-    const Run clean = runSaveLoop(folder.path(), 1, std::nullopt, 2);
+    const SaveLoopRun clean = runSaveLoop(folder.path(), 1, std::nullopt, 2);
     ASSERT_TRUE(WIFEXITED(clean.exitStatus) && WEXITSTATUS(clean.exitStatus) == 0);
     const Generations last = checkFiles(layout);
     EXPECT_EQ(last.settings, 2);

@@ -4,8 +4,9 @@
 //   corvane_save_loop <folder> <first generation> [<saves>]
 //
 // Generation G is written as the settings' ink colour and as the x of the session's first
-// marker; "settings G" and "session G" go to standard output once the save has returned, so the
-// test knows which generation each file must hold at least. The clock stands still, so every
+// marker; "ready" goes to standard output before the first save, and "settings G" and
+// "session G" once each save has returned, so the test knows which generation each file must
+// hold at least. The clock stands still, so every
 // save replaces the same session file. Without <saves> it runs until killed.
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     const FileBoardSessionStore sessionStore(layout.sessionFolder(), layout.recentIndexFile(),
                                              fixedClock(testing::SaveLoopLayout::kSaveTime));
 
+    // The test times its kill from here, so that a slow start does not use up the delay.
+    announce("ready", first);
     for (std::int64_t generation = first; saves < 0 || generation < first + saves; ++generation) {
         auto saved = settingsStore.save(testing::SaveLoopLayout::settingsOf(generation));
         executor.runUntilIdle();
