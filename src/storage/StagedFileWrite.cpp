@@ -1,8 +1,12 @@
 #include "storage/StagedFileWrite.h"
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <limits>
 #include <utility>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -59,12 +63,61 @@ std::optional<StagedWriteError> fill(WritableFile& file, const std::filesystem::
     return std::nullopt;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".corvane-write-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// The process id in a temporary name ".corvane-write-PID-N.tmp"; none for any other name.
+std::optional<std::int64_t> writerOfTemporary(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return std::nullopt;
+    }
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    std::int64_t processId = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), processId);
+    if (error != std::errc() || processId <= 0 || end == name.data() + name.size() || *end != '-') {
+        return std::nullopt;
+    }
+    std::uint64_t number = 0;
+    const auto [numberEnd, numberError] =
+        std::from_chars(end + 1, name.data() + name.size(), number);
+    if (numberError != std::errc() || numberEnd != name.data() + name.size()) {
+        return std::nullopt;
+    }
+    return processId;
+}
+
 }  // namespace
+
+bool isProcessRunning(std::int64_t processId) {
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max()) {
+        return false;
+    }
+    // Signal 0 only asks whether the process exists; EPERM means it does, under another user.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+void removeAbandonedStagingFiles(const std::filesystem::path& folder, FileSystem& fileSystem,
+                                 const ProcessRunning& processRunning) {
+    const FolderListing listing = fileSystem.listFolder(folder);
+    if (listing.error) {
+        return;
+    }
+    const std::int64_t self = ::getpid();
+    for (const FolderEntry& entry : listing.entries) {
+        const auto writer = writerOfTemporary(entry.name);
+        if (!writer || *writer == self || entry.status.kind != FileKind::regularFile ||
+            processRunning(*writer)) {
+            continue;
+        }
+        static_cast<void>(fileSystem.removeFile(folder / entry.name));
+    }
+}
 
 std::filesystem::path stagedWriteTemporaryPath(const std::filesystem::path& target,
                                                std::uint64_t number) {
-    return folderOf(target) /
-           (".corvane-write-" + std::to_string(::getpid()) + "-" + std::to_string(number) + ".tmp");
+    return folderOf(target) / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
+                               std::to_string(number) + std::string(kTemporarySuffix));
 }
 
 std::uint64_t nextStagedWriteNumber() {
@@ -103,6 +156,7 @@ StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
         }
     }
     if (!failure) {
+        removeAbandonedStagingFiles(folderOf(target), fileSystem);
         return StagedWriteResult::success();
     }
     if (exists(fileSystem, temporary)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,19 @@ class StagedWriteResult {
 [[nodiscard]] StagedWriteResult writeFileWithStaging(
     const std::filesystem::path& target, std::string_view bytes,
     FileSystem& fileSystem = PosixFileSystem::instance());
+
+// Whether the process with this id is still running (and may still rename its temporary file).
+using ProcessRunning = std::function<bool(std::int64_t processId)>;
+bool isProcessRunning(std::int64_t processId);
+
+// Deletes the temporary files in `folder` that writes of processes no longer running left behind
+// (a process killed between creating its file and renaming it), so that they do not pile up over
+// many crashes. Files of running processes, this one included, and anything that is not a
+// regular file are left alone. Best effort: a failure only leaves the file for the next sweep.
+// Every successful staged write sweeps its folder.
+void removeAbandonedStagingFiles(const std::filesystem::path& folder,
+                                 FileSystem& fileSystem = PosixFileSystem::instance(),
+                                 const ProcessRunning& processRunning = isProcessRunning);
 
 // The temporary name a staged write to `target` tries for sequence number `number`.
 std::filesystem::path stagedWriteTemporaryPath(const std::filesystem::path& target,

@@ -71,6 +71,57 @@ TEST(StagedFileWriteTest, NamesTakenByLeftoversAreSkippedAndLeftAlone) {
     EXPECT_EQ(nextStagedWriteNumber(), next + 3);
 }
 
+TEST(StagedFileWriteTest, SweepRemovesOnlyStagingFilesOfProcessesThatEnded) {
+    ScratchFolder folder;
+    const std::string self = std::to_string(::getpid());
+    // 111 has ended, 222 still runs; only regular files with exactly the staging form count.
+    const std::vector<std::string> removed = {".corvane-write-111-0.tmp",
+                                              ".corvane-write-111-18446744073709551615.tmp"};
+    const std::vector<std::string> kept = {
+        ".corvane-write-222-4.tmp",  ".corvane-write-" + self + "-5.tmp",
+        ".corvane-write-111.tmp",    ".corvane-write-111-.tmp",
+        ".corvane-write-x111-1.tmp", ".corvane-write-111-1.tmp.bak",
+        ".corvane-write-0-1.tmp",    ".corvane-write--111-1.tmp",
+        "corvane-write-111-1.tmp",   "settings.json"};
+    for (const auto& name : removed) {
+        writeText(folder / name, "left by a killed write");
+    }
+    for (const auto& name : kept) {
+        writeText(folder / name, "keep");
+    }
+    std::filesystem::create_directory(folder / ".corvane-write-111-9.tmp");
+
+    removeAbandonedStagingFiles(folder.path(), PosixFileSystem::instance(),
+                                [](std::int64_t process) { return process == 222; });
+
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert(".corvane-write-111-9.tmp");
+    EXPECT_EQ(folder.entries(), expected);
+}
+
+TEST(StagedFileWriteTest, ASuccessfulWriteSweepsItsFolderAndAFailedOneDoesNot) {
+    FakeFileSystem fileSystem;
+    fileSystem.folders.insert("/data");
+    // No process can have this id: it is beyond the kernel's largest.
+    const std::string abandoned = "/data/.corvane-write-2147483647-0.tmp";
+    fileSystem.files[abandoned] = "left by a killed write";
+    fileSystem.failWhen("rename", "/data/board.json");
+
+    EXPECT_FALSE(writeFileWithStaging("/data/board.json", "new", fileSystem).succeeded());
+    EXPECT_TRUE(fileSystem.files.contains(abandoned));
+
+    fileSystem.clearFailures();
+    ASSERT_TRUE(writeFileWithStaging("/data/board.json", "new", fileSystem).succeeded());
+    EXPECT_EQ(fileSystem.pathsUnder("/data"), std::set<std::string>{"/data/board.json"});
+}
+
+TEST(StagedFileWriteTest, ProcessRunningAnswersForThisProcessAndForImpossibleIds) {
+    EXPECT_TRUE(isProcessRunning(::getpid()));
+    EXPECT_FALSE(isProcessRunning(0));
+    EXPECT_FALSE(isProcessRunning(-1));
+    EXPECT_FALSE(isProcessRunning(std::int64_t{1} << 40));
+}
+
 TEST(StagedFileWriteTest, MissingFolderFailsAtCreationWithoutCreatingAnything) {
     ScratchFolder folder;
     const auto target = folder / "missing" / "settings.json";

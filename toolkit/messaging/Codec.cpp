@@ -1,5 +1,6 @@
 #include "toolkit/messaging/Codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <optional>
@@ -203,6 +204,14 @@ class Reader {
 
     std::size_t left() const { return message_.size() - offset_; }
 
+    // Each size fits the bytes left, but nested containers could each claim nearly all of them:
+    // 64 levels of a 64 KiB message would reserve 64 x 64 Ki values before the first element
+    // was read. Reserving at most this many lets the rest grow only as elements really decode.
+    static std::size_t reservable(std::size_t count) {
+        constexpr std::size_t kMaxReservedElements = 1024;
+        return std::min(count, kMaxReservedElements);
+    }
+
     bool byte(std::uint8_t& out) {
         if (left() < 1) {
             return fail(offset_, "message ends early");
@@ -277,7 +286,7 @@ class Reader {
             return false;
         }
         List elements;
-        elements.reserve(count);
+        elements.reserve(reservable(count));
         for (std::size_t i = 0; i < count; ++i) {
             Value element;
             if (!value(element, depth)) {
@@ -298,7 +307,7 @@ class Reader {
             return false;
         }
         std::vector<Map::Entry> entries;
-        entries.reserve(count);
+        entries.reserve(reservable(count));
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t keyStart = offset_;
             std::uint8_t tag = 0;
