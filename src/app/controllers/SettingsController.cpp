@@ -67,7 +67,8 @@ toolkit::Future<SettingsOperationResult> SettingsController::enqueue(
         });
 }
 
-// Step numbers follow the order the load is described in the header.
+// The one operation that sets what is in force without writing: what the file held, or the
+// defaults where the file or its hotkeys cannot be used.
 toolkit::Task<SettingsOperationResult> SettingsController::runLoad() {
     const auto self = shared_from_this();
     std::optional<SettingsLoadResult> read;
