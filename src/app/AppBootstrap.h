@@ -6,11 +6,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/OverlayCompositorStatus.h"
 #include "app/AppHotkeyEvent.h"
+#include "app/OverlayCompositorStatus.h"
 #include "app/OverlayDisplayInfo.h"
 #include "app/OverlayInteractiveRegion.h"
 #include "app/RecordingHudState.h"
+#include "app/RecordingStartOptions.h"
 #include "app/SettingsOperationResult.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
@@ -66,6 +67,11 @@ struct AppBootstrap {
     // What the start-up probe found the overlay can do for transparent ink.
     OverlayCompositorStatus initialCompositorStatus;
     toolkit::Stream<RecordingHudState> recordingHudStates;
+    // Screen recording into the recordings folder; no control calls them, the badge follows the
+    // statuses. A folder that cannot be created fails the start; every other failure is a
+    // failed status.
+    std::function<toolkit::Future<void>(RecordingStartOptions options)> startRecording;
+    std::function<toolkit::Future<void>()> stopRecording;
 
     // The settings start-up loaded (the defaults when it could not).
     SettingsOperationResult initialSettings;

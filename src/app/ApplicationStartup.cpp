@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/RuntimeRecording.h"
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
@@ -74,6 +75,8 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     decideNativeCompositorInk();
     buildInkEnginePipeline();
     buildTextureInk();
+    buildRecordingController();
+    buildRecordingStart();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -137,6 +140,21 @@ void ApplicationStartup::buildTextureInk() {
     tileCache_ = std::make_shared<TextureTileFrameCache>();
 }
 
+// Listens to the host's recording reports from here on, so the badge follows them.
+void ApplicationStartup::buildRecordingController() {
+    recordingController_ = RecordingController::create(
+        hostServices_->recording(), services_.diagnostics.clock, *services_.executor);
+}
+
+void ApplicationStartup::buildRecordingStart() {
+    recordingStart_ =
+        std::make_shared<const RecordingStartCoordinator>(RecordingStartCoordinator::Parts{
+            RecordingTargetSelector(hostServices_->displayTopology()),
+            RecordingOutputPathPlanner("/", services_.diagnostics.clock,
+                                       *services_.diagnostics.files),
+            runtimeRecordingStoragePreflight(*hostServices_), recordingController_});
+}
+
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
         paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
@@ -152,6 +170,15 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->inkSamples = hostServices_->input().inkSamples();
     bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
+    bootstrap->recordingHudStates = runtimeRecordingHudStates(*recordingController_);
+    bootstrap->startRecording =
+        [start = recordingStart_, files = services_.diagnostics.files,
+         folder = paths_.defaultRecordingDirectory()](RecordingStartOptions options) {
+            return runtimeStartRecording(*start, *files, folder, options);
+        };
+    bootstrap->stopRecording = [controller = recordingController_] {
+        return runtimeStopRecording(*controller);
+    };
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
     // The stores and the export answer synchronously with result values; the answers are
@@ -174,7 +201,8 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
-    bootstrap->keepAlive = {hostServices_, inkPipeline_, tileEngine_, tileCache_};
+    bootstrap->keepAlive = {hostServices_, inkPipeline_,         tileEngine_,
+                            tileCache_,    recordingController_, recordingStart_};
     bootstrap_ = std::move(bootstrap);
 }
 

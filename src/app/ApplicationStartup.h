@@ -12,6 +12,8 @@
 #include "app/ProcessEnvironment.h"
 #include "app/RuntimeInkOptions.h"
 #include "app/RuntimeStoragePaths.h"
+#include "app/controllers/RecordingController.h"
+#include "app/controllers/RecordingStartCoordinator.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
 #include "ink/LoomTextureTileFrameEngine.h"
@@ -75,6 +77,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
     void buildTextureInk();
+    void buildRecordingController();
+    void buildRecordingStart();
     void openSessionStore();
     void buildBootstrap();
     void registerExitHook();
@@ -90,6 +94,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
     std::shared_ptr<TextureTileFrameCache> tileCache_;
+    std::shared_ptr<RecordingController> recordingController_;
+    std::shared_ptr<const RecordingStartCoordinator> recordingStart_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };
