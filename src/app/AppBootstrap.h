@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppHotkeyEvent.h"
+#include "app/NativeInkFrame.h"
 #include "app/OverlayCompositorStatus.h"
 #include "app/OverlayDisplayInfo.h"
 #include "app/OverlayInteractiveRegion.h"
@@ -17,6 +18,7 @@
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "board/BoardSession.h"
 #include "board/InkInputSample.h"
+#include "rendering/BoardRenderCommand.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardExportConfig.h"
@@ -90,6 +92,13 @@ struct AppBootstrap {
     // True only when asked for, not switched off, and the overlay can show straight and
     // premultiplied alpha; off by default.
     bool nativeCompositorInk = false;
+    // The host's native ink layer: whether it could paint a frame's commands at all, a frame
+    // offered to it, and emptying it (the tile cache first). False, a not-submitted result and
+    // false while native compositor ink is off.
+    std::function<bool(const BoardRenderCommandList& commands)> canNativeInkPaintFrame;
+    std::function<toolkit::Future<NativeInkSubmitResult>(NativeInkFrame frame)>
+        submitNativeInkFrame;
+    std::function<toolkit::Future<bool>()> clearNativeInkFrame;
 
     // What the streams and callbacks above reach through without owning: the host services,
     // the coordinators and the engines built at start-up live as long as the bootstrap.

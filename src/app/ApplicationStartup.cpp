@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/RuntimeNativeInk.h"
 #include "app/RuntimeRecording.h"
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
@@ -201,6 +202,18 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
+    const bool nativeInk = nativeCompositorInk_;
+    bootstrap->canNativeInkPaintFrame = [nativeInk](const BoardRenderCommandList& commands) {
+        return runtimeCanNativeInkPaintFrame(commands, nativeInk);
+    };
+    MacOSNativeOverlayCompositorService* compositor = &hostServices_->overlayCompositor();
+    bootstrap->submitNativeInkFrame = [compositor, nativeInk, pipeline = inkPipeline_,
+                                       tiles = tileEngine_](NativeInkFrame frame) {
+        return runtimeSubmitMacOSNativeInkFrame(*compositor, frame, *pipeline, *tiles, nativeInk);
+    };
+    bootstrap->clearNativeInkFrame = [compositor, cache = tileCache_] {
+        return runtimeClearNativeInkFrame(*cache, *compositor);
+    };
     bootstrap->keepAlive = {hostServices_, inkPipeline_,         tileEngine_,
                             tileCache_,    recordingController_, recordingStart_};
     bootstrap_ = std::move(bootstrap);

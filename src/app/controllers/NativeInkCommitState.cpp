@@ -27,12 +27,10 @@ NativeInkSubmitDisposition NativeInkCommitState::disposition(const NativeInkSubm
     return NativeInkSubmitDisposition::fallback;
 }
 
-bool NativeInkCommitState::shouldKeepFrame(const NativeInkSubmitResult& result,
-                                           bool framePaintable, bool frameHasCurrentItem,
-                                           bool nativeInkPaintingActive) {
-    return !frameHasCurrentItem && nativeInkPaintingActive && framePaintable &&
-           result.submitted && result.commandCount > 0 &&
-           result.reasonCode == "native_not_visible";
+bool NativeInkCommitState::shouldKeepFrame(const NativeInkSubmitResult& result, bool framePaintable,
+                                           bool frameHasCurrentItem, bool nativeInkPaintingActive) {
+    return !frameHasCurrentItem && nativeInkPaintingActive && framePaintable && result.submitted &&
+           result.commandCount > 0 && result.reasonCode == "native_not_visible";
 }
 
 }  // namespace corvane

@@ -67,8 +67,8 @@ toolkit::Future<void> NativeInkSubmissionController::step() {
     }
     std::weak_ptr<NativeInkSubmissionController> weak = weak_from_this();
     return callbacks_.submit(submission->frame)
-        .then([weak, onResult = std::move(submission->onResult)](
-                  const NativeInkSubmitResult& result) {
+        .then([weak,
+               onResult = std::move(submission->onResult)](const NativeInkSubmitResult& result) {
             const auto self = weak.lock();
             if (self && !self->disposed_ && onResult) {
                 onResult(result);
@@ -83,7 +83,7 @@ toolkit::Future<void> NativeInkSubmissionController::clear() {
     clearing_ = true;
     std::weak_ptr<NativeInkSubmissionController> weak = weak_from_this();
     toolkit::Promise<void> done(*executor_);
-    const auto settle = [weak, done](const toolkit::Outcome<void>& outcome) mutable {
+    auto settle = [weak, done](const toolkit::Outcome<void>& outcome) mutable {
         if (const auto self = weak.lock()) {
             self->clearing_ = false;
         }

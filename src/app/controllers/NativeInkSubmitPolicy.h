@@ -11,8 +11,8 @@ namespace corvane {
 class NativeInkSubmitPolicy {
   public:
     // The submit went through, and the layer paints visibly with no unsupported command.
-    static bool shouldUseNativePaintingAfterSubmit(const std::optional<OverlayCompositorState>& state,
-                                                   bool submitted);
+    static bool shouldUseNativePaintingAfterSubmit(
+        const std::optional<OverlayCompositorState>& state, bool submitted);
     // "native_not_visible" for a layer that took the frame and could paint it but is hidden;
     // otherwise the given code.
     static std::optional<std::string> nativePaintingRejectionReasonCode(
