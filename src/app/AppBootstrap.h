@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppHotkeyEvent.h"
+#include "app/DrawingPreferencesPatch.h"
 #include "app/NativeInkFrame.h"
 #include "app/OverlayCompositorStatus.h"
 #include "app/OverlayDisplayInfo.h"
@@ -19,6 +20,7 @@
 #include "board/BoardSession.h"
 #include "board/InkInputSample.h"
 #include "rendering/BoardRenderCommand.h"
+#include "settings/HotkeySettings.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardExportConfig.h"
@@ -75,8 +77,12 @@ struct AppBootstrap {
     std::function<toolkit::Future<void>(RecordingStartOptions options)> startRecording;
     std::function<toolkit::Future<void>()> stopRecording;
 
-    // The settings start-up loaded (the defaults when it could not).
+    // The settings start-up loaded (the defaults when it could not), and the page's two saves.
+    // Each save answers what is in force afterwards; saves run one after another in call order.
     SettingsOperationResult initialSettings;
+    std::function<toolkit::Future<SettingsOperationResult>(HotkeySettings)> saveHotkeys;
+    std::function<toolkit::Future<SettingsOperationResult>(DrawingPreferencesPatch)>
+        saveDrawingPreferences;
 
     std::string defaultBoardExportPath;
     std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>

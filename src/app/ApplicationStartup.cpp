@@ -72,11 +72,13 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     startDiagnostics();
     readEnvironmentOptions();
     connectHostServices();
+    co_await loadSettings();
     co_await probeCompositor();
     decideNativeCompositorInk();
     buildInkEnginePipeline();
     buildTextureInk();
     buildRecordingController();
+    buildOverlayCoordinators();
     buildRecordingStart();
     openSessionStore();
     buildBootstrap();
@@ -100,6 +102,18 @@ void ApplicationStartup::readEnvironmentOptions() {
 void ApplicationStartup::connectHostServices() {
     hostServices_ = std::make_shared<MacOSNativeServices>(
         *services_.messenger, inkOptions_->nativeInput, diagnostics_->logger());
+}
+
+// The hotkeys are registered before anything else asks the host for something. A settings
+// file that cannot be read, or hotkeys the host refuses, end up in the result, not here.
+toolkit::Future<void> ApplicationStartup::loadSettings() {
+    return RuntimeSettings::initialize(
+               diagnostics_->logger(),
+               std::shared_ptr<HotkeyService>(hostServices_, &hostServices_->hotkeys()), paths_,
+               services_.diagnostics.files, services_.diagnostics.clock)
+        .then([this](const std::shared_ptr<const RuntimeSettings>& settings) {
+            settings_ = settings;
+        });
 }
 
 // A host that does not answer within the limit only leaves native compositor ink off.
@@ -156,6 +170,31 @@ void ApplicationStartup::buildRecordingStart() {
             runtimeRecordingStoragePreflight(*hostServices_), recordingController_});
 }
 
+// The compositor takes part in the pointer switches only when native compositor ink is on; the
+// display coordinator always moves the ink layer with the window.
+void ApplicationStartup::buildOverlayCoordinators() {
+    MacOSNativeServices& host = *hostServices_;
+    OverlayPointerInteractionCoordinator::Collaborators pointer;
+    pointer.pointerModeService = &host.pointerMode();
+    pointer.overlayWindow = &host.overlayWindow();
+    pointer.compositor = nativeCompositorInk_ ? &host.overlayCompositor() : nullptr;
+    pointer.setNativeRegions = [services = hostServices_](
+                                   const std::vector<OverlayInteractiveRegion>& regions,
+                                   double devicePixelRatio) {
+        return RuntimeOverlayAdapter::setNativeInteractiveRegions(services->overlayInteraction(),
+                                                                  regions, devicePixelRatio);
+    };
+    pointer.logger = diagnostics_->logger();
+    pointerCoordinator_ =
+        std::make_shared<OverlayPointerInteractionCoordinator>(std::move(pointer));
+
+    OverlayDisplayCoordinator::Collaborators display;
+    display.overlayWindow = &host.overlayWindow();
+    display.compositor = &host.overlayCompositor();
+    display.logger = diagnostics_->logger();
+    displayCoordinator_ = std::make_shared<OverlayDisplayCoordinator>(std::move(display));
+}
+
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
         paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
@@ -168,6 +207,7 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->logDiagnostics = diagnostics_->logDiagnostics();
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
+    fillOverlayCallbacks(*bootstrap);
     bootstrap->inkSamples = hostServices_->input().inkSamples();
     bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
@@ -180,6 +220,9 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->stopRecording = [controller = recordingController_] {
         return runtimeStopRecording(*controller);
     };
+    bootstrap->initialSettings = settings_->initialResult();
+    bootstrap->saveHotkeys = settings_->saveHotkeys();
+    bootstrap->saveDrawingPreferences = settings_->saveDrawingPreferences();
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
     // The stores and the export answer synchronously with result values; the answers are
@@ -214,9 +257,42 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->clearNativeInkFrame = [compositor, cache = tileCache_] {
         return runtimeClearNativeInkFrame(*cache, *compositor);
     };
-    bootstrap->keepAlive = {hostServices_, inkPipeline_,         tileEngine_,
-                            tileCache_,    recordingController_, recordingStart_};
+    bootstrap->keepAlive = {hostServices_,       inkPipeline_,         tileEngine_,
+                            tileCache_,          recordingController_, recordingStart_,
+                            pointerCoordinator_, displayCoordinator_};
     bootstrap_ = std::move(bootstrap);
+}
+
+// The host services and the coordinators are shared by the callbacks, so a callback kept past
+// the bootstrap still reaches live objects.
+void ApplicationStartup::fillOverlayCallbacks(AppBootstrap& bootstrap) const {
+    auto host = hostServices_;
+    auto pointer = pointerCoordinator_;
+    auto display = displayCoordinator_;
+    OverlayCompositorService* compositor =
+        nativeCompositorInk_ ? &hostServices_->overlayCompositor() : nullptr;
+    bootstrap.setBoardVisible = [host, pointer, compositor](bool visible) {
+        pointer->rememberBoardVisible(visible);
+        return RuntimeOverlayAdapter::setBoardVisible(host->overlayWindow(), visible, compositor);
+    };
+    bootstrap.setPointerModeEnabled = [pointer](bool enabled) {
+        return pointer->setPointerModeEnabled(enabled);
+    };
+    bootstrap.setInteractiveRegions = [pointer](std::vector<OverlayInteractiveRegion> regions,
+                                                double devicePixelRatio) {
+        return pointer->setInteractiveRegions(std::move(regions), devicePixelRatio);
+    };
+    bootstrap.getOverlayDisplays = [host] {
+        return RuntimeOverlayAdapter::getOverlayDisplays(host->displayTopology());
+    };
+    bootstrap.setOverlayDisplay = [display](OverlayDisplayInfo info) {
+        return RuntimeOverlayAdapter::setOverlayDisplay(*display, info);
+    };
+    bootstrap.displayTopologyChanges = RuntimeOverlayAdapter::displayTopologyChanges(host->input());
+    bootstrap.holdInterruptions = RuntimeOverlayAdapter::holdInterruptions(host->input());
+    bootstrap.requestTextInputFocus = [host] {
+        return RuntimeOverlayAdapter::requestTextInputFocus(host->applicationLifecycle());
+    };
 }
 
 // The exit waits for the shut-down record and the log flush (at most a second), once.

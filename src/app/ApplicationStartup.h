@@ -11,9 +11,13 @@
 #include "app/OverlayCompositorCoordinator.h"
 #include "app/ProcessEnvironment.h"
 #include "app/RuntimeInkOptions.h"
+#include "app/RuntimeSettings.h"
 #include "app/RuntimeStoragePaths.h"
+#include "app/controllers/OverlayDisplayCoordinator.h"
+#include "app/controllers/OverlayPointerInteractionCoordinator.h"
 #include "app/controllers/RecordingController.h"
 #include "app/controllers/RecordingStartCoordinator.h"
+#include "app/controllers/RuntimeOverlayAdapter.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
 #include "ink/LoomTextureTileFrameEngine.h"
@@ -73,14 +77,17 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void startDiagnostics();
     void readEnvironmentOptions();
     void connectHostServices();
+    toolkit::Future<void> loadSettings();
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
     void buildTextureInk();
     void buildRecordingController();
+    void buildOverlayCoordinators();
     void buildRecordingStart();
     void openSessionStore();
     void buildBootstrap();
+    void fillOverlayCallbacks(AppBootstrap& bootstrap) const;
     void registerExitHook();
     toolkit::Future<void> exportLaunchSnapshot();
 
@@ -89,6 +96,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
     std::shared_ptr<MacOSNativeServices> hostServices_;
+    std::shared_ptr<const RuntimeSettings> settings_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
@@ -96,6 +104,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<TextureTileFrameCache> tileCache_;
     std::shared_ptr<RecordingController> recordingController_;
     std::shared_ptr<const RecordingStartCoordinator> recordingStart_;
+    std::shared_ptr<OverlayPointerInteractionCoordinator> pointerCoordinator_;
+    std::shared_ptr<OverlayDisplayCoordinator> displayCoordinator_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

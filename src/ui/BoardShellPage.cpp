@@ -12,8 +12,10 @@
 #include "ui/BoardInputLayer.h"
 #include "ui/FloatingBoardToolbar.h"
 #include "ui/FloatingLayout.h"
+#include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionReporter.h"
 #include "ui/RecordingHud.h"
+#include "ui/TransientMessageBar.h"
 
 namespace corvane {
 
@@ -94,6 +96,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
     toolbarReporter_ = new InteractiveRegionReporter(
         *toolbar_, frames_,
         [this](std::optional<QRectF> region) { setReportedToolbarRegion(region); });
+    messageBar_ = new TransientMessageBar(executor_, this);
     hiddenLayer_ = new QWidget(this);
     hiddenLayer_->setObjectName(QString::fromLatin1(kHiddenLayerName));
     hiddenLayer_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -108,6 +111,8 @@ BoardShellPage::~BoardShellPage() {
     frames_.dispose();
     deferredPointerEvents_.clear();
     interaction_->dispose();
+    sessionFiles_->dispose();
+    boardExport_->dispose();
     regionPublisher_.dispose();
     nativePointerSubscription_.cancel();
     inkSampleSubscription_.cancel();
@@ -148,10 +153,13 @@ void BoardShellPage::startUp() {
                     }
                 }});
 
+    createFileCoordinators();
+
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
     loadDisplays(false);
+    sessionFiles_->refreshRecent();
     requestRebuild();
 }
 
@@ -250,6 +258,9 @@ void BoardShellPage::build() {
         if (dockedPanelView_) {
             dockedPanelView_->hide();
         }
+        if (textEditor_) {
+            textEditor_->hide();
+        }
         return;
     }
     buildVisibleLayers();
@@ -297,7 +308,11 @@ void BoardShellPage::buildVisibleLayers() {
         toolbar_->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
         toolbarReporter_->scheduleReport();
     }
+    layoutTextEditor();
     layoutFloatingViews();
+    if (!messageBar_->isHidden()) {
+        messageBar_->placeIn(size());
+    }
 }
 
 void BoardShellPage::clearTransientInputState() {

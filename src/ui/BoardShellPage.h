@@ -16,10 +16,12 @@
 #include "app/AppBootstrap.h"
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
+#include "app/controllers/BoardExportCoordinator.h"
 #include "app/controllers/BoardInteractionCoordinator.h"
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
+#include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"
@@ -30,6 +32,7 @@
 #include "ui/BoardPointerEvent.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
+#include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 
 class QWindow;
@@ -42,6 +45,7 @@ class FloatingBoardToolbar;
 class InteractiveRegionReporter;
 class PresentationEffectsOverlay;
 class RecordingHud;
+class TransientMessageBar;
 
 // What the cursor and effects layers show of the mouse: where it is over the board, whether it
 // is over the board at all and whether a button is down.
@@ -66,6 +70,7 @@ class BoardShellPage final : public QWidget {
     static constexpr std::int64_t kHighlighterColor = 0xFFFFD84D;
     static constexpr auto kEffectTickInterval = std::chrono::milliseconds(100);
     static constexpr Duration kLatencyEventSpacing = std::chrono::milliseconds(250);
+    static constexpr const char* kTextFocusUnavailable = "Text input focus is unavailable.";
 
     using Clock = std::function<Instant()>;
     // Makes the view of a docked panel; the page places it and measures it.
@@ -98,6 +103,17 @@ class BoardShellPage final : public QWidget {
     const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
     FrameScheduler& frames() { return frames_; }
+    const std::optional<std::string>& editingTextAnnotationId() const {
+        return editingTextAnnotationId_;
+    }
+    // The inline editor of the current or last edit; null before the first.
+    InlineTextAnnotationEditor* textEditor() const { return textEditor_.data(); }
+    // The text annotation being edited, none when not editing or when it left the board.
+    std::shared_ptr<const TextAnnotationItem> editingTextAnnotation() const;
+    // The newest text annotation on the board, none without one.
+    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const;
+    // The transient message shown now, empty while none is.
+    QString transientMessage() const;
     // The interactive regions the page would publish now.
     std::vector<OverlayInteractiveRegion> currentInteractiveRegions() const;
 
@@ -119,6 +135,13 @@ class BoardShellPage final : public QWidget {
     void handleCursorHover(const BoardPointerEvent& event);
     void handleCursorExit();
 
+    // Gives the text annotation `id` a new text, one undo step when it changes.
+    void updateTextAnnotation(const std::string& id, const std::string& text);
+    // Ends inline editing; the text is already on the board.
+    void finishTextAnnotationEdit();
+    // Shows `text` at the bottom of the page for a few seconds.
+    void showTransientMessage(const std::string& text);
+
     // Board commands: what the toolbar, the panels and the hotkeys change the board with.
     void selectTool(ToolKind tool);
     void selectBrushPreset(const std::string& id);
@@ -134,6 +157,14 @@ class BoardShellPage final : public QWidget {
     void toggleSettingsPanel();
     void toggleDisplayPanel();
     void requestExit();
+
+    // Session files and export; each shows its status text as a transient message.
+    void saveCurrentSession(const std::string& title);
+    void loadSessionFromPath(const std::string& path);
+    void setExportTargetPath(const std::string& path);
+    void exportCurrentBoard();
+    const SessionFileCoordinator& sessionFiles() const { return *sessionFiles_; }
+    const BoardExportCoordinator& boardExport() const { return *boardExport_; }
 
     // Presentation effect switches.
     void setCursorHaloEnabled(bool enabled);
@@ -195,7 +226,15 @@ class BoardShellPage final : public QWidget {
     void updateCursorLayers();
     bool shouldShowDrawingCursor() const;
     void updateBoardMouseCursor();
+
+    // Inline text editing (BoardShellPageText.cpp).
     void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
+    void requestTextInputFocusAndFocusEditor(const std::string& id,
+                                             const QPointer<InlineTextAnnotationEditor>& editor);
+    void disposeTextEditingResources();
+    void setReportedTextEditorRegion(std::optional<QRectF> region);
+    void layoutTextEditor();
+    toolkit::Future<bool> hostRequestTextInputFocus() const;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
     void handleInteractionUpdate(BoardInteractionUpdate update);
@@ -203,6 +242,12 @@ class BoardShellPage final : public QWidget {
     void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
     void noteDrawingDefaults(bool includeWidth);
     void forceNativeInkRefresh();
+    void expireRestoredFadingInk();
+
+    // Session files and export (BoardShellPageFiles.cpp).
+    void createFileCoordinators();
+    void applyLoadedSession(const BoardSessionPtr& loaded);
+    void showReturnedStatus(const toolkit::Future<std::optional<std::string>>& status);
 
     // Effects ticking and drawing latency (BoardShellPageEffects.cpp).
     bool shouldShowPresentationEffects() const;
@@ -219,6 +264,7 @@ class BoardShellPage final : public QWidget {
     bool hasActiveEditableTextFocus() const;
 
     // Interactive regions (BoardShellPageRegions.cpp).
+    double currentDevicePixelRatio() const;
     void scheduleInteractiveRegionUpdate(bool retryFailed = false);
     void publishInteractiveRegions(bool retryFailed = true);
     void onRegionRequestFinished(const InteractiveRegionPublisher::Outcome& outcome);
@@ -275,6 +321,8 @@ class BoardShellPage final : public QWidget {
     std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
+    std::unique_ptr<SessionFileCoordinator> sessionFiles_;
+    std::unique_ptr<BoardExportCoordinator> boardExport_;
 
     // The cursor.
     CursorVisualSnapshot cursorVisual_;
@@ -316,8 +364,10 @@ class BoardShellPage final : public QWidget {
     bool latencyDiagnosticScheduled_ = false;
     std::optional<Instant> lastLatencyDiagnosticAt_;
 
-    // The inline text editor's slot: the annotation it edits, none while closed.
+    // The inline text editor: the annotation it edits (none while closed) and the editor of the
+    // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
+    QPointer<InlineTextAnnotationEditor> textEditor_;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;
@@ -334,6 +384,7 @@ class BoardShellPage final : public QWidget {
     BoardDrawingCursor* cursorLayer_ = nullptr;
     RecordingHud* recordingHudView_ = nullptr;
     FloatingBoardToolbar* toolbar_ = nullptr;
+    TransientMessageBar* messageBar_ = nullptr;
     QPointer<QWidget> dockedPanelView_;
     std::optional<DockedPanel> dockedPanelViewKind_;
     std::int64_t dockedPanelViewRevision_ = -1;

@@ -96,16 +96,19 @@ void BoardShellPage::undo() {
     sessionController_.undo();
     clearTransientInputState();
     requestRebuild();
-    // An undone change can bring back fading ink whose time is up; only a tick removes it.
-    if (holdsFadingInk(*session())) {
-        ensureEffectTimer();
-    }
+    expireRestoredFadingInk();
 }
 
 void BoardShellPage::redo() {
     sessionController_.redo();
     clearTransientInputState();
     requestRebuild();
+    expireRestoredFadingInk();
+}
+
+void BoardShellPage::expireRestoredFadingInk() {
+    // Undo, redo and a loaded board can bring back fading ink whose time is up; only a tick
+    // removes it.
     if (holdsFadingInk(*session())) {
         ensureEffectTimer();
     }

@@ -253,10 +253,4 @@ void BoardShellPage::updateBoardMouseCursor() {
     inputLayer_->setCursor(platformPointer ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
-void BoardShellPage::beginTextAnnotationEdit(
-    const std::shared_ptr<const TextAnnotationItem>& /*annotation*/) {
-    // The annotation is on the board reading "Text"; editing it in place needs the inline
-    // editor, which this page does not hold yet.
-}
-
 }  // namespace corvane

@@ -46,6 +46,10 @@ void BoardShellPage::setDevicePixelRatioSource(std::function<double()> source) {
     devicePixelRatioSource_ = std::move(source);
 }
 
+double BoardShellPage::currentDevicePixelRatio() const {
+    return devicePixelRatioSource_ ? devicePixelRatioSource_() : devicePixelRatioF();
+}
+
 void BoardShellPage::scheduleInteractiveRegionUpdate(bool retryFailed) {
     retryFailedPending_ = retryFailedPending_ || retryFailed;
     if (regionUpdateScheduled_) {
@@ -66,7 +70,7 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
     if (!mounted()) {
         return;
     }
-    const double ratio = devicePixelRatioSource_ ? devicePixelRatioSource_() : devicePixelRatioF();
+    const double ratio = currentDevicePixelRatio();
     if (lastDevicePixelRatio_ && *lastDevicePixelRatio_ != ratio) {
         // The board keeps its physical size on a screen of another pixel ratio.
         clearTransientInputState();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "native/support/ChannelFixture.h"
 #include "platform/NativeInkFrameDecoding.h"
+#include "support/ChannelJson.h"
 
 namespace corvane {
 namespace {
@@ -85,7 +85,7 @@ ProcessedStrokeFrame frameFrom(const Map& golden) {
 }
 
 TEST(MacOSProcessedInkFrameCommandTest, HostDecodesExactlyTheGoldenMap) {
-    const Value golden = testing::channelFixture("ink-stroke-frame.json");
+    const Value golden = testing::loadChannelFixture("ink-stroke-frame.json");
     const auto frame = std::make_shared<const ProcessedStrokeFrame>(frameFrom(*golden.asMap()));
 
     const toolkit::List decoded =
@@ -97,7 +97,7 @@ TEST(MacOSProcessedInkFrameCommandTest, HostDecodesExactlyTheGoldenMap) {
     const Map& command = *decoded.front().asMap()->get("commands").asList()->front().asMap();
     const Map& dab = *command.get("dabs").asList()->front().asMap();
     ASSERT_NE(dab.get("radius").asDouble(), nullptr) << "a whole radius stays a double";
-    EXPECT_EQ(command.get("argbColor"), Value(std::int64_t{0xFF000000}));
+    EXPECT_EQ(command.get("argbColor"), Value(std::int64_t{0xFFFF0000}));
 }
 
 TEST(MacOSProcessedInkFrameCommandTest, FrameWithoutBrushCommandsHasAnEmptyList) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ class FakeBootstrap {
           pointerMode(executor),
           regions(executor),
           displayMove(executor),
+          textFocus(executor),
           hotkeys(executor),
           holdInterruptions(executor),
           recordingStates(executor),
@@ -107,8 +109,35 @@ class FakeBootstrap {
         bootstrap->holdInterruptions = holdInterruptions.stream();
         bootstrap->recordingHudStates = recordingStates.stream();
         bootstrap->displayTopologyChanges = topologyChanges.stream();
+        bootstrap->saveSession = [this](BoardSessionPtr session, std::string title) {
+            const std::string path = "/boards/" + title + ".json";
+            storedSessions[path] = session;
+            recent = recent.addOrUpdate(RecentSessionEntry(title, title, path, Instant()));
+            return toolkit::Future<BoardSessionSaveResult>::ready(
+                BoardSessionSaveResult::saved(path, std::nullopt), executor_);
+        };
+        bootstrap->loadSession = [this](std::string path) {
+            const auto found = storedSessions.find(path);
+            return toolkit::Future<BoardSessionLoadResult>::ready(
+                found == storedSessions.end()
+                    ? BoardSessionLoadResult::failed(BoardSessionStoreFailure(
+                          BoardSessionStoreFailureCode::fileMissing, "no such file"))
+                    : BoardSessionLoadResult::loaded(BoardSessionLoadStatus::loaded, found->second),
+                executor_);
+        };
+        bootstrap->recentSessions = [this] {
+            return toolkit::Future<RecentSessionsResult>::ready(
+                RecentSessionsResult::listed(recent), executor_);
+        };
+        bootstrap->defaultBoardExportPath = "/exports/board.png";
+        bootstrap->exportBoard = [this](BoardSessionPtr /*session*/, BoardExportConfig config) {
+            exports.push_back(config);
+            heldExports.emplace_back(executor_);
+            return heldExports.back().future();
+        };
         bootstrap->requestTextInputFocus = [this] {
-            return toolkit::Future<bool>::ready(false, executor_);
+            hostCalls.push_back("textFocus");
+            return textFocus.answer();
         };
     }
 
@@ -129,6 +158,12 @@ class FakeBootstrap {
     std::vector<double> sentRatios;
     std::vector<std::string> movedTo;
     int exitRequests = 0;
+    // Session files by path, and the recent list the saves build.
+    std::map<std::string, BoardSessionPtr> storedSessions;
+    RecentSessionIndex recent;
+    // Exports asked for; each waits until the test answers its promise.
+    std::vector<BoardExportConfig> exports;
+    std::deque<toolkit::Promise<BoardExportResult>> heldExports;
 
   private:
     toolkit::ManualExecutor& executor_;
@@ -139,6 +174,7 @@ class FakeBootstrap {
     ScriptedHostCall pointerMode;
     ScriptedHostCall regions;
     ScriptedHostCall displayMove;
+    ScriptedHostCall textFocus;
     toolkit::StreamController<AppHotkeyEvent> hotkeys;
     toolkit::StreamController<Signal> holdInterruptions;
     toolkit::StreamController<RecordingHudState> recordingStates;

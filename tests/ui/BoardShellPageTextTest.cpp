@@ -1,0 +1,145 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "ui/BoardShellPageFixture.h"
+#include "ui/InlineTextAnnotationEditor.h"
+
+namespace corvane {
+namespace {
+
+using testing_support::BoardShellPageFixture;
+using testing_support::ScriptedHostCall;
+
+class BoardShellPageTextTest : public BoardShellPageFixture {
+  protected:
+    void SetUp() override {
+        startPage();
+        page_->selectTool(ToolKind::text);
+        settle();
+    }
+
+    // A text-tool click at (x, y): the annotation and its editor.
+    void clickText(double x, double y) {
+        page_->handlePointerDown(mouseAt(x, y));
+        page_->handlePointerUp(mouseAt(x, y));
+        settle();
+    }
+
+    InlineTextField& field() { return page_->textEditor()->field(); }
+    std::string annotationText() const { return page_->latestTextAnnotation()->text(); }
+};
+
+TEST_F(BoardShellPageTextTest, GrantedFocusOpensTheEditorOverTheAnnotationWithAllTextSelected) {
+    clickText(200, 150);
+    ASSERT_TRUE(page_->editingTextAnnotationId().has_value());
+    EXPECT_EQ(fake_.textFocus.calls(), 1);
+    ASSERT_NE(page_->textEditor(), nullptr);
+    EXPECT_TRUE(page_->textEditor()->isVisible());
+    EXPECT_EQ(page_->textEditor()->pos(), QPoint(200, 150));
+    EXPECT_EQ(page_->textEditor()->width(), 280);
+    EXPECT_EQ(field().focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(field().textCursor().selectedText(), QStringLiteral("Text"));
+    // The editor is one of the places that keep their clicks in pointer mode.
+    EXPECT_EQ(page_->currentInteractiveRegions().size(), 2U);
+}
+
+TEST_F(BoardShellPageTextTest, FiveTypedLettersAreFiveUndoStepsBackToText) {
+    clickText(100, 100);
+    const std::size_t before = session().undoSnapshots().size();
+    QTest::keyClicks(&field(), QStringLiteral("hello"));
+    settle();
+    EXPECT_EQ(annotationText(), "hello");
+    EXPECT_EQ(session().undoSnapshots().size(), before + 5);
+
+    page_->undo();
+    settle();
+    EXPECT_FALSE(page_->editingTextAnnotationId()) << "undo ends the edit";
+    EXPECT_EQ(annotationText(), "hell");
+    for (int i = 0; i < 4; ++i) {
+        page_->undo();
+    }
+    settle();
+    EXPECT_EQ(annotationText(), "Text");
+    page_->undo();
+    settle();
+    EXPECT_EQ(page_->latestTextAnnotation(), nullptr);
+    EXPECT_FALSE(page_->textEditor()->isVisible());
+}
+
+TEST_F(BoardShellPageTextTest, EnterEndsEditingAndShiftEnterAddsALine) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool ends;
+    };
+    for (const Case& c : {Case{"Enter", Qt::Key_Return, Qt::NoModifier, true},
+                          Case{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                          Case{"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, false},
+                          Case{"Shift+keypad Enter", Qt::Key_Enter,
+                               Qt::ShiftModifier | Qt::KeypadModifier, false}}) {
+        SCOPED_TRACE(c.name);
+        clickText(300, 300);
+        QTest::keyClicks(&field(), QStringLiteral("a"));
+        QTest::keyClick(&field(), c.key, c.modifiers);
+        QTest::keyClicks(&field(), QStringLiteral("b"));
+        settle();
+        EXPECT_EQ(page_->editingTextAnnotationId().has_value(), !c.ends);
+        EXPECT_EQ(annotationText(), c.ends ? "ab" : "a\nb") << "'\\n' is what is stored";
+        page_->finishTextAnnotationEdit();
+        settle();
+    }
+}
+
+TEST_F(BoardShellPageTextTest, RefusedOrFailedFocusEndsTheEditWithAMessage) {
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "raises" : "refused");
+        if (raise) {
+            fake_.bootstrap->requestTextInputFocus = []() -> toolkit::Future<bool> {
+                throw std::runtime_error("host gone");
+            };
+        } else {
+            fake_.textFocus.script({ScriptedHostCall::Answer::no});
+        }
+        clickText(100, 100);
+        EXPECT_FALSE(page_->editingTextAnnotationId());
+        EXPECT_EQ(page_->transientMessage(), QStringLiteral("Text input focus is unavailable."));
+        EXPECT_EQ(annotationText(), "Text") << "the annotation stays";
+        advance(std::chrono::milliseconds(3900));
+        EXPECT_FALSE(page_->transientMessage().isEmpty());
+        advance(std::chrono::milliseconds(200));
+        EXPECT_TRUE(page_->transientMessage().isEmpty()) << "shown for four seconds";
+    }
+}
+
+TEST_F(BoardShellPageTextTest, AFocusAnswerForAnEarlierEditIsIgnored) {
+    fake_.textFocus.holdAll(true);
+    clickText(100, 100);
+    InlineTextAnnotationEditor* first = page_->textEditor();
+    clickText(400, 400);
+    InlineTextAnnotationEditor* second = page_->textEditor();
+    ASSERT_NE(first, second);
+    ASSERT_EQ(fake_.textFocus.heldCount(), 2U);
+
+    fake_.textFocus.release(false);  // the first edit's answer
+    settle();
+    EXPECT_TRUE(page_->editingTextAnnotationId()) << "the second edit goes on";
+    EXPECT_TRUE(page_->transientMessage().isEmpty());
+    fake_.textFocus.release(true);
+    settle();
+    EXPECT_EQ(second->field().focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(BoardShellPageTextTest, AnotherToolEndsEditing) {
+    clickText(100, 100);
+    page_->selectTool(ToolKind::pen);
+    settle();
+    EXPECT_FALSE(page_->editingTextAnnotationId());
+    EXPECT_FALSE(page_->textEditor()->isVisible());
+    EXPECT_EQ(page_->currentInteractiveRegions().size(), 1U);
+}
+
+}  // namespace
+}  // namespace corvane
