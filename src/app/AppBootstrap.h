@@ -8,15 +8,18 @@
 
 #include "app/AppHotkeyEvent.h"
 #include "app/DrawingPreferencesPatch.h"
+#include "app/NativeInkFrame.h"
 #include "app/OverlayCompositorStatus.h"
 #include "app/OverlayDisplayInfo.h"
 #include "app/OverlayInteractiveRegion.h"
 #include "app/RecordingHudState.h"
+#include "app/RecordingStartOptions.h"
 #include "app/SettingsOperationResult.h"
 #include "app/diagnostics/FilteredDiagnosticLogger.h"
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "board/BoardSession.h"
 #include "board/InkInputSample.h"
+#include "rendering/BoardRenderCommand.h"
 #include "settings/HotkeySettings.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
@@ -68,6 +71,11 @@ struct AppBootstrap {
     // What the start-up probe found the overlay can do for transparent ink.
     OverlayCompositorStatus initialCompositorStatus;
     toolkit::Stream<RecordingHudState> recordingHudStates;
+    // Screen recording into the recordings folder; no control calls them, the badge follows the
+    // statuses. A folder that cannot be created fails the start; every other failure is a
+    // failed status.
+    std::function<toolkit::Future<void>(RecordingStartOptions options)> startRecording;
+    std::function<toolkit::Future<void>()> stopRecording;
 
     // The settings start-up loaded (the defaults when it could not), and the page's two saves.
     // Each save answers what is in force afterwards; saves run one after another in call order.
@@ -90,6 +98,13 @@ struct AppBootstrap {
     // True only when asked for, not switched off, and the overlay can show straight and
     // premultiplied alpha; off by default.
     bool nativeCompositorInk = false;
+    // The host's native ink layer: whether it could paint a frame's commands at all, a frame
+    // offered to it, and emptying it (the tile cache first). False, a not-submitted result and
+    // false while native compositor ink is off.
+    std::function<bool(const BoardRenderCommandList& commands)> canNativeInkPaintFrame;
+    std::function<toolkit::Future<NativeInkSubmitResult>(NativeInkFrame frame)>
+        submitNativeInkFrame;
+    std::function<toolkit::Future<bool>()> clearNativeInkFrame;
 
     // What the streams and callbacks above reach through without owning: the host services,
     // the coordinators and the engines built at start-up live as long as the bootstrap.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/RuntimeNativeInk.h"
+#include "app/RuntimeRecording.h"
 #include "app/diagnostics/LaunchRuntimeDiagnostics.h"
 #include "ink/ApplicationInkEngine.h"
 #include "ink/KilnInkDynamicLibraryResolver.h"
@@ -75,7 +77,9 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     decideNativeCompositorInk();
     buildInkEnginePipeline();
     buildTextureInk();
+    buildRecordingController();
     buildOverlayCoordinators();
+    buildRecordingStart();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -151,6 +155,21 @@ void ApplicationStartup::buildTextureInk() {
     tileCache_ = std::make_shared<TextureTileFrameCache>();
 }
 
+// Listens to the host's recording reports from here on, so the badge follows them.
+void ApplicationStartup::buildRecordingController() {
+    recordingController_ = RecordingController::create(
+        hostServices_->recording(), services_.diagnostics.clock, *services_.executor);
+}
+
+void ApplicationStartup::buildRecordingStart() {
+    recordingStart_ =
+        std::make_shared<const RecordingStartCoordinator>(RecordingStartCoordinator::Parts{
+            RecordingTargetSelector(hostServices_->displayTopology()),
+            RecordingOutputPathPlanner("/", services_.diagnostics.clock,
+                                       *services_.diagnostics.files),
+            runtimeRecordingStoragePreflight(*hostServices_), recordingController_});
+}
+
 // The compositor takes part in the pointer switches only when native compositor ink is on; the
 // display coordinator always moves the ink layer with the window.
 void ApplicationStartup::buildOverlayCoordinators() {
@@ -192,6 +211,15 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->inkSamples = hostServices_->input().inkSamples();
     bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
+    bootstrap->recordingHudStates = runtimeRecordingHudStates(*recordingController_);
+    bootstrap->startRecording =
+        [start = recordingStart_, files = services_.diagnostics.files,
+         folder = paths_.defaultRecordingDirectory()](RecordingStartOptions options) {
+            return runtimeStartRecording(*start, *files, folder, options);
+        };
+    bootstrap->stopRecording = [controller = recordingController_] {
+        return runtimeStopRecording(*controller);
+    };
     bootstrap->initialSettings = settings_->initialResult();
     bootstrap->saveHotkeys = settings_->saveHotkeys();
     bootstrap->saveDrawingPreferences = settings_->saveDrawingPreferences();
@@ -217,8 +245,21 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
-    bootstrap->keepAlive = {hostServices_, inkPipeline_,        tileEngine_,
-                            tileCache_,    pointerCoordinator_, displayCoordinator_};
+    const bool nativeInk = nativeCompositorInk_;
+    bootstrap->canNativeInkPaintFrame = [nativeInk](const BoardRenderCommandList& commands) {
+        return runtimeCanNativeInkPaintFrame(commands, nativeInk);
+    };
+    MacOSNativeOverlayCompositorService* compositor = &hostServices_->overlayCompositor();
+    bootstrap->submitNativeInkFrame = [compositor, nativeInk, pipeline = inkPipeline_,
+                                       tiles = tileEngine_](NativeInkFrame frame) {
+        return runtimeSubmitMacOSNativeInkFrame(*compositor, frame, *pipeline, *tiles, nativeInk);
+    };
+    bootstrap->clearNativeInkFrame = [compositor, cache = tileCache_] {
+        return runtimeClearNativeInkFrame(*cache, *compositor);
+    };
+    bootstrap->keepAlive = {hostServices_,       inkPipeline_,         tileEngine_,
+                            tileCache_,          recordingController_, recordingStart_,
+                            pointerCoordinator_, displayCoordinator_};
     bootstrap_ = std::move(bootstrap);
 }
 

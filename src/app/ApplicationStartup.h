@@ -15,6 +15,8 @@
 #include "app/RuntimeStoragePaths.h"
 #include "app/controllers/OverlayDisplayCoordinator.h"
 #include "app/controllers/OverlayPointerInteractionCoordinator.h"
+#include "app/controllers/RecordingController.h"
+#include "app/controllers/RecordingStartCoordinator.h"
 #include "app/controllers/RuntimeOverlayAdapter.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
@@ -80,7 +82,9 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
     void buildTextureInk();
+    void buildRecordingController();
     void buildOverlayCoordinators();
+    void buildRecordingStart();
     void openSessionStore();
     void buildBootstrap();
     void fillOverlayCallbacks(AppBootstrap& bootstrap) const;
@@ -98,6 +102,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
     std::shared_ptr<TextureTileFrameCache> tileCache_;
+    std::shared_ptr<RecordingController> recordingController_;
+    std::shared_ptr<const RecordingStartCoordinator> recordingStart_;
     std::shared_ptr<OverlayPointerInteractionCoordinator> pointerCoordinator_;
     std::shared_ptr<OverlayDisplayCoordinator> displayCoordinator_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;

@@ -215,6 +215,32 @@ TEST(ApplicationStartupTest, TheWindowCallbacksDriveTheHostWithTheInkLayerOnlyWi
     }
 }
 
+TEST(ApplicationStartupTest, RecordingCallbacksReachTheHostAndTheBadge) {
+    StartupHarness harness;
+    const auto built = harness.startup()->run().future();
+    harness.settle();
+    const auto bootstrap = built.peek()->value();
+    std::vector<RecordingHudState> badge;
+    const auto subscription = bootstrap->recordingHudStates.listen(
+        [&badge](const RecordingHudState& state) { badge.push_back(state); });
+
+    // This host answers no recording call: the start ends in a failed status.
+    const auto started = bootstrap->startRecording(RecordingStartOptions{});
+    harness.settle();
+    ASSERT_TRUE(started.isReady());
+    EXPECT_TRUE(started.peek()->hasValue());
+    EXPECT_TRUE(harness.files->folders.contains("/home/p/Movies/Corvane Board Recordings"));
+    EXPECT_FALSE(harness.host.callsOf("getDisplayTopology").empty());
+    ASSERT_EQ(badge.size(), 1U);
+    EXPECT_EQ(badge[0].phase, RecordingHudPhase::failed);
+
+    // Nothing records: stop asks nothing of the host and the badge stays.
+    bootstrap->stopRecording();
+    harness.settle();
+    EXPECT_TRUE(harness.host.callsOf("stopRecording").empty());
+    EXPECT_EQ(badge.size(), 1U);
+}
+
 TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
     StartupHarness harness;
     // Start-up runs on the object after run() returns, so the test keeps it.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "native/support/ChannelFixture.h"
 #include "platform/NativeInkFrameDecoding.h"
+#include "support/ChannelJson.h"
 
 namespace corvane {
 namespace {
@@ -61,7 +61,7 @@ InkTileFrame frameFrom(const Map& golden) {
 TEST(InkTileFrameCommandTest, HostDecodesExactlyTheGoldenMaps) {
     for (const char* file : {"ink-tile-frame.json", "ink-tile-frame-over-budget.json"}) {
         SCOPED_TRACE(file);
-        const Value golden = testing::channelFixture(file);
+        const Value golden = testing::loadChannelFixture(file);
         const auto frame = std::make_shared<const InkTileFrame>(frameFrom(*golden.asMap()));
 
         const toolkit::List decoded =

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "native/support/ChannelFixture.h"
 #include "platform/NativeInkFrameDecoding.h"
+#include "support/ChannelJson.h"
 
 namespace corvane {
 namespace {
@@ -85,7 +85,7 @@ ProcessedStrokeFrame frameFrom(const Map& golden) {
 }
 
 TEST(MacOSProcessedInkFrameCommandTest, HostDecodesExactlyTheGoldenMap) {
-    const Value golden = testing::channelFixture("ink-stroke-frame.json");
+    const Value golden = testing::loadChannelFixture("ink-stroke-frame.json");
     const auto frame = std::make_shared<const ProcessedStrokeFrame>(frameFrom(*golden.asMap()));
 
     const toolkit::List decoded =
