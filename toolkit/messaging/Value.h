@@ -42,10 +42,11 @@ class Map {
     void set(std::string key, Value value);
     bool erase(std::string_view key);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    // Defined below Value: an entry's type is complete only there.
+    std::size_t size() const;
+    bool empty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     bool operator==(const Map& other) const;
 
@@ -103,6 +104,19 @@ class Value {
     // The order of the alternatives is the order of Kind.
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, List, Map> data_;
 };
+
+inline std::size_t Map::size() const {
+    return entries_.size();
+}
+inline bool Map::empty() const {
+    return entries_.empty();
+}
+inline std::vector<Map::Entry>::const_iterator Map::begin() const {
+    return entries_.begin();
+}
+inline std::vector<Map::Entry>::const_iterator Map::end() const {
+    return entries_.end();
+}
 
 // A readable one-line form for test output and diagnostics, e.g. {"a": [1, 2.0, true]}.
 std::ostream& operator<<(std::ostream& out, const Value& value);
