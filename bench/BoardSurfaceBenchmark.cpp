@@ -79,7 +79,8 @@ BoardSessionPtr boardWithStrokes(int count) {
         double y = y0;
         double angle = heading;
         for (int i = 0; i < kStrokeSamples; ++i) {
-            samples.emplace_back(1, x, y, atMillis(8 * i), 1.0, false, InputDeviceKind::mouse);
+            samples.emplace_back(1, x, y, atMillis(std::int64_t{8} * i), 1.0, false,
+                                 InputDeviceKind::mouse);
             angle += curl;
             x += 2.5 * std::cos(angle);
             y += 2.5 * std::sin(angle);

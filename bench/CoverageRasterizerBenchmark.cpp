@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -46,11 +47,12 @@ void BM_FillRibbons(benchmark::State& state) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0u);
     std::vector<PolygonEdges> ribbons;
     for (int i = 0; i < 40; ++i) {
-        ribbons.push_back(ribbon(200.0 + (i % 8) * 150.0, 150.0 + (i / 8) * 150.0, i * 0.4,
+        ribbons.push_back(ribbon(200.0 + (i % 8) * 150.0,
+                                 150.0 + static_cast<double>(i / 8) * 150.0, i * 0.4,
                                  2.0 + (i % 15) * 2.0));
     }
-    CoverageRasterizer rasterizer(pixels.data(), kWidth, kHeight, kWidth * 4, 0, 0, kWidth,
-                                  kHeight);
+    CoverageRasterizer rasterizer(pixels.data(), kWidth, kHeight, std::ptrdiff_t{kWidth} * 4, 0, 0,
+                                  kWidth, kHeight);
     for (auto _ : state) {
         for (const PolygonEdges& edges : ribbons) {
             rasterizer.fill(edges, 0x601E3A8Au);
@@ -87,8 +89,8 @@ void BM_TinyCapsules(benchmark::State& state) {
                              0.3 + 0.7 * unit(random), i % 4 == 0 ? 0xFF333333u : 0x80333333u});
         }
     }
-    CoverageRasterizer rasterizer(pixels.data(), kWidth, kHeight, kWidth * 4, 0, 0, kWidth,
-                                  kHeight);
+    CoverageRasterizer rasterizer(pixels.data(), kWidth, kHeight, std::ptrdiff_t{kWidth} * 4, 0, 0,
+                                  kWidth, kHeight);
     for (auto _ : state) {
         for (const Mark& mark : marks) {
             rasterizer.strokeCapsule(mark.x0, mark.y0, mark.x1, mark.y1, mark.halfWidth, mark.argb);

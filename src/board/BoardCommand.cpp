@@ -27,7 +27,7 @@ BoardSessionPtr UpdateTextAnnotationCommand::apply(const BoardSessionPtr& sessio
         if (text != nullptr && text->id() == id_ && text->text() != text_) {
             items.push_back(std::make_shared<const TextAnnotationItem>(
                 text->id(), text->createdAt(), text->tool(), text->style(), text->opacity(),
-                text->anchor(), text_, text->fontSize()));
+                text->anchor(), text_, text->fontSize(), text->createdAtNotation()));
             replaced = true;
         } else {
             items.push_back(item);

@@ -29,13 +29,19 @@ std::optional<ShapeKind> shapeKindFromName(std::string_view name) {
 }
 
 BoardItem::BoardItem(BoardItemKind kind, std::string id, Instant createdAt, ToolKind tool,
-                     std::shared_ptr<const ToolStyle> style, double opacity)
+                     std::shared_ptr<const ToolStyle> style, double opacity,
+                     TimeNotation createdAtNotation)
     : kind_(kind),
+      createdAtNotation_(createdAtNotation),
       id_(std::move(id)),
       createdAt_(createdAt),
       tool_(tool),
-      style_(style ? std::move(style) : ToolStyle::defaultStyle()),
-      opacity_(opacity) {}
+      style_(std::move(style)),
+      opacity_(opacity) {
+    if (!style_) {
+        style_ = ToolStyle::defaultStyle();
+    }
+}
 
 const StrokeItem* BoardItem::asStroke() const {
     return kind_ == BoardItemKind::stroke ? static_cast<const StrokeItem*>(this) : nullptr;
@@ -56,8 +62,10 @@ const NumberedMarkerItem* BoardItem::asNumberedMarker() const {
 }
 
 StrokeItem::StrokeItem(std::string id, Instant createdAt, ToolKind tool,
-                       std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples)
-    : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity),
+                       std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples,
+                       TimeNotation createdAtNotation)
+    : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity,
+                createdAtNotation),
       samples_(std::make_shared<const SampleList>(std::move(samples))),
       sharesSamples_(false),
       summary_(summarise(*samples_)) {}
@@ -65,7 +73,8 @@ StrokeItem::StrokeItem(std::string id, Instant createdAt, ToolKind tool,
 StrokeItem::StrokeItem(SharingKey, std::string id, Instant createdAt, ToolKind tool,
                        std::shared_ptr<const ToolStyle> style, double opacity,
                        std::shared_ptr<const SampleList> samples)
-    : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity),
+    : BoardItem(BoardItemKind::stroke, std::move(id), createdAt, tool, std::move(style), opacity,
+                TimeNotation::local),
       samples_(samples ? std::move(samples) : std::make_shared<const SampleList>()),
       sharesSamples_(true) {}
 
@@ -102,26 +111,29 @@ StrokeItem::SampleSummary StrokeItem::summarise(const SampleList& samples) {
 
 ShapeItem::ShapeItem(std::string id, Instant createdAt, ToolKind tool,
                      std::shared_ptr<const ToolStyle> style, double opacity, ShapeKind shapeKind,
-                     BoardPoint start, BoardPoint end)
-    : BoardItem(BoardItemKind::shape, std::move(id), createdAt, tool, std::move(style), opacity),
+                     BoardPoint start, BoardPoint end, TimeNotation createdAtNotation)
+    : BoardItem(BoardItemKind::shape, std::move(id), createdAt, tool, std::move(style), opacity,
+                createdAtNotation),
       shapeKind_(shapeKind),
       start_(start),
       end_(end) {}
 
 TextAnnotationItem::TextAnnotationItem(std::string id, Instant createdAt, ToolKind tool,
                                        std::shared_ptr<const ToolStyle> style, double opacity,
-                                       BoardPoint anchor, std::string text, double fontSize)
+                                       BoardPoint anchor, std::string text, double fontSize,
+                                       TimeNotation createdAtNotation)
     : BoardItem(BoardItemKind::textAnnotation, std::move(id), createdAt, tool, std::move(style),
-                opacity),
+                opacity, createdAtNotation),
       anchor_(anchor),
       text_(std::move(text)),
       fontSize_(fontSize) {}
 
 NumberedMarkerItem::NumberedMarkerItem(std::string id, Instant createdAt, ToolKind tool,
                                        std::shared_ptr<const ToolStyle> style, double opacity,
-                                       BoardPoint center, std::int64_t number, double radius)
+                                       BoardPoint center, std::int64_t number, double radius,
+                                       TimeNotation createdAtNotation)
     : BoardItem(BoardItemKind::numberedMarker, std::move(id), createdAt, tool, std::move(style),
-                opacity),
+                opacity, createdAtNotation),
       center_(center),
       number_(number),
       radius_(radius) {}

@@ -12,6 +12,7 @@
 #include "board/BoardPoint.h"
 #include "board/InkInputSample.h"
 #include "time/Instant.h"
+#include "time/TimeNotation.h"
 #include "tools/ToolKind.h"
 #include "tools/ToolStyle.h"
 
@@ -48,8 +49,10 @@ class BoardItem {
     BoardItemKind kind() const { return kind_; }
     // The item's identity within a board; uniqueness is the caller's business.
     const std::string& id() const { return id_; }
-    // When the item was started.
+    // When the item was started, and how that time was written where the item was read from
+    // (items made now are local). Every constructor takes the notation last, local by default.
     Instant createdAt() const { return createdAt_; }
+    TimeNotation createdAtNotation() const { return createdAtNotation_; }
     // The tool that made the item.
     ToolKind tool() const { return tool_; }
     // The style in force when the item was made; never null.
@@ -71,9 +74,11 @@ class BoardItem {
 
     // A null style takes the shared default style, so that no item is without one.
     BoardItem(BoardItemKind kind, std::string id, Instant createdAt, ToolKind tool,
-              std::shared_ptr<const ToolStyle> style, double opacity);
+              std::shared_ptr<const ToolStyle> style, double opacity,
+              TimeNotation createdAtNotation);
 
     BoardItemKind kind_;
+    TimeNotation createdAtNotation_;
     std::string id_;
     Instant createdAt_;
     ToolKind tool_;
@@ -95,7 +100,8 @@ class StrokeItem final : public BoardItem {
     // The usual constructor: the samples are copied into a list of the item's own, so later
     // changes to the caller's list do not reach it. A stroke without samples is valid.
     StrokeItem(std::string id, Instant createdAt, ToolKind tool,
-               std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples);
+               std::shared_ptr<const ToolStyle> style, double opacity, SampleList samples,
+               TimeNotation createdAtNotation = TimeNotation::local);
 
     // Only for the drawing draft of the stroke in progress: the item keeps the given list by
     // reference, so it sees samples the draft appends later. Such an item must never enter a
@@ -141,7 +147,8 @@ class ShapeItem final : public BoardItem {
   public:
     ShapeItem(std::string id, Instant createdAt, ToolKind tool,
               std::shared_ptr<const ToolStyle> style, double opacity, ShapeKind shapeKind,
-              BoardPoint start, BoardPoint end);
+              BoardPoint start, BoardPoint end,
+              TimeNotation createdAtNotation = TimeNotation::local);
 
     ShapeKind shapeKind() const { return shapeKind_; }
     BoardPoint start() const { return start_; }
@@ -158,7 +165,8 @@ class TextAnnotationItem final : public BoardItem {
   public:
     TextAnnotationItem(std::string id, Instant createdAt, ToolKind tool,
                        std::shared_ptr<const ToolStyle> style, double opacity, BoardPoint anchor,
-                       std::string text, double fontSize);
+                       std::string text, double fontSize,
+                       TimeNotation createdAtNotation = TimeNotation::local);
 
     BoardPoint anchor() const { return anchor_; }
     // UTF-8.
@@ -176,7 +184,8 @@ class NumberedMarkerItem final : public BoardItem {
   public:
     NumberedMarkerItem(std::string id, Instant createdAt, ToolKind tool,
                        std::shared_ptr<const ToolStyle> style, double opacity, BoardPoint center,
-                       std::int64_t number, double radius);
+                       std::int64_t number, double radius,
+                       TimeNotation createdAtNotation = TimeNotation::local);
 
     BoardPoint center() const { return center_; }
     std::int64_t number() const { return number_; }

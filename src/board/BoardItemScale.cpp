@@ -24,19 +24,22 @@ BoardItemPtr scaleBoardItem(const BoardItem& item, double factor) {
             }
             return std::make_shared<const StrokeItem>(kind.id(), kind.createdAt(), kind.tool(),
                                                       std::move(style), kind.opacity(),
-                                                      std::move(samples));
+                                                      std::move(samples), kind.createdAtNotation());
         } else if constexpr (std::is_same_v<Kind, ShapeItem>) {
             return std::make_shared<const ShapeItem>(
                 kind.id(), kind.createdAt(), kind.tool(), std::move(style), kind.opacity(),
-                kind.shapeKind(), scaled(kind.start(), factor), scaled(kind.end(), factor));
+                kind.shapeKind(), scaled(kind.start(), factor), scaled(kind.end(), factor),
+                kind.createdAtNotation());
         } else if constexpr (std::is_same_v<Kind, TextAnnotationItem>) {
             return std::make_shared<const TextAnnotationItem>(
                 kind.id(), kind.createdAt(), kind.tool(), std::move(style), kind.opacity(),
-                scaled(kind.anchor(), factor), kind.text(), kind.fontSize() * factor);
+                scaled(kind.anchor(), factor), kind.text(), kind.fontSize() * factor,
+                kind.createdAtNotation());
         } else {
             return std::make_shared<const NumberedMarkerItem>(
                 kind.id(), kind.createdAt(), kind.tool(), std::move(style), kind.opacity(),
-                scaled(kind.center(), factor), kind.number(), kind.radius() * factor);
+                scaled(kind.center(), factor), kind.number(), kind.radius() * factor,
+                kind.createdAtNotation());
         }
     });
 }

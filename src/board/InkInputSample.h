@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "time/Instant.h"
+#include "time/TimeNotation.h"
 
 namespace corvane {
 
@@ -25,12 +26,14 @@ std::optional<InputDeviceKind> inputDeviceKindFromName(std::string_view name);
 class InkInputSample {
   public:
     // Pressure 1.0 is the nominal pressure of devices that report none; `pressureAvailable` tells
-    // whether the device reported a real value for this sample.
+    // whether the device reported a real value for this sample. `timestampNotation` is how the
+    // time was written where it was read from (samples made now are local).
     InkInputSample(std::int64_t pointerId, double x, double y, Instant timestamp, double pressure,
                    bool pressureAvailable, InputDeviceKind deviceKind,
                    std::optional<double> tiltX = std::nullopt,
                    std::optional<double> tiltY = std::nullopt,
-                   std::optional<double> azimuth = std::nullopt)
+                   std::optional<double> azimuth = std::nullopt,
+                   TimeNotation timestampNotation = TimeNotation::local)
         : pointerId_(pointerId),
           x_(x),
           y_(y),
@@ -41,14 +44,18 @@ class InkInputSample {
           azimuth_(azimuth.value_or(0.0)),
           pressureAvailable_(pressureAvailable),
           deviceKind_(deviceKind),
-          present_(static_cast<std::uint8_t>((tiltX ? kTiltX : 0U) | (tiltY ? kTiltY : 0U) |
-                                             (azimuth ? kAzimuth : 0U))) {}
+          flags_(static_cast<std::uint8_t>(
+              (tiltX ? kTiltX : 0U) | (tiltY ? kTiltY : 0U) | (azimuth ? kAzimuth : 0U) |
+              (timestampNotation == TimeNotation::utc ? kUtcTimestamp : 0U))) {}
 
     // The pointer or contact that produced the sample (0 where the source has none).
     std::int64_t pointerId() const { return pointerId_; }
     double x() const { return x_; }
     double y() const { return y_; }
     Instant timestamp() const { return timestamp_; }
+    TimeNotation timestampNotation() const {
+        return (flags_ & kUtcTimestamp) != 0U ? TimeNotation::utc : TimeNotation::local;
+    }
     double pressure() const { return pressure_; }
     bool pressureAvailable() const { return pressureAvailable_; }
     InputDeviceKind deviceKind() const { return deviceKind_; }
@@ -64,13 +71,15 @@ class InkInputSample {
 
   private:
     // A stroke holds hundreds of samples and a board thousands of strokes, so the optional
-    // angles are kept as plain doubles with presence bits rather than three std::optionals.
+    // angles are kept as plain doubles with presence bits rather than three std::optionals, and
+    // the time's notation takes a bit beside them.
     static constexpr std::uint8_t kTiltX = 1U;
     static constexpr std::uint8_t kTiltY = 2U;
     static constexpr std::uint8_t kAzimuth = 4U;
+    static constexpr std::uint8_t kUtcTimestamp = 8U;
 
     std::optional<double> optional(std::uint8_t bit, double value) const {
-        return (present_ & bit) != 0U ? std::optional<double>(value) : std::nullopt;
+        return (flags_ & bit) != 0U ? std::optional<double>(value) : std::nullopt;
     }
 
     std::int64_t pointerId_;
@@ -83,7 +92,7 @@ class InkInputSample {
     double azimuth_;
     bool pressureAvailable_;
     InputDeviceKind deviceKind_;
-    std::uint8_t present_;
+    std::uint8_t flags_;
 };
 
 }  // namespace corvane

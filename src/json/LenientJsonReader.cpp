@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "json/JsonDocument.h"
 #include "time/IsoTime.h"
 #include "toolkit/text/AsciiText.h"
 #include "toolkit/text/NumberText.h"
@@ -84,6 +85,10 @@ std::optional<double> LenientJsonReader::realFromText(std::string_view text) con
 }
 
 std::optional<std::int64_t> LenientJsonReader::integer(const Json& value) const {
+    if (const auto literal = JsonDocument::numberBeyondDouble(value)) {
+        throw UnreadableNumberError("the number " + std::string(*literal) +
+                                    " is beyond the range of a real and has no integer value");
+    }
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number <= kMaxPositive) {
@@ -120,6 +125,10 @@ std::optional<std::int64_t> LenientJsonReader::integer(const Json& value) const 
 std::optional<double> LenientJsonReader::real(const Json& value) const {
     if (value.is_number()) {
         return value.get<double>();
+    }
+    if (const auto literal = JsonDocument::numberBeyondDouble(value)) {
+        return literal->starts_with('-') ? -std::numeric_limits<double>::infinity()
+                                         : std::numeric_limits<double>::infinity();
     }
     if (value.is_string()) {
         return realFromText(value.get_ref<const std::string&>());
@@ -160,11 +169,11 @@ std::optional<std::vector<double>> LenientJsonReader::realList(const Json& value
     return numbers;
 }
 
-std::optional<Instant> LenientJsonReader::time(const Json& value) const {
+std::optional<NotatedInstant> LenientJsonReader::time(const Json& value) const {
     if (!value.is_string()) {
         return std::nullopt;
     }
-    return parseIsoTime(value.get_ref<const std::string&>());
+    return parseNotatedIsoTime(value.get_ref<const std::string&>());
 }
 
 }  // namespace corvane

@@ -2,13 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "time/Instant.h"
+#include "time/TimeNotation.h"
 
 namespace corvane {
 
@@ -36,10 +37,17 @@ inline constexpr LenientJsonRules kSettingsFileRules{true, true, true, false, fa
 inline constexpr LenientJsonRules kSessionFileRules{false, false, false, true, true};
 inline constexpr LenientJsonRules kBrushPresetRules{true, true, false, false, false};
 
+// A number that a reader cannot give as asked: a literal beyond the range of a double (which a
+// document keeps only when parsed to keep such literals) read as an integer.
+class UnreadableNumberError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Reads values of a file written by hand or by an older writer: leniently about types, never
 // beyond what the model can hold. Every reader takes the value stored under a key (`member`
 // gives null for a missing key) and answers none when it cannot read it; the caller then takes
-// its default or refuses the item. Nothing here throws.
+// its default or refuses the item. Nothing here throws but `integer` (see there).
 class LenientJsonReader {
   public:
     using Json = nlohmann::ordered_json;
@@ -50,9 +58,11 @@ class LenientJsonReader {
     static const Json& member(const Json& object, std::string_view key);
 
     // An integer number unchanged; a real truncated toward zero; a text holding a whole number
-    // with an optional sign (see `integerFromText`). Not-a-number and infinity give none.
+    // with an optional sign (see `integerFromText`). Not-a-number and infinity give none. A kept
+    // number literal beyond a double has no integer value: it throws UnreadableNumberError.
     std::optional<std::int64_t> integer(const Json& value) const;
-    // Any number; a text holding a decimal real (see `realFromText`).
+    // Any number; a text holding a decimal real (see `realFromText`); a kept number literal
+    // beyond a double as the infinity of its sign.
     std::optional<double> real(const Json& value) const;
     // A boolean; a text is true exactly when it reads "true" in any letter case.
     std::optional<bool> boolean(const Json& value) const;
@@ -60,8 +70,8 @@ class LenientJsonReader {
     std::optional<std::string> text(const Json& value) const;
     // A list, each element read as a real with 0.0 for what is unreadable.
     std::optional<std::vector<double>> realList(const Json& value) const;
-    // A text holding an ISO 8601 date and time (see parseIsoTime).
-    std::optional<Instant> time(const Json& value) const;
+    // A text holding an ISO 8601 date and time (see parseIsoTime), with its notation.
+    std::optional<NotatedInstant> time(const Json& value) const;
 
     // A whole number with an optional sign, white space around it allowed; it must fit 64 bits.
     std::optional<std::int64_t> integerFromText(std::string_view text) const;

@@ -112,18 +112,28 @@ bool QtBoardCanvas::drawsShapes(const CanvasPaint& paint) {
     return true;
 }
 
-std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
+QSizeF QtBoardCanvas::devicePixels() const {
     const QPaintDevice* device = painter_.device();
+    if (device == nullptr) {
+        return {};
+    }
+    // An image or a pixmap counts in pixels; a window in logical units.
+    if (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap) {
+        return {static_cast<double>(device->width()), static_cast<double>(device->height())};
+    }
+    const double ratio = device->devicePixelRatio();
+    return {device->width() * ratio, device->height() * ratio};
+}
+
+std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
     const QTransform t = painter_.deviceTransform();
-    if (device == nullptr || t.type() > QTransform::TxScale || !(t.m11() > 0.0) ||
+    if (painter_.device() == nullptr || t.type() > QTransform::TxScale || !(t.m11() > 0.0) ||
         !(t.m22() > 0.0)) {
         return std::nullopt;
     }
-    const double ratio = device->devicePixelRatio();
-    const double width = device->width() * ratio;
-    const double height = device->height() * ratio;
-    return CanvasRect{-t.dx() / t.m11(), -t.dy() / t.m22(), (width - t.dx()) / t.m11(),
-                      (height - t.dy()) / t.m22()};
+    const QSizeF pixels = devicePixels();
+    return CanvasRect{-t.dx() / t.m11(), -t.dy() / t.m22(), (pixels.width() - t.dx()) / t.m11(),
+                      (pixels.height() - t.dy()) / t.m22()};
 }
 
 void QtBoardCanvas::save() {
@@ -182,10 +192,9 @@ void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool
 }
 
 double QtBoardCanvas::deviceBlurSigma(double logicalSigma) const {
+    // The painter's combined transform already holds the device's pixel ratio.
     const QTransform t = painter_.combinedTransform();
-    const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
-    const double ratio = painter_.device() != nullptr ? painter_.device()->devicePixelRatio() : 1.0;
-    return logicalSigma * scale * ratio;
+    return logicalSigma * std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
 template <class Draw>
@@ -208,8 +217,10 @@ void QtBoardCanvas::paintBlurred(const CanvasPaint& paint, const QRectF& logical
         draw(painter_);
         return;
     }
+    // Logical units to device pixels, the device's pixel ratio included: the mask is made and the
+    // layer placed in the pixels every other pass draws to.
     const double ratio = painter_.device() != nullptr ? painter_.device()->devicePixelRatio() : 1.0;
-    const QTransform toDevice = painter_.combinedTransform() * QTransform::fromScale(ratio, ratio);
+    const QTransform toDevice = painter_.combinedTransform();
 
     // The shape's device area, grown by the stroke and by the kernel's reach, and cut to the part
     // that can reach the visible device.
@@ -221,8 +232,7 @@ void QtBoardCanvas::paintBlurred(const CanvasPaint& paint, const QRectF& logical
                                                       strokeMargin))
                       .adjusted(-reach, -reach, reach, reach);
     if (painter_.device() != nullptr) {
-        const QRectF device(0.0, 0.0, painter_.device()->width() * ratio,
-                            painter_.device()->height() * ratio);
+        const QRectF device(QPointF(0.0, 0.0), devicePixels());
         area = area.intersected(device.adjusted(-reach, -reach, reach, reach));
     }
     if (!(area.width() >= 1.0 && area.height() >= 1.0) ||

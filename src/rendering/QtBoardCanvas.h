@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QPainter>
+#include <QSizeF>
 
 #include "rendering/canvas/BoardCanvas.h"
 #include "rendering/raster/CoverageRasterizer.h"
@@ -53,6 +54,8 @@ class QtBoardCanvas final : public BoardCanvas {
     static QPainterPath toQPainterPath(const CanvasPath& path);
 
   private:
+    // The size of the painter's device in device pixels.
+    QSizeF devicePixels() const;
     // Whether shapes painted with `paint` go to the coverage rasterizer in the painter's current
     // state; if so, the shape builder is set to the painter's transform.
     bool drawsShapes(const CanvasPaint& paint);

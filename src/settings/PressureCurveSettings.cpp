@@ -23,7 +23,7 @@ PressureCurveSettings PressureCurveSettings::fromObject(const nlohmann::ordered_
     }
     return PressureCurveSettings(
         reader.boolean(reader.member(value, "enabled")).value_or(fallback.enabled_),
-        points ? std::move(*points) : fallback.controlPoints_);
+        points ? std::move(*points) : std::vector<double>(fallback.controlPoints_));
 }
 
 nlohmann::ordered_json PressureCurveSettings::toJsonMap() const {

@@ -74,8 +74,8 @@ std::optional<Instant> instantFromCivil(const CivilTime& time, std::int64_t utcO
         return std::nullopt;
     }
     const std::int64_t seconds = daysFromCivil(time.year, time.month, time.day) * kSecondsPerDay +
-                                 time.hour * 3600 + time.minute * 60 + time.second -
-                                 utcOffsetSeconds;
+                                 std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 +
+                                 time.second - utcOffsetSeconds;
     return instantFromEpochSeconds(seconds, time.microsecond);
 }
 

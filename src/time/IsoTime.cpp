@@ -148,6 +148,13 @@ std::string formatLocalIsoTime(Instant instant) {
     return formatCivil(toLocalTime(instant), YearForm::signedSixBeyondFourDigits);
 }
 
+std::string formatIsoTime(Instant instant, TimeNotation notation) {
+    if (notation == TimeNotation::local) {
+        return formatLocalIsoTime(instant);
+    }
+    return formatCivil(utcCivilTime(instant), YearForm::signedSixBeyondFourDigits) + 'Z';
+}
+
 std::string formatCompactUtcStamp(Instant instant) {
     const CivilTime time = utcCivilTime(instant);
     std::string out;
@@ -243,6 +250,15 @@ std::optional<Instant> parseIsoTime(std::string_view text) {
         return std::nullopt;
     }
     return resolveIsoDateTime(*read);
+}
+
+std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text) {
+    const auto read = readIsoDateTime(text);
+    const auto instant = read ? resolveIsoDateTime(*read) : std::nullopt;
+    if (!instant) {
+        return std::nullopt;
+    }
+    return NotatedInstant{*instant, read->notation()};
 }
 
 std::optional<CivilTime> readLocalDateTime(std::string_view text) {

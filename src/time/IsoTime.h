@@ -7,6 +7,7 @@
 
 #include "time/CivilTime.h"
 #include "time/Instant.h"
+#include "time/TimeNotation.h"
 
 namespace corvane {
 
@@ -24,6 +25,10 @@ std::string formatUtcTimestamp(Instant instant);
 // `parseIsoTime` reads back.
 std::string formatLocalIsoTime(Instant instant);
 
+// The files' form in either notation: `formatLocalIsoTime`, or the same fields in UTC followed by
+// "Z" ("2025-03-01T13:05:09.123Z").
+std::string formatIsoTime(Instant instant, TimeNotation notation);
+
 // The save-time stamp of session file names, in UTC: "20250301T130509Z".
 std::string formatCompactUtcStamp(Instant instant);
 
@@ -33,6 +38,11 @@ std::string formatCompactUtcStamp(Instant instant);
 struct IsoDateTime {
     CivilTime wallClock;
     std::optional<std::int32_t> utcOffsetSeconds;  // none: a local time
+
+    // A time with an offset is a UTC time to the files: written back, it takes "Z".
+    TimeNotation notation() const {
+        return utcOffsetSeconds ? TimeNotation::utc : TimeNotation::local;
+    }
 
     friend bool operator==(const IsoDateTime&, const IsoDateTime&) = default;
 };
@@ -51,6 +61,8 @@ std::optional<Instant> resolveIsoDateTime(const IsoDateTime& time);
 
 // `readIsoDateTime` and `resolveIsoDateTime` in one step.
 std::optional<Instant> parseIsoTime(std::string_view text);
+// The same, keeping the notation the text was written in.
+std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text);
 
 // The strict local form of the command line: "YYYY-MM-DDTHH:MM:SS" with an optional fraction of
 // one to six digits, no zone. None for anything else, including dates that do not exist.

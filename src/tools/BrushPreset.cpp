@@ -1,6 +1,7 @@
 #include "tools/BrushPreset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "json/LenientJsonReader.h"
@@ -10,8 +11,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A number that is not finite (a literal beyond a double) could never be written back.
 double readNumber(const Json& object, const char* key, double fallback) {
-    return kBrushPresetReader.real(LenientJsonReader::member(object, key)).value_or(fallback);
+    const auto value = kBrushPresetReader.real(LenientJsonReader::member(object, key));
+    return value && std::isfinite(*value) ? *value : fallback;
 }
 
 std::string readText(const Json& object, const char* key, const std::string& fallback) {

@@ -57,7 +57,7 @@ Json sampleObject(const InkInputSample& sample) {
     Json object = Json::object();
     object["x"] = sample.x();
     object["y"] = sample.y();
-    object["timestamp"] = formatLocalIsoTime(sample.timestamp());
+    object["timestamp"] = formatIsoTime(sample.timestamp(), sample.timestampNotation());
     object["pressure"] = sample.pressure();
     object["pressure_available"] = sample.pressureAvailable();
     object["device_kind"] = inputDeviceKindName(sample.deviceKind());
@@ -70,7 +70,7 @@ Json sampleObject(const InkInputSample& sample) {
 Json itemObject(const BoardItem& item) {
     Json object = Json::object();
     object["id"] = item.id();
-    object["created_at"] = formatLocalIsoTime(item.createdAt());
+    object["created_at"] = formatIsoTime(item.createdAt(), item.createdAtNotation());
     object["tool"] = toolKindName(item.tool());
     object["style"] = styleObject(*item.style());
     object["opacity"] = item.opacity();
@@ -130,11 +130,11 @@ std::optional<InkInputSample> readSample(const Json& value) {
     }
     const auto deviceName = reader.text(reader.member(value, "device_kind"));
     return InkInputSample(
-        0, *x, *y, *timestamp, reader.real(reader.member(value, "pressure")).value_or(1.0),
+        0, *x, *y, timestamp->instant, reader.real(reader.member(value, "pressure")).value_or(1.0),
         reader.boolean(reader.member(value, "pressure_available")).value_or(false),
         inputDeviceKindFromName(deviceName.value_or("")).value_or(InputDeviceKind::mouse),
         reader.real(reader.member(value, "tilt_x")), reader.real(reader.member(value, "tilt_y")),
-        reader.real(reader.member(value, "azimuth")));
+        reader.real(reader.member(value, "azimuth")), timestamp->notation);
 }
 
 std::shared_ptr<const ToolStyle> readStyle(const Json& value) {
@@ -200,8 +200,9 @@ BoardItemPtr readItem(const Json& value) {
             }
             samples.push_back(*sample);
         }
-        return std::make_shared<const StrokeItem>(std::move(*id), *createdAt, *tool,
-                                                  std::move(style), opacity, std::move(samples));
+        return std::make_shared<const StrokeItem>(std::move(*id), createdAt->instant, *tool,
+                                                  std::move(style), opacity, std::move(samples),
+                                                  createdAt->notation);
     }
     if (*kindName == kShapeType) {
         const auto shapeName = reader.text(reader.member(value, "shape_kind"));
@@ -211,8 +212,9 @@ BoardItemPtr readItem(const Json& value) {
         if (!shapeKind || !start || !end) {
             return nullptr;
         }
-        return std::make_shared<const ShapeItem>(
-            std::move(*id), *createdAt, *tool, std::move(style), opacity, *shapeKind, *start, *end);
+        return std::make_shared<const ShapeItem>(std::move(*id), createdAt->instant, *tool,
+                                                 std::move(style), opacity, *shapeKind, *start,
+                                                 *end, createdAt->notation);
     }
     if (*kindName == kTextAnnotationType || *kindName == kTextType) {
         const auto anchor = readPoint(reader.member(value, "anchor"));
@@ -221,9 +223,9 @@ BoardItemPtr readItem(const Json& value) {
         if (!anchor || !text || !fontSize) {
             return nullptr;
         }
-        return std::make_shared<const TextAnnotationItem>(std::move(*id), *createdAt, *tool,
-                                                          std::move(style), opacity, *anchor,
-                                                          std::move(*text), *fontSize);
+        return std::make_shared<const TextAnnotationItem>(
+            std::move(*id), createdAt->instant, *tool, std::move(style), opacity, *anchor,
+            std::move(*text), *fontSize, createdAt->notation);
     }
     if (*kindName == kNumberedMarkerType) {
         const auto center = readPoint(reader.member(value, "center"));
@@ -232,9 +234,9 @@ BoardItemPtr readItem(const Json& value) {
         if (!center || !number || !radius) {
             return nullptr;
         }
-        return std::make_shared<const NumberedMarkerItem>(std::move(*id), *createdAt, *tool,
-                                                          std::move(style), opacity, *center,
-                                                          *number, *radius);
+        return std::make_shared<const NumberedMarkerItem>(
+            std::move(*id), createdAt->instant, *tool, std::move(style), opacity, *center, *number,
+            *radius, createdAt->notation);
     }
     return nullptr;
 }

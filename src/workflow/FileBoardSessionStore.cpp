@@ -140,6 +140,11 @@ BoardSessionLoadResult FileBoardSessionStore::load(const std::filesystem::path& 
             return BoardSessionLoadResult::failed(
                 {Code::readFailed, "Cannot read " + file.string() + ": not UTF-8 text"});
         }
+        if (parsed.error == JsonDocument::ParseError::numberOutOfRange) {
+            // The same words as the settings store's, for people reading either.
+            return BoardSessionLoadResult::failed(
+                {Code::invalidJson, "Session file holds an unreadable number: " + parsed.message});
+        }
         if (!parsed.document) {
             return BoardSessionLoadResult::failed({Code::invalidJson, std::move(parsed.message)});
         }
@@ -205,7 +210,8 @@ RecentSessionsResult FileBoardSessionStore::recentSessions() const {
             const auto entry = known.find(pathText);
             if (entry != known.end()) {
                 listed.emplace_back(entry->second->id(), entry->second->title(),
-                                    std::move(pathText), entry->second->savedAt());
+                                    std::move(pathText), entry->second->savedAt(),
+                                    entry->second->savedAtNotation());
             } else {
                 std::string title = SessionFileName::titleFromPath(pathText);
                 listed.emplace_back(pathText, std::move(title), pathText, found.status.modified);

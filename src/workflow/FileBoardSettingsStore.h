@@ -32,7 +32,7 @@ class FileBoardSettingsStore final : public SettingsStore {
     // Sibling names tried before giving up (and failing the save) when all are taken.
     static constexpr int kMaxMoveAsideNames = 100;
     // A settings file is a few kilobytes; anything this large is not one and is not read.
-    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
 
     FileBoardSettingsStore(std::filesystem::path file, std::shared_ptr<DiagnosticLogger> logger,
                            Clock clock = systemClock(),

@@ -46,7 +46,7 @@ nlohmann::ordered_json RecentSessionIndex::toJsonMap() const {
         object["id"] = entry.id();
         object["title"] = entry.title();
         object["path"] = entry.path();
-        object["saved_at"] = formatLocalIsoTime(entry.savedAt());
+        object["saved_at"] = formatIsoTime(entry.savedAt(), entry.savedAtNotation());
         entries.push_back(std::move(object));
     }
     nlohmann::ordered_json map = nlohmann::ordered_json::object();
@@ -68,7 +68,8 @@ RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json&
         auto path = reader.text(reader.member(value, "path"));
         const auto savedAt = reader.time(reader.member(value, "saved_at"));
         if (id && title && path && savedAt) {
-            entries.emplace_back(std::move(*id), std::move(*title), std::move(*path), *savedAt);
+            entries.emplace_back(std::move(*id), std::move(*title), std::move(*path),
+                                 savedAt->instant, savedAt->notation);
         }
     }
     return RecentSessionIndex(std::move(entries));

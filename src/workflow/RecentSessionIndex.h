@@ -7,27 +7,35 @@
 
 #include <nlohmann/json.hpp>
 
-#include "time/Instant.h"
+#include "time/TimeNotation.h"
 
 namespace corvane {
 
 // One saved session as the recent-session list shows it. Immutable.
 class RecentSessionEntry {
   public:
-    RecentSessionEntry(std::string id, std::string title, std::string path, Instant savedAt)
-        : id_(std::move(id)), title_(std::move(title)), path_(std::move(path)), savedAt_(savedAt) {}
+    // `savedAtNotation` is how the time was written where it was read from (saves are local).
+    RecentSessionEntry(std::string id, std::string title, std::string path, Instant savedAt,
+                       TimeNotation savedAtNotation = TimeNotation::local)
+        : id_(std::move(id)),
+          title_(std::move(title)),
+          path_(std::move(path)),
+          savedAt_(savedAt),
+          savedAtNotation_(savedAtNotation) {}
 
     const std::string& id() const { return id_; }
     const std::string& title() const { return title_; }
     // The full path of the session file.
     const std::string& path() const { return path_; }
     Instant savedAt() const { return savedAt_; }
+    TimeNotation savedAtNotation() const { return savedAtNotation_; }
 
   private:
     std::string id_;
     std::string title_;
     std::string path_;
     Instant savedAt_;
+    TimeNotation savedAtNotation_;
 };
 
 // The recent sessions, newest first: the content of "recent-sessions.json" (the 20 newest saves)

@@ -1,6 +1,7 @@
 #include "workflow/SettingsFileCodec.h"
 
 #include "json/JsonDocument.h"
+#include "json/LenientJsonReader.h"
 #include "toolkit/text/Utf8.h"
 
 namespace corvane {
@@ -10,17 +11,6 @@ using Json = JsonDocument::Json;
 
 SettingsFailure failure(SettingsFailureCode code, std::string message) {
     return SettingsFailure{code, std::move(message)};
-}
-
-// nlohmann prefixes its messages with "[json.exception.<kind>.<id>] "; the rest is the text.
-std::string parserMessage(std::string_view text) {
-    if (text.starts_with("[json.exception.")) {
-        const auto close = text.find("] ");
-        if (close != std::string_view::npos) {
-            text.remove_prefix(close + 2);
-        }
-    }
-    return std::string(text);
 }
 
 }  // namespace
@@ -34,16 +24,19 @@ std::variant<std::string, SettingsFailure> SettingsFileCodec::encode(
                 SettingsFailureCode::writeFailed,
                 "Cannot encode the settings as JSON: the number at " + *where + " is not finite.");
         }
-        return JsonDocument::encode(map, JsonDocument::InvalidText::refuse);
+        return JsonDocument::encode(map, JsonDocument::InvalidText::refuse,
+                                    JsonDocument::NumbersBeyondDouble::keepAsWritten);
     } catch (const std::exception& error) {
         return failure(SettingsFailureCode::writeFailed,
-                       "Cannot encode the settings as JSON: " + parserMessage(error.what()));
+                       "Cannot encode the settings as JSON: " +
+                           JsonDocument::plainMessage(error.what()));
     }
 }
 
 std::variant<BoardSettings, SettingsFailure> SettingsFileCodec::decode(std::string_view bytes) {
     JsonDocument::ParseOutcome parsed =
-        JsonDocument::parse(bytes, static_cast<int>(kMaxNestingDepth));
+        JsonDocument::parse(bytes, static_cast<int>(kMaxNestingDepth),
+                            JsonDocument::NumbersBeyondDouble::keepAsWritten);
     if (!parsed.document) {
         if (parsed.error == JsonDocument::ParseError::notUtf8) {
             return failure(SettingsFailureCode::readFailed,
@@ -51,18 +44,19 @@ std::variant<BoardSettings, SettingsFailure> SettingsFileCodec::decode(std::stri
                                std::to_string(toolkit::firstInvalidUtf8(bytes).value_or(0)) + ").");
         }
         if (parsed.error == JsonDocument::ParseError::numberOutOfRange) {
-            // A number literal beyond the range of a real has no value to read.
-            return failure(
-                SettingsFailureCode::readFailed,
-                "Settings file holds an unreadable number: " + parserMessage(parsed.message));
+            return failure(SettingsFailureCode::readFailed,
+                           "Settings file holds an unreadable number: " + parsed.message);
         }
-        return failure(SettingsFailureCode::invalidJson, parserMessage(parsed.message));
+        return failure(SettingsFailureCode::invalidJson, parsed.message);
     }
     if (!parsed.document->is_object()) {
         return failure(SettingsFailureCode::invalidJson, kRootNotObjectMessage);
     }
     try {
         return BoardSettings::fromJsonMap(*parsed.document);
+    } catch (const UnreadableNumberError& error) {
+        return failure(SettingsFailureCode::readFailed,
+                       std::string("Settings file holds an unreadable number: ") + error.what());
     } catch (const std::exception& error) {
         return failure(SettingsFailureCode::readFailed, error.what());
     }

@@ -22,9 +22,12 @@ class SettingsFileCodec {
     // writeFailed when a real is not finite or a text is not UTF-8: JSON cannot hold them.
     static std::variant<std::string, SettingsFailure> encode(const BoardSettings& settings);
 
-    // Bytes that are not UTF-8, or a number too large for a real, fail with readFailed;
-    // malformed or too deeply nested JSON with invalidJson and the parser's description; a root
-    // that is not an object with invalidJson and "Settings JSON root must be an object.".
+    // Bytes that are not UTF-8 fail with readFailed, and so does a number literal too large for
+    // a real where an integer is read (an integer field, "key_code"); elsewhere such a literal
+    // reads as a number that is not finite (a real field takes its default) and an unknown
+    // entry keeps it and writes it back as written. Malformed or too deeply nested JSON fails
+    // with invalidJson and the parser's plain description; a root that is not an object with
+    // invalidJson and "Settings JSON root must be an object.".
     static std::variant<BoardSettings, SettingsFailure> decode(std::string_view bytes);
 
     static constexpr const char* kRootNotObjectMessage = "Settings JSON root must be an object.";

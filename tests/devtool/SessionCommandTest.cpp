@@ -72,7 +72,13 @@ TEST_F(SessionCommandTest, LoadReadsAnOlderHandWrittenFileAndPrintsWhatTheStoreW
         runDevtool({"session", "load", (scratch / "old.json").string()}, kEnvironment);
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, "migrated items=2 background=blackboard tool=text\n" + kCanonical);
+    // The one time written in UTC stays in UTC; the others are local as they were.
+    std::string expected = kCanonical;
+    const std::string local = R"("created_at": "2025-03-01T14:05:09.123456")";
+    ASSERT_NE(expected.find(local), std::string::npos);
+    expected.replace(expected.find(local), local.size(),
+                     R"("created_at": "2025-03-01T13:05:09.123456Z")");
+    EXPECT_EQ(result.out, "migrated items=2 background=blackboard tool=text\n" + expected);
 }
 
 TEST_F(SessionCommandTest, SaveWritesTheSessionFileAndIndexThatLoadAndRecentReadBack) {
@@ -241,12 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"session", "load", "@/file.json"},
                     "{\"items\": ",
                     1,
-                    "failure invalidJson [json.exception.parse_error.101] parse error..."},
+                    "failure invalidJson parse error at line 1, column 11..."},
         FailureCase{"loadHugeNumber",
                     {"session", "load", "@/file.json"},
                     "{\"items\": [], \"x\": 1e400}",
                     1,
-                    "failure invalidJson [json.exception.out_of_range.406]..."},
+                    "failure invalidJson Session file holds an unreadable number: number "
+                    "overflow parsing '1e400'\n"},
         FailureCase{"loadNewerVersion",
                     {"session", "load", "@/file.json"},
                     "{\"schema_version\": 2, \"items\": []}",

@@ -12,10 +12,13 @@
 
 #include "corvane_ink.h"
 
+/* glibc's own allocator, under its reserved names: the wrappers below must call past themselves. */
+/* NOLINTBEGIN(bugprone-reserved-identifier) */
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* block, size_t size);
 extern void __libc_free(void* block);
+/* NOLINTEND(bugprone-reserved-identifier) */
 
 #define MAX_LIVE 64
 

@@ -102,11 +102,12 @@ int32_t ink_process(const NativeInkInputSample* samples, size_t count,
     return ink.process(ink.engine, samples, count, options, out);
 }
 
+/* The bits themselves are what must repeat, signed zeros and NaN payloads included. */
 static int same_bits_float(float a, float b) {
-    return memcmp(&a, &b, sizeof a) == 0;
+    return memcmp(&a, &b, sizeof a) == 0; /* NOLINT(bugprone-suspicious-memory-comparison) */
 }
 static int same_bits_double(double a, double b) {
-    return memcmp(&a, &b, sizeof a) == 0;
+    return memcmp(&a, &b, sizeof a) == 0; /* NOLINT(bugprone-suspicious-memory-comparison) */
 }
 
 int ink_same_dabs(NativeDabBatch a, NativeDabBatch b) {

@@ -44,7 +44,7 @@ void ink_fail(const char* file, int line, const char* format, ...)
         }                                                                                     \
     } while (0)
 
-/* Exact comparison: the library's results are specified to the last bit. */
+/* Exact comparison: the library's results must repeat to the last bit on every machine. */
 #define CHECK_FLOAT(actual, expected)                                                         \
     do {                                                                                      \
         double check_actual_ = (double)(actual);                                              \

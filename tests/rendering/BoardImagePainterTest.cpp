@@ -33,7 +33,7 @@ BoardSessionPtr busyBoard() {
         for (int k = 0; k < 60; ++k) {
             samples.push_back(testing::penSample(
                 30.0 + k * 5.0 + i * 8.0, 60.0 + 90.0 * std::sin(k * 0.12 + i) + i * 40.0,
-                0.3 + 0.6 * std::abs(std::sin(k * 0.3)), atMillis(k * 9)));
+                0.3 + 0.6 * std::abs(std::sin(k * 0.3)), atMillis(std::int64_t{k} * 9)));
         }
         items.push_back(
             testing::strokeOf(samples, brushStyle(kind, 6.0 + 3.0 * i,

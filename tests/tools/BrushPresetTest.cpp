@@ -83,7 +83,7 @@ TEST(BrushPresetTest, AFallbackWithoutIdGivesItselfWhenTheObjectHasNoId) {
 }
 
 TEST(BrushPresetTest, EqualityComparesEveryFieldNumerically) {
-    const BrushPreset base = fallbackPreset();
+    const BrushPreset& base = fallbackPreset();
     BrushPreset::Fields changed = base.fields();
     changed.grain += 0.01;
     EXPECT_NE(BrushPreset(changed), base);

@@ -233,6 +233,41 @@ TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {
 })");
 }
 
+// A time keeps the zone it was read in: UTC stays UTC (an offset is written as UTC), local
+// stays local. In the hour the test zone falls back (02:00-03:00 local comes twice on
+// 2025-10-26), local texts would repeat and reverse the order of the samples.
+TEST(BoardSessionCodecWriting, TimesReadInUtcAreWrittenBackInUtc) {
+    Json file = Json::parse(R"({"schema_version": 1, "items": [
+        {"id": "s1", "created_at": "2025-10-26T00:59:59.500+00:00", "tool": "pen", "style": {},
+         "opacity": 1.0, "type": "stroke", "samples": [
+           {"x": 1.0, "y": 1.0, "timestamp": "2025-10-26T00:30:00Z"},
+           {"x": 2.0, "y": 2.0, "timestamp": "2025-10-26T03:30:00.250+02:00"},
+           {"x": 3.0, "y": 3.0, "timestamp": "2025-10-26T02:45:00"}]},
+        {"id": "t1", "created_at": "2025-03-01T13:05:09.123456Z", "tool": "text", "style": {},
+         "opacity": 1.0, "type": "text_annotation", "anchor": {"x": 1.0, "y": 1.0},
+         "text": "hello", "font_size": 16.0}]})");
+    const auto read = BoardSessionCodec::fromJsonMap(file);
+    ASSERT_EQ(read.status(), BoardSessionDecodeStatus::decoded);
+    const Json written = BoardSessionCodec::toJsonMap(*read.session());
+    const Json& samples = written["items"][0]["samples"];
+    EXPECT_EQ(written["items"][0]["created_at"], "2025-10-26T00:59:59.500Z");
+    EXPECT_EQ(samples[0]["timestamp"], "2025-10-26T00:30:00.000Z");
+    EXPECT_EQ(samples[1]["timestamp"], "2025-10-26T01:30:00.250Z");
+    EXPECT_EQ(samples[2]["timestamp"], "2025-10-26T02:45:00.000");
+    EXPECT_EQ(written["items"][1]["created_at"], "2025-03-01T13:05:09.123456Z");
+
+    // Read back, the samples keep their instants and their order.
+    const auto again = throughText(*read.session());
+    ASSERT_EQ(again.status(), BoardSessionDecodeStatus::decoded);
+    const auto& before = read.session()->items()[0]->asStroke()->samples();
+    const auto& after = again.session()->items()[0]->asStroke()->samples();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].timestamp(), before[i].timestamp()) << i;
+    }
+    EXPECT_LT(after[0].timestamp(), after[1].timestamp());
+}
+
 // ---- reading: a valid file to break or bend one value at a time ----
 
 Json validFile() {

@@ -108,8 +108,6 @@ TEST(SettingsFileCodecTest, MalformedOrHostileInputEndsInTheRightFailure) {
         {"{\"a\": \"\xE2\x82\"}", SettingsFailureCode::readFailed},  // cut short
         {"{\"a\": 1}\xE2", SettingsFailureCode::readFailed},
         {R"({"ink_color": 1e400})", SettingsFailureCode::readFailed},
-        {R"({"ink_opacity": -1e400})", SettingsFailureCode::readFailed},
-        {R"({"unknown": [1e999]})", SettingsFailureCode::readFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 40));
@@ -119,6 +117,39 @@ TEST(SettingsFileCodecTest, MalformedOrHostileInputEndsInTheRightFailure) {
         EXPECT_EQ(failure.message.find("[json.exception"), std::string::npos);
     }
     EXPECT_NE(decodeFailure("").message.find("unexpected end of input"), std::string::npos);
+}
+
+TEST(SettingsFileCodecTest, ANumberBeyondADoubleFailsTheLoadOnlyWhereAnIntegerIsRead) {
+    for (const char* text : {
+             R"({"ink_color": 1e400})",
+             R"({"display_index": -1E+999, "ink_opacity": 0.5})",
+             R"({"pen_hotkey": {"key_code": 1e400, "requires_ctrl": true}})",
+         }) {
+        const auto failure = decodeFailure(text);
+        EXPECT_EQ(failure.code, SettingsFailureCode::readFailed) << text;
+        EXPECT_NE(failure.message.find("unreadable number"), std::string::npos) << failure.message;
+    }
+
+    // A real field takes its default; every other setting of the file stays as written.
+    const auto reals = decoded(
+        R"({"ink_opacity": 1e400, "pen_thickness": -2.5e999, "eraser_radius": 12, "ink_color": 7})");
+    EXPECT_EQ(reals.inkOpacity(), BoardSettings().inkOpacity());
+    EXPECT_EQ(reals.penThickness(), BoardSettings().penThickness());
+    EXPECT_EQ(reals.eraserRadius(), 12.0);
+    EXPECT_EQ(reals.inkColor(), 7);
+}
+
+TEST(SettingsFileCodecTest, AnUnknownEntryKeepsANumberBeyondADoubleAsWritten) {
+    const auto settings = decoded(
+        R"({"later": [1e400, {"deep": -2.5E+999, "plain": 1.5}], "note": "1e400", "pen_thickness": 5})");
+    EXPECT_EQ(settings.penThickness(), 5.0);
+    const std::string text = encoded(settings);
+    EXPECT_NE(text.find("1e400,"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("deep": -2.5E+999)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("note": "1e400")"), std::string::npos) << text;
+    // Written back and read again, the entry is what it was.
+    EXPECT_EQ(decoded(text), settings);
+    EXPECT_EQ(encoded(decoded(text)), text);
 }
 
 TEST(SettingsFileCodecTest, RootThatIsNoObjectIsRefusedWithTheFixedMessage) {

@@ -71,7 +71,9 @@ Future<MethodResponse> MethodChannel::invoke(std::string_view method,
             return;
         }
         std::visit(
-            [&promise](auto&& answer) { promise.setValue(MethodResponse(std::move(answer))); },
+            [&promise](auto&& answer) {
+                promise.setValue(MethodResponse(std::forward<decltype(answer)>(answer)));
+            },
             std::move(envelope).value());
     });
     return promise.future();

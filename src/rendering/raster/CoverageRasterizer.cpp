@@ -352,6 +352,8 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
     const int width = clipRight_ - clipLeft_;
     const auto coverageOf = [](float sum) {
         const float coverage = std::min(std::abs(sum), 1.0f);
+        // Coverage is never negative, so adding a half rounds; lround would cost a call per pixel.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         return static_cast<std::uint32_t>(coverage * 255.0f + 0.5f);
     };
     // The colour at coverage `c` over `dst`. At 0 the pixel stays as it was, at 255 the colour

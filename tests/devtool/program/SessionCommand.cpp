@@ -141,7 +141,7 @@ int runRecent(CommandContext& context) {
     context.out << "recent " << result.index().entries().size() << "\n";
     for (const RecentSessionEntry& entry : result.index().entries()) {
         context.out << escapedField(entry.title()) << "\t" << escapedField(entry.path()) << "\t"
-                    << formatLocalIsoTime(entry.savedAt()) << "\n";
+                    << formatIsoTime(entry.savedAt(), entry.savedAtNotation()) << "\n";
     }
     return kSucceeded;
 }

@@ -59,14 +59,15 @@ TEST(GaussianBlurKernelTest, DeviationsOutsideTheUsefulRangeAreTamed) {
 
 TEST(GaussianBlurKernelTest, BlurKeepsTheTotalAndSpreadsAPointByTheDeviation) {
     const int size = 81;
-    std::vector<float> values(static_cast<std::size_t>(size * size), 0.0f);
-    values[static_cast<std::size_t>(40 * size + 40)] = 1.0f;
+    std::vector<float> values(std::size_t{size} * size, 0.0f);
+    values[std::size_t{40} * size + 40] = 1.0f;
     GaussianBlurKernel::forSigma(5.0).apply(values, size, size);
     double total = 0.0;
     double varianceX = 0.0;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const double v = values[static_cast<std::size_t>(y * size + x)];
+            const double v =
+                values[static_cast<std::size_t>(y) * size + static_cast<std::size_t>(x)];
             total += v;
             varianceX += v * (x - 40) * (x - 40);
         }

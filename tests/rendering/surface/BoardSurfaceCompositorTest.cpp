@@ -18,97 +18,8 @@ namespace {
 using namespace surface_testing;
 using std::chrono::milliseconds;
 
-// The varied items fill the top-left 320 × 240; the rest is left for sparse changes.
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
-
-// A screen that keeps its pixels between frames, as a window's backing store does: each frame
-// clears and repaints only the area the compositor names, and the result must be exactly the
-// full repaint of the board from its items.
-class IncrementalScreen {
-  public:
-    explicit IncrementalScreen(double devicePixelRatio = 1.0, int width = kWidth,
-                               int height = kHeight)
-        : ratio_(devicePixelRatio), width_(width), height_(height) {
-        screen_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)),
-                         static_cast<int>(std::ceil(height_ * ratio_)),
-                         QImage::Format_ARGB32_Premultiplied);
-        screen_.setDevicePixelRatio(ratio_);
-        screen_.fill(Qt::transparent);
-    }
-
-    QRegion show(const BoardSurfacePainter::Inputs& inputs) {
-        last_ = std::make_unique<BoardSurfacePainter>(inputs);
-        damage_ = compositor_.advance(*last_, QSize(width_, height_), ratio_);
-        QPainter painter(&screen_);
-        painter.setClipRegion(damage_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(0, 0, width_, height_), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        compositor_.paint(painter);
-        return damage_;
-    }
-
-    // Adds a failure naming `step` when the screen differs from the full repaint.
-    void expectExact(const std::string& step) const {
-        QImage expected(screen_.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(ratio_);
-        expected.fill(Qt::transparent);
-        {
-            QPainter painter(&expected);
-            QtBoardCanvas canvas(painter);
-            last_->paint(canvas, {static_cast<double>(width_), static_cast<double>(height_)});
-        }
-        const PixelDifference diff = compareImages(expected, screen_);
-        EXPECT_EQ(diff.count, 0) << step << ": first at " << diff.firstX << "," << diff.firstY
-                                 << " expected " << std::hex << diff.expected << " got "
-                                 << diff.actual;
-    }
-
-    const BoardSurfaceCompositor& compositor() const { return compositor_; }
-    const QRegion& damage() const { return damage_; }
-    double damagedShare() const {
-        double area = 0.0;
-        for (const QRect& r : damage_) {
-            area += static_cast<double>(r.width()) * r.height();
-        }
-        return area / (width_ * height_);
-    }
-
-  private:
-    double ratio_;
-    int width_;
-    int height_;
-    QImage screen_;
-    BoardSurfaceCompositor compositor_;
-    std::unique_ptr<BoardSurfacePainter> last_;
-    QRegion damage_;
-};
-
-// A stroke in progress: the drawing appends to the list the draft item shares.
-class DraftStroke {
-  public:
-    DraftStroke(std::shared_ptr<const ToolStyle> style, ToolKind tool = ToolKind::pen)
-        : style_(std::move(style)),
-          tool_(tool),
-          samples_(std::make_shared<StrokeItem::SampleList>()),
-          item_(StrokeItem::sharingSamples("draft", atMillis(0), tool_, style_, 1.0, samples_)) {}
-
-    void add(const InkInputSample& sample) { samples_->push_back(sample); }
-    const std::shared_ptr<const StrokeItem>& item() const { return item_; }
-    // What pointer up adds to the session: a copy with a list of its own.
-    std::shared_ptr<const StrokeItem> committed() const {
-        return std::make_shared<const StrokeItem>("done", atMillis(0), tool_, style_, 1.0,
-                                                  *samples_);
-    }
-
-  private:
-    std::shared_ptr<const ToolStyle> style_;
-    ToolKind tool_;
-    std::shared_ptr<StrokeItem::SampleList> samples_;
-    std::shared_ptr<const StrokeItem> item_;
-};
-
+// The varied items fill the top-left 320 × 240 of the screen (kScreenWidth × kScreenHeight); the
+// rest is left for sparse changes.
 std::vector<std::shared_ptr<const ToolStyle>> everyBrush() {
     ToolStyle::Fields tapered;
     tapered.startTaper = 0.3;
@@ -286,7 +197,7 @@ TEST(BoardSurfaceCompositorDamageTest, ANewSegmentRepaintsLittleAndNeverRebuilds
     screen.show({.session = session, .now = now});
     DraftStroke draft(styleOf(BrushKind::pressurePen, 4.0));
     for (int i = 0; i < 40; ++i) {
-        draft.add(sampleAt(20.0 + 7.0 * i, 200.0 - 4.0 * i, 8 * i));
+        draft.add(sampleAt(20.0 + 7.0 * i, 200.0 - 4.0 * i, std::int64_t{8} * i));
         screen.show(
             {.session = session, .currentItem = draft.item(), .now = now + milliseconds(8 * i)});
         if (i > 0) {
@@ -360,8 +271,56 @@ TEST(BoardSurfaceCompositorDamageTest, SuppressionAndVisibilityChangesRepaintEve
     };
     for (const Step& step : steps) {
         const QRegion damage = screen.show(step.inputs);
-        EXPECT_EQ(damage, QRegion(0, 0, kWidth, kHeight)) << step.name;
+        EXPECT_EQ(damage, QRegion(0, 0, kScreenWidth, kScreenHeight)) << step.name;
         screen.expectExact(step.name);
+    }
+}
+
+// The laser's blurred glows go through another path than its lines; at a ratio other than 1 they
+// once landed at the trail's position times the ratio and piled up tick after tick.
+TEST(BoardSurfaceCompositorDamageTest, TheLaserIsExactAndInPlaceAtHighPixelRatios) {
+    for (const double ratio : {1.5, 2.0}) {
+        SCOPED_TRACE("ratio " + std::to_string(ratio));
+        IncrementalScreen screen(ratio, 200, 150);
+        auto trail = LaserTrail::empty();
+        Instant now = atMillis(30'000);
+        BoardSurfacePainter::Inputs inputs{.session = BoardSession::newBoard(),
+                                           .now = now,
+                                           .laserTrailLifetime = milliseconds(3000)};
+        for (int tick = 0; tick < 5; ++tick) {
+            now += milliseconds(100);
+            trail = trail->addPoint({50.0 + 5.0 * tick, 40.0}, now, "laser");
+            inputs.now = now;
+            inputs.laserTrail = trail;
+            screen.show(inputs);
+            screen.expectExact("tick " + std::to_string(tick));
+        }
+
+        // The glow is centred on the trail: the ink's weighted centre lies on the trail's line
+        // (y = 40), not at 40 times the ratio.
+        QImage image(static_cast<int>(std::ceil(200 * ratio)),
+                     static_cast<int>(std::ceil(150 * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QtBoardCanvas canvas(painter);
+            BoardSurfacePainter(inputs).paint(canvas, {200.0, 150.0});
+        }
+        double weight = 0.0;
+        double weightedX = 0.0;
+        double weightedY = 0.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const double alpha = qAlpha(image.pixel(x, y));
+                weight += alpha;
+                weightedX += alpha * (x + 0.5) / ratio;
+                weightedY += alpha * (y + 0.5) / ratio;
+            }
+        }
+        ASSERT_GT(weight, 0.0);
+        EXPECT_NEAR(weightedY / weight, 40.0, 1.0);
+        EXPECT_NEAR(weightedX / weight, 60.0, 6.0);
     }
 }
 

@@ -8,13 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/ItemList.h"
 #include "rendering/QtBoardCanvas.h"
+#include "rendering/surface/BoardSurfaceCompositor.h"
 #include "rendering/surface/BoardSurfacePainter.h"
 #include "time/Instant.h"
 #include "tools/ToolStyle.h"
@@ -50,8 +53,8 @@ inline std::vector<InkInputSample> figureEight(double cx, double cy, double radi
         const double t = 2.0 * std::numbers::pi * i / count;
         const double pressure = 0.3 + 0.6 * std::abs(std::sin(1.7 * t));
         samples.push_back(sampleAt(cx + radius * std::sin(t),
-                                   cy + radius * std::sin(t) * std::cos(t), startMillis + 8 * i,
-                                   pressure, withPressure));
+                                   cy + radius * std::sin(t) * std::cos(t),
+                                   startMillis + std::int64_t{8} * i, pressure, withPressure));
     }
     return samples;
 }
@@ -61,7 +64,8 @@ inline std::vector<InkInputSample> lineOfSamples(double x0, double y0, double x1
     std::vector<InkInputSample> samples;
     for (int i = 0; i < count; ++i) {
         const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
-        samples.push_back(sampleAt(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, startMillis + 10 * i));
+        samples.push_back(
+            sampleAt(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, startMillis + std::int64_t{10} * i));
     }
     return samples;
 }
@@ -141,5 +145,95 @@ inline PixelDifference compareImages(const QImage& expected, const QImage& actua
     }
     return diff;
 }
+
+inline constexpr int kScreenWidth = 400;
+inline constexpr int kScreenHeight = 300;
+
+// A screen that keeps its pixels between frames, as a window's backing store does: each frame
+// clears and repaints only the area the compositor names, and the result must be exactly the
+// full repaint of the board from its items.
+class IncrementalScreen {
+  public:
+    explicit IncrementalScreen(double devicePixelRatio = 1.0, int width = kScreenWidth,
+                               int height = kScreenHeight)
+        : ratio_(devicePixelRatio), width_(width), height_(height) {
+        screen_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)),
+                         static_cast<int>(std::ceil(height_ * ratio_)),
+                         QImage::Format_ARGB32_Premultiplied);
+        screen_.setDevicePixelRatio(ratio_);
+        screen_.fill(Qt::transparent);
+    }
+
+    QRegion show(const BoardSurfacePainter::Inputs& inputs) {
+        last_ = std::make_unique<BoardSurfacePainter>(inputs);
+        damage_ = compositor_.advance(*last_, QSize(width_, height_), ratio_);
+        QPainter painter(&screen_);
+        painter.setClipRegion(damage_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(0, 0, width_, height_), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        compositor_.paint(painter);
+        return damage_;
+    }
+
+    // Adds a failure naming `step` when the screen differs from the full repaint.
+    void expectExact(const std::string& step) const {
+        QImage expected(screen_.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio_);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            QtBoardCanvas canvas(painter);
+            last_->paint(canvas, {static_cast<double>(width_), static_cast<double>(height_)});
+        }
+        const PixelDifference diff = compareImages(expected, screen_);
+        EXPECT_EQ(diff.count, 0) << step << ": first at " << diff.firstX << "," << diff.firstY
+                                 << " expected " << std::hex << diff.expected << " got "
+                                 << diff.actual;
+    }
+
+    const BoardSurfaceCompositor& compositor() const { return compositor_; }
+    const QRegion& damage() const { return damage_; }
+    double damagedShare() const {
+        double area = 0.0;
+        for (const QRect& r : damage_) {
+            area += static_cast<double>(r.width()) * r.height();
+        }
+        return area / (width_ * height_);
+    }
+
+  private:
+    double ratio_;
+    int width_;
+    int height_;
+    QImage screen_;
+    BoardSurfaceCompositor compositor_;
+    std::unique_ptr<BoardSurfacePainter> last_;
+    QRegion damage_;
+};
+
+// A stroke in progress: the drawing appends to the list the draft item shares.
+class DraftStroke {
+  public:
+    DraftStroke(std::shared_ptr<const ToolStyle> style, ToolKind tool = ToolKind::pen)
+        : style_(std::move(style)),
+          tool_(tool),
+          samples_(std::make_shared<StrokeItem::SampleList>()),
+          item_(StrokeItem::sharingSamples("draft", atMillis(0), tool_, style_, 1.0, samples_)) {}
+
+    void add(const InkInputSample& sample) { samples_->push_back(sample); }
+    const std::shared_ptr<const StrokeItem>& item() const { return item_; }
+    // What pointer up adds to the session: a copy with a list of its own.
+    std::shared_ptr<const StrokeItem> committed() const {
+        return std::make_shared<const StrokeItem>("done", atMillis(0), tool_, style_, 1.0,
+                                                  *samples_);
+    }
+
+  private:
+    std::shared_ptr<const ToolStyle> style_;
+    ToolKind tool_;
+    std::shared_ptr<StrokeItem::SampleList> samples_;
+    std::shared_ptr<const StrokeItem> item_;
+};
 
 }  // namespace corvane::surface_testing
