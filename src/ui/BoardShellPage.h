@@ -120,8 +120,7 @@ class BoardShellPage final : public QWidget {
     // Where the page reads its window's device pixel ratio; the window itself by default.
     void setDevicePixelRatioSource(std::function<double()> source);
 
-    // Replaces the views of the docked panels (the settings and display panels are built
-    // elsewhere); without one a docked panel shows its title only.
+    // Replaces the views of the docked panels, for views the page does not build itself.
     void setPanelFactory(PanelFactory factory);
 
     // Pointer input on the board. `receivedAt` keeps the time an event first arrived when it is
@@ -183,6 +182,9 @@ class BoardShellPage final : public QWidget {
     void activatePopupMenuCapture();
     void setPopupMenuRegion(QRectF region);
     void deactivatePopupMenuCapture();
+
+    // Moves the overlay to one of the loaded displays (the display panel's rows).
+    void selectDisplay(const OverlayDisplayInfo& display);
 
     // Reloads the displays when a display step failed; answers whether they are ready.
     toolkit::Future<bool> ensureDisplayReady();
@@ -282,6 +284,7 @@ class BoardShellPage final : public QWidget {
     toolkit::Future<bool> applySelectedDisplay(const OverlayDisplayInfo& display,
                                                std::int64_t request);
     void recordDisplayFailure(const std::string& operation, const std::string& code);
+    void applyDisplaySelection(const OverlayDisplayInfo& display, std::int64_t request);
     void reloadDisplaysAfterTopologyChange();
     bool isCurrentDisplayRequest(std::int64_t request) const;
 

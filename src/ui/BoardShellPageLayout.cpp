@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/BoardDisplayPanel.h"
 #include "ui/BoardShellPage.h"
 #include "ui/FloatingBoardToolbar.h"
 #include "ui/FloatingLayout.h"
@@ -126,6 +127,10 @@ void BoardShellPage::layoutFloatingViews() {
     }
     if (!dockedPanelView_) {
         QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
+        if (view == nullptr && panel == DockedPanel::displays) {
+            view = new BoardDisplayPanel(
+                [this](const OverlayDisplayInfo& display) { selectDisplay(display); }, this);
+        }
         if (view == nullptr) {
             view = new PanelPlaceholder(panel, this);
         }
@@ -137,6 +142,9 @@ void BoardShellPage::layoutFloatingViews() {
         dockedPanelView_ = view;
         dockedPanelViewKind_ = panel;
         dockedPanelViewRevision_ = dockedPanelRevision_;
+    }
+    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
+        displays->setDisplays(loadedDisplays_, selectedDisplayId_);
     }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
