@@ -21,8 +21,8 @@
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/ItemList.h"
-#include "rendering/BoardSurfaceCompositor.h"
 #include "rendering/QtBoardCanvas.h"
+#include "rendering/surface/BoardSurfaceCompositor.h"
 #include "tools/ToolStyle.h"
 
 namespace {

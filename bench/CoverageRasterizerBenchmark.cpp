@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "rendering/CanvasPath.h"
-#include "rendering/CoverageRasterizer.h"
-#include "rendering/PolygonEdges.h"
+#include "rendering/canvas/CanvasPath.h"
+#include "rendering/raster/CoverageRasterizer.h"
+#include "rendering/raster/PolygonEdges.h"
 
 namespace {
 

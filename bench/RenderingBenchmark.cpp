@@ -128,8 +128,9 @@ void BM_PaintMixedStrokesInBands(benchmark::State& state) {
     for (auto _ : state) {
         BoardImagePainter::paint(
             image, 1.0,
-            renderer.buildFrame(*board, {kWidth, kHeight}, nullptr, std::chrono::seconds(3),
-                                nullptr, std::chrono::seconds(3), instantFromEpochMicros(0)),
+            renderer.buildFrame(
+                *board, {kWidth, kHeight}, nullptr, FadingInkLifetime(std::chrono::seconds(3)),
+                nullptr, LaserTrailLifetime(std::chrono::seconds(3)), instantFromEpochMicros(0)),
             BoardImagePainter::Underlay::transparent);
         benchmark::DoNotOptimize(image.constBits());
     }

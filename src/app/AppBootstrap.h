@@ -6,8 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/OverlayCompositorStatus.h"
 #include "app/AppHotkeyEvent.h"
+#include "app/DrawingPreferencesPatch.h"
+#include "app/OverlayCompositorStatus.h"
 #include "app/OverlayDisplayInfo.h"
 #include "app/OverlayInteractiveRegion.h"
 #include "app/RecordingHudState.h"
@@ -16,6 +17,7 @@
 #include "app/diagnostics/RuntimeLogDiagnostics.h"
 #include "board/BoardSession.h"
 #include "board/InkInputSample.h"
+#include "settings/HotkeySettings.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardExportConfig.h"
@@ -67,8 +69,12 @@ struct AppBootstrap {
     OverlayCompositorStatus initialCompositorStatus;
     toolkit::Stream<RecordingHudState> recordingHudStates;
 
-    // The settings start-up loaded (the defaults when it could not).
+    // The settings start-up loaded (the defaults when it could not), and the page's two saves.
+    // Each save answers what is in force afterwards; saves run one after another in call order.
     SettingsOperationResult initialSettings;
+    std::function<toolkit::Future<SettingsOperationResult>(HotkeySettings)> saveHotkeys;
+    std::function<toolkit::Future<SettingsOperationResult>(DrawingPreferencesPatch)>
+        saveDrawingPreferences;
 
     std::string defaultBoardExportPath;
     std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>

@@ -70,6 +70,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     startDiagnostics();
     readEnvironmentOptions();
     connectHostServices();
+    co_await loadSettings();
     co_await probeCompositor();
     decideNativeCompositorInk();
     buildInkEnginePipeline();
@@ -96,6 +97,18 @@ void ApplicationStartup::readEnvironmentOptions() {
 void ApplicationStartup::connectHostServices() {
     hostServices_ = std::make_shared<MacOSNativeServices>(
         *services_.messenger, inkOptions_->nativeInput, diagnostics_->logger());
+}
+
+// The hotkeys are registered before anything else asks the host for something. A settings
+// file that cannot be read, or hotkeys the host refuses, end up in the result, not here.
+toolkit::Future<void> ApplicationStartup::loadSettings() {
+    return RuntimeSettings::initialize(
+               diagnostics_->logger(),
+               std::shared_ptr<HotkeyService>(hostServices_, &hostServices_->hotkeys()), paths_,
+               services_.diagnostics.files, services_.diagnostics.clock)
+        .then([this](const std::shared_ptr<const RuntimeSettings>& settings) {
+            settings_ = settings;
+        });
 }
 
 // A host that does not answer within the limit only leaves native compositor ink off.
@@ -152,6 +165,9 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->inkSamples = hostServices_->input().inkSamples();
     bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
+    bootstrap->initialSettings = settings_->initialResult();
+    bootstrap->saveHotkeys = settings_->saveHotkeys();
+    bootstrap->saveDrawingPreferences = settings_->saveDrawingPreferences();
     bootstrap->defaultBoardExportPath = paths_.defaultBoardExportPath();
 
     // The stores and the export answer synchronously with result values; the answers are

@@ -11,6 +11,7 @@
 #include "app/OverlayCompositorCoordinator.h"
 #include "app/ProcessEnvironment.h"
 #include "app/RuntimeInkOptions.h"
+#include "app/RuntimeSettings.h"
 #include "app/RuntimeStoragePaths.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
@@ -71,6 +72,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void startDiagnostics();
     void readEnvironmentOptions();
     void connectHostServices();
+    toolkit::Future<void> loadSettings();
     toolkit::Future<void> probeCompositor();
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
@@ -85,6 +87,7 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<DiagnosticBootstrap> diagnostics_;
     std::optional<RuntimeInkOptions> inkOptions_;
     std::shared_ptr<MacOSNativeServices> hostServices_;
+    std::shared_ptr<const RuntimeSettings> settings_;
     std::optional<OverlayCompositorStatus> compositorStatus_;
     bool nativeCompositorInk_ = false;
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;

@@ -1,16 +1,16 @@
 #include "app/LoadedBoardPreferences.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#include "app/ToolWidthRule.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr std::array<ToolKind, 8> kLegacyTools = {
-    ToolKind::pen,     ToolKind::highlighter, ToolKind::line,  ToolKind::rectangle,
-    ToolKind::ellipse, ToolKind::eraser,      ToolKind::laser, ToolKind::fadingPen};
+// The settings' legacy tool codes run from 0 to this.
+constexpr std::int64_t kLastLegacyCode = 7;
 
 // A lifetime in milliseconds as read from the file: used when finite, above 0 and small enough
 // to be a duration in microseconds; rounded to whole milliseconds, halves away from zero.
@@ -27,28 +27,6 @@ Duration lifetimeFrom(double milliseconds) {
     return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(whole));
 }
 
-// The width a tool draws with: the settings field its family keeps, when usable.
-double widthFor(ToolKind tool, const BoardSettings& settings) {
-    const auto usable = [](double value, double fallback) {
-        return std::isfinite(value) && value > 0.0 ? value : fallback;
-    };
-    switch (tool) {
-        case ToolKind::highlighter:
-            return usable(settings.highlighterThickness(), 10.0);
-        case ToolKind::line:
-        case ToolKind::arrow:
-        case ToolKind::rectangle:
-        case ToolKind::ellipse:
-            return usable(settings.shapeThickness(), 3.0);
-        case ToolKind::eraser:
-            return usable(settings.eraserRadius(), 14.0);
-        case ToolKind::laser:
-            return 2.0;
-        default:
-            return usable(settings.penThickness(), 3.0);
-    }
-}
-
 }  // namespace
 
 ToolKind LoadedBoardPreferences::tool() const {
@@ -57,8 +35,8 @@ ToolKind LoadedBoardPreferences::tool() const {
             return *named;
         }
     }
-    const std::int64_t code = std::clamp<std::int64_t>(settings_.defaultTool(), 0, 7);
-    return kLegacyTools[static_cast<std::size_t>(code)];
+    const std::int64_t code = std::clamp<std::int64_t>(settings_.defaultTool(), 0, kLastLegacyCode);
+    return BoardSettings::toolKindFromLegacyCode(code).value_or(ToolKind::pen);
 }
 
 BoardBackgroundMode LoadedBoardPreferences::background() const {
@@ -104,16 +82,18 @@ std::shared_ptr<const ToolStyle> LoadedBoardPreferences::styleFor(ToolKind tool)
     const std::int64_t color = stored >= -2147483648LL && stored <= 4294967295LL
                                    ? static_cast<std::int64_t>(static_cast<std::uint32_t>(stored))
                                    : BoardSettings::kDefaultInkColor;
-    const auto style = ToolStyle::fromBrushPreset(color, preset, widthFor(tool, settings_));
+    const auto style =
+        ToolStyle::fromBrushPreset(color, preset, ToolWidthRule::forTool(tool).widthIn(settings_));
     return style->copyWith({.opacity = preset.opacity() * globalOpacity()});
 }
 
 std::optional<std::int64_t> LoadedBoardPreferences::legacyCodeFor(ToolKind tool) {
-    const auto found = std::find(kLegacyTools.begin(), kLegacyTools.end(), tool);
-    if (found == kLegacyTools.end()) {
-        return std::nullopt;
+    for (std::int64_t code = 0; code <= kLastLegacyCode; ++code) {
+        if (BoardSettings::toolKindFromLegacyCode(code) == tool) {
+            return code;
+        }
     }
-    return found - kLegacyTools.begin();
+    return std::nullopt;
 }
 
 }  // namespace corvane

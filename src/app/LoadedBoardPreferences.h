@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "board/BoardState.h"
-#include "time/Instant.h"
 #include "settings/BoardSettings.h"
+#include "time/Instant.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolKind.h"
 #include "tools/ToolStyle.h"

@@ -60,6 +60,13 @@ std::optional<double> readNumber(const toolkit::Value& value) {
     return std::nullopt;
 }
 
+std::optional<double> readDouble(const toolkit::Value& value) {
+    if (const double* real = value.asDouble()) {
+        return *real;
+    }
+    return readNumber(value);
+}
+
 std::optional<std::int64_t> readInteger(const toolkit::Value& value) {
     if (const auto* integer = value.asInt()) {
         return *integer;

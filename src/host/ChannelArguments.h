@@ -20,11 +20,14 @@ namespace corvane::host {
 //   readBool        a boolean                                          numbers, texts
 //   readBoolLoosely a boolean; a number (non-zero is true)              texts
 //   readNumber      a floating-point number; an integer, converted     booleans, texts
+//   readDouble      as readNumber, but NaN and infinities are kept      booleans, texts
+//                   (for callers that refuse them rather than fall back)
 //   readInteger     an integer; a floating-point number, truncated     booleans, texts
 //   readText        a text that is not blank after trimming, untrimmed numbers
 std::optional<bool> readBool(const toolkit::Value& value);
 std::optional<bool> readBoolLoosely(const toolkit::Value& value);
 std::optional<double> readNumber(const toolkit::Value& value);
+std::optional<double> readDouble(const toolkit::Value& value);
 std::optional<std::int64_t> readInteger(const toolkit::Value& value);
 std::optional<std::string> readText(const toolkit::Value& value);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
+
+#include "host/ProcessedFrameParser.h"
 
 namespace corvane::host {
 
@@ -11,16 +14,37 @@ namespace {
 constexpr double kMinimumDpiScale = 0.25;
 constexpr std::string_view kNotInitializedMessage =
     "macOS native ink render target is not initialized.";
-// Until the layer draws submitted frames, it refuses them the way it refuses a frame it does
-// not draw, and the App keeps painting its ink itself.
-constexpr std::string_view kDrawingUnavailableMessage =
-    "Native ink command drawing is not implemented yet.";
 
 double clampedScale(double dpiScale) {
     return std::max(dpiScale, kMinimumDpiScale);
 }
 
 }  // namespace
+
+// The App reads the code to learn what was drawn; a replacing frame names its sequence.
+NativeInkRenderTargetOwner::Reason NativeInkRenderTargetOwner::successfulReason(
+    const NativeProcessedInkSubmission& submission, std::optional<std::int64_t> sequence,
+    bool replacingFrame) {
+    const bool strokes = !submission.frames.empty();
+    const bool tiles = !submission.tileFrames.empty();
+    if (strokes && tiles) {
+        return {"macos_native_mixed_ink_frame_drawn",
+                "macOS native processed geometry and tile commands were drawn."};
+    }
+    if (tiles) {
+        std::string message = "macOS native tile frame";
+        if (sequence) {
+            message += " " + std::to_string(*sequence);
+        }
+        return {"macos_processed_tile_frame_drawn", message + " was drawn."};
+    }
+    if (sequence && replacingFrame) {
+        return {"macos_processed_ink_frame_drawn",
+                "macOS native processed ink frame " + std::to_string(*sequence) + " was drawn."};
+    }
+    return {"macos_processed_ink_commands_drawn",
+            "macOS native processed ink commands were drawn."};
+}
 
 void NativeInkRenderTargetOwner::initialize(std::string displayId, const Rect& bounds,
                                             double dpiScale, NativeInkViewParent* parent) {
@@ -69,20 +93,43 @@ void NativeInkRenderTargetOwner::setVisible(bool visible) {
 }
 
 std::optional<NativeInkRenderTargetError> NativeInkRenderTargetOwner::submitFrame(
-    std::int64_t /*sequence*/, const toolkit::List& /*commands*/) {
-    return refuseUntilDrawable();
+    std::int64_t sequence, const toolkit::List& commands) {
+    return submit(sequence, commands, true);
 }
 
 std::optional<NativeInkRenderTargetError> NativeInkRenderTargetOwner::submitCommands(
-    const toolkit::List& /*commands*/) {
-    return refuseUntilDrawable();
+    const toolkit::List& commands) {
+    return submit(std::nullopt, commands, false);
 }
 
-std::optional<NativeInkRenderTargetError> NativeInkRenderTargetOwner::refuseUntilDrawable() const {
+std::optional<NativeInkRenderTargetError> NativeInkRenderTargetOwner::submit(
+    std::optional<std::int64_t> sequence, const toolkit::List& commands, bool replacingFrame) {
     if (!initialized_ || !view_) {
         return NativeInkRenderTargetError::notInitialized();
     }
-    return NativeInkRenderTargetError::unsupported(std::string(kDrawingUnavailableMessage));
+    ProcessedFrameParser::Result parsed = ProcessedFrameParser::parseSubmission(commands);
+    if (auto* error = std::get_if<NativeInkRenderTargetError>(&parsed)) {
+        return std::move(*error);
+    }
+    auto& submission = std::get<NativeProcessedInkSubmission>(parsed);
+    Reason reason = successfulReason(submission, sequence, replacingFrame);
+    transparentClearSucceeded_ = true;
+    presentCommitSucceeded_ = true;
+    commandDrawingSucceeded_ = true;
+    lastFrameAccepted_ = true;
+    lastCommandCount_ = submission.commandCount;
+    lastParsedCommandCount_ = submission.parsedCommandCount;
+    lastUnsupportedCommandCount_ = submission.unsupportedCommandCount;
+    lastDrawnCommandCount_ = submission.parsedCommandCount;
+    parserReason_.reset();
+    rendererReason_ = std::move(reason);
+    if (replacingFrame) {
+        view_->replaceContent(std::move(submission.frames), std::move(submission.tileFrames));
+    } else {
+        view_->appendContent(std::move(submission.frames), std::move(submission.tileFrames),
+                             submission.dirtyBounds);
+    }
+    return std::nullopt;
 }
 
 void NativeInkRenderTargetOwner::clear() {

@@ -10,6 +10,7 @@
 #include "host/HostReplies.h"
 #include "host/NativeInkRenderTargetError.h"
 #include "host/NativeInkView.h"
+#include "host/NativeProcessedInkSubmission.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane::host {
@@ -57,8 +58,14 @@ class NativeInkRenderTargetOwner {
         std::string message;
     };
 
+    // Parses `commands` and hands them to the view, replacing or appending; the refusal when
+    // the layer is not ready or the parse fails.
+    std::optional<NativeInkRenderTargetError> submit(std::optional<std::int64_t> sequence,
+                                                     const toolkit::List& commands,
+                                                     bool replacingFrame);
+    static Reason successfulReason(const NativeProcessedInkSubmission& submission,
+                                   std::optional<std::int64_t> sequence, bool replacingFrame);
     void ensureView(NativeInkViewParent* parent);
-    std::optional<NativeInkRenderTargetError> refuseUntilDrawable() const;
     void setFlags(bool transparentClear, bool presentCommit);
     void resetSubmission();
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "host/HostGeometry.h"
+#include "host/NativeProcessedInkSubmission.h"
 
 namespace corvane::host {
 
@@ -24,6 +27,14 @@ class NativeInkView {
     virtual bool hasBackingSurface() const = 0;
     // Drops everything drawn: nothing stale shows until the next draw.
     virtual void clearContents() = 0;
+    // What the view draws becomes these frames; the whole view is redrawn.
+    virtual void replaceContent(std::vector<NativeProcessedInkFrame> frames,
+                                std::vector<NativeInkTileFrame> tileFrames) = 0;
+    // These frames are drawn after what the view holds; `dirty` (the whole view when none) is
+    // redrawn.
+    virtual void appendContent(std::vector<NativeProcessedInkFrame> frames,
+                               std::vector<NativeInkTileFrame> tileFrames,
+                               std::optional<Rect> dirty) = 0;
 };
 
 // The view the ink layer is laid over (the window's content view).

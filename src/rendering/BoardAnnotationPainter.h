@@ -2,8 +2,8 @@
 
 #include "board/BoardBounds.h"
 #include "board/BoardItem.h"
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/BoardCanvas.h"
 
 namespace corvane {
 

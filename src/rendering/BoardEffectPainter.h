@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/BoardCanvas.h"
 
 namespace corvane {
 

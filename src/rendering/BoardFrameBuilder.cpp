@@ -84,26 +84,27 @@ std::vector<BoardEffectRenderCommand> BoardFrameBuilder::laserEffectsFor(
 
 BoardRenderFrame BoardFrameBuilder::buildFrame(const BoardSession& session, CanvasSize size,
                                                const BoardItemPtr& currentItem,
-                                               Duration fadingInkLifetime,
+                                               FadingInkLifetime fadingInkLifetime,
                                                const std::shared_ptr<const LaserTrail>& laserTrail,
-                                               Duration laserTrailLifetime, Instant now) const {
+                                               LaserTrailLifetime laserTrailLifetime,
+                                               Instant now) const {
+    const Duration fading = fadingInkLifetime.duration();
+    const Duration laser = laserTrailLifetime.duration();
     std::vector<BoardItemRenderCommand> itemCommands;
     itemCommands.reserve(session.items().size());
     for (const BoardItemPtr& item : session.items()) {
-        if (BoardStyleRules::isExpiredFadingInk(*item, fadingInkLifetime, now)) {
+        if (BoardStyleRules::isExpiredFadingInk(*item, fading, now)) {
             continue;
         }
-        itemCommands.push_back({item, paintStyleFor(*item, fadingInkLifetime, now, false)});
+        itemCommands.push_back({item, paintStyleFor(*item, fading, now, false)});
     }
     std::vector<BoardItemRenderCommand> currentCommands;
     if (currentItem != nullptr) {
-        currentCommands.push_back(
-            {currentItem, paintStyleFor(*currentItem, fadingInkLifetime, now, true)});
+        currentCommands.push_back({currentItem, paintStyleFor(*currentItem, fading, now, true)});
     }
     std::vector<BoardEffectRenderCommand> effects;
     if (laserTrail != nullptr && !laserTrail->points().empty()) {
-        effects = laserEffectsFor(*laserTrail->pruneExpired(laserTrailLifetime, now),
-                                  laserTrailLifetime, now);
+        effects = laserEffectsFor(*laserTrail->pruneExpired(laser, now), laser, now);
     }
     return BoardRenderFrame({backgroundColorFor(session.backgroundMode()), size},
                             std::move(itemCommands), std::move(currentCommands),

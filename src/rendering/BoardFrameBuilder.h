@@ -6,6 +6,7 @@
 #include "board/BoardSession.h"
 #include "board/LaserTrail.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/FrameLifetimes.h"
 #include "time/Instant.h"
 
 namespace corvane {
@@ -23,9 +24,10 @@ class BoardFrameBuilder {
     // background mode are read; the laser trail is pruned of points older than its lifetime.
     // A null `laserTrail` is the empty trail; a null `currentItem` is none.
     BoardRenderFrame buildFrame(const BoardSession& session, CanvasSize size,
-                                const BoardItemPtr& currentItem, Duration fadingInkLifetime,
+                                const BoardItemPtr& currentItem,
+                                FadingInkLifetime fadingInkLifetime,
                                 const std::shared_ptr<const LaserTrail>& laserTrail,
-                                Duration laserTrailLifetime, Instant now) const;
+                                LaserTrailLifetime laserTrailLifetime, Instant now) const;
 
     static BoardPaintStyle paintStyleFor(const BoardItem& item, Duration fadingInkLifetime,
                                          Instant now, bool isCurrent);

@@ -13,10 +13,10 @@
 #include <QThreadPool>
 
 #include "rendering/BoardPaintBounds.h"
-#include "rendering/CoverageRasterizer.h"
-#include "rendering/DeviceDrawList.h"
 #include "rendering/QtBoardCanvas.h"
-#include "rendering/RecordingRasterCanvas.h"
+#include "rendering/raster/CoverageRasterizer.h"
+#include "rendering/raster/DeviceDrawList.h"
+#include "rendering/raster/RecordingRasterCanvas.h"
 
 namespace corvane {
 

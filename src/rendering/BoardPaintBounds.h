@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/CanvasGeometry.h"
 
 namespace corvane {
 

@@ -82,8 +82,8 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
         BoardImagePainter::paint(
             image, ratio,
             renderer_.buildFrame(session, {config.width(), config.height()}, defaults.currentItem,
-                                 defaults.fadingInkLifetime, defaults.laserTrail,
-                                 defaults.laserTrailLifetime, clock_()),
+                                 FadingInkLifetime(defaults.fadingInkLifetime), defaults.laserTrail,
+                                 LaserTrailLifetime(defaults.laserTrailLifetime), clock_()),
             BoardImagePainter::Underlay::transparent, renderer_);
         const double dotsPerMeter = std::round(kDotsPerMeterAtRatioOne * ratio);
         const int dots = dotsPerMeter < 1.0e9 ? static_cast<int>(dotsPerMeter) : 1'000'000'000;

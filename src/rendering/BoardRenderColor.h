@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "board/InkInputSample.h"
-#include "rendering/ArgbColor.h"
+#include "rendering/canvas/ArgbColor.h"
 
 namespace corvane {
 

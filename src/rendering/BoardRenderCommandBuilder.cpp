@@ -73,31 +73,31 @@ BoardRenderCommandPtr BoardRenderCommandBuilder::commandFor(const BoardItemPtr& 
 }
 
 BoardRenderCommandList BoardRenderCommandBuilder::build(
-    const BoardSession& session, Duration fadingInkLifetime, Duration laserTrailLifetime,
-    Instant now, const BoardItemPtr& currentItem,
+    const BoardSession& session, FadingInkLifetime fadingInkLifetime,
+    LaserTrailLifetime laserTrailLifetime, Instant now, const BoardItemPtr& currentItem,
     const std::shared_ptr<const LaserTrail>& laserTrail) const {
+    const Duration fading = fadingInkLifetime.duration();
     BoardRenderCommandList commands;
     commands.reserve(session.items().size() + 5);
     commands.push_back(std::make_shared<const BeginFrameCommand>());
     commands.push_back(std::make_shared<const ClearCommand>());
     for (const BoardItemPtr& item : session.items()) {
-        if (BoardStyleRules::isExpiredFadingInk(*item, fadingInkLifetime, now)) {
+        if (BoardStyleRules::isExpiredFadingInk(*item, fading, now)) {
             continue;
         }
-        if (auto command =
-                commandFor(item, RenderCommandLayer::storedItem, false, fadingInkLifetime, now)) {
+        if (auto command = commandFor(item, RenderCommandLayer::storedItem, false, fading, now)) {
             commands.push_back(std::move(command));
         }
     }
     if (currentItem != nullptr) {
-        if (auto command = commandFor(currentItem, RenderCommandLayer::currentInput, true,
-                                      fadingInkLifetime, now)) {
+        if (auto command =
+                commandFor(currentItem, RenderCommandLayer::currentInput, true, fading, now)) {
             commands.push_back(std::move(command));
         }
     }
     if (laserTrail != nullptr) {
         // Only whether a run of two or more points of one stroke id survives matters here.
-        const auto pruned = laserTrail->pruneExpired(laserTrailLifetime, now);
+        const auto pruned = laserTrail->pruneExpired(laserTrailLifetime.duration(), now);
         const auto& points = pruned->points();
         bool anyRun = false;
         std::size_t runLength = 0;

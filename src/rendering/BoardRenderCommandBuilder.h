@@ -6,6 +6,7 @@
 #include "board/BoardSession.h"
 #include "board/LaserTrail.h"
 #include "rendering/BoardRenderCommand.h"
+#include "rendering/FrameLifetimes.h"
 #include "time/Instant.h"
 
 namespace corvane {
@@ -21,8 +22,9 @@ class BoardRenderCommandBuilder {
     // left out; the current item is never. Items of the eraser and laser tools have no command.
     // A null `laserTrail` is the empty trail.
     BoardRenderCommandList build(
-        const BoardSession& session, Duration fadingInkLifetime, Duration laserTrailLifetime,
-        Instant now, const BoardItemPtr& currentItem = nullptr,
+        const BoardSession& session, FadingInkLifetime fadingInkLifetime,
+        LaserTrailLifetime laserTrailLifetime, Instant now,
+        const BoardItemPtr& currentItem = nullptr,
         const std::shared_ptr<const LaserTrail>& laserTrail = nullptr) const;
 
     // The command of one item, or null when it has none.

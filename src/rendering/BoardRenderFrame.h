@@ -7,9 +7,9 @@
 
 #include "board/BoardItem.h"
 #include "board/BoardPoint.h"
-#include "rendering/ArgbColor.h"
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderCommand.h"
+#include "rendering/canvas/ArgbColor.h"
+#include "rendering/canvas/CanvasGeometry.h"
 
 namespace corvane {
 

@@ -6,8 +6,9 @@
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/LaserTrail.h"
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/FrameLifetimes.h"
+#include "rendering/canvas/BoardCanvas.h"
 #include "time/Instant.h"
 
 namespace corvane {
@@ -31,9 +32,11 @@ class BoardRenderer {
                        Instant now, const BoardRenderOptions& options) const = 0;
 
     virtual BoardRenderFrame buildFrame(const BoardSession& session, CanvasSize size,
-                                        const BoardItemPtr& currentItem, Duration fadingInkLifetime,
+                                        const BoardItemPtr& currentItem,
+                                        FadingInkLifetime fadingInkLifetime,
                                         const std::shared_ptr<const LaserTrail>& laserTrail,
-                                        Duration laserTrailLifetime, Instant now) const = 0;
+                                        LaserTrailLifetime laserTrailLifetime,
+                                        Instant now) const = 0;
 
   protected:
     BoardRenderer() = default;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "board/BoardItem.h"
-#include "rendering/BoardCanvas.h"
 #include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/BoardCanvas.h"
 
 namespace corvane {
 

@@ -12,14 +12,15 @@ namespace corvane {
 void CustomPainterBoardRenderer::paint(BoardCanvas& canvas, CanvasSize size,
                                        const BoardSession& session, Instant now,
                                        const BoardRenderOptions& options) const {
-    paintFrame(canvas, buildFrame(session, size, options.currentItem, options.fadingInkLifetime,
-                                  options.laserTrail, options.laserTrailLifetime, now));
+    paintFrame(canvas, buildFrame(session, size, options.currentItem,
+                                  FadingInkLifetime(options.fadingInkLifetime), options.laserTrail,
+                                  LaserTrailLifetime(options.laserTrailLifetime), now));
 }
 
 BoardRenderFrame CustomPainterBoardRenderer::buildFrame(
     const BoardSession& session, CanvasSize size, const BoardItemPtr& currentItem,
-    Duration fadingInkLifetime, const std::shared_ptr<const LaserTrail>& laserTrail,
-    Duration laserTrailLifetime, Instant now) const {
+    FadingInkLifetime fadingInkLifetime, const std::shared_ptr<const LaserTrail>& laserTrail,
+    LaserTrailLifetime laserTrailLifetime, Instant now) const {
     return BoardFrameBuilder().buildFrame(session, size, currentItem, fadingInkLifetime, laserTrail,
                                           laserTrailLifetime, now);
 }

@@ -17,9 +17,10 @@ class CustomPainterBoardRenderer final : public BoardRenderer {
                const BoardRenderOptions& options = {}) const override;
 
     BoardRenderFrame buildFrame(const BoardSession& session, CanvasSize size,
-                                const BoardItemPtr& currentItem, Duration fadingInkLifetime,
+                                const BoardItemPtr& currentItem,
+                                FadingInkLifetime fadingInkLifetime,
                                 const std::shared_ptr<const LaserTrail>& laserTrail,
-                                Duration laserTrailLifetime, Instant now) const override;
+                                LaserTrailLifetime laserTrailLifetime, Instant now) const override;
 
     // The background (unless fully transparent) over the frame's size, then the stored items'
     // commands in order, the current item's, and the laser effects. With `visible`, commands

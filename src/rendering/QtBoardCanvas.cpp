@@ -16,7 +16,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include "rendering/GaussianBlurKernel.h"
+#include "rendering/raster/GaussianBlurKernel.h"
 
 namespace corvane {
 

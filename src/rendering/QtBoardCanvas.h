@@ -5,9 +5,9 @@
 
 #include <QPainter>
 
-#include "rendering/BoardCanvas.h"
-#include "rendering/CoverageRasterizer.h"
-#include "rendering/DeviceShapeBuilder.h"
+#include "rendering/canvas/BoardCanvas.h"
+#include "rendering/raster/CoverageRasterizer.h"
+#include "rendering/raster/DeviceShapeBuilder.h"
 
 class QImage;
 class QPainterPath;

@@ -97,6 +97,10 @@ class FileSystem {
     // Moves `from` to `to` in one step, replacing a file at `to`.
     virtual std::error_code rename(const std::filesystem::path& from,
                                    const std::filesystem::path& to) = 0;
+    // Moves `from` to `to` only when nothing is at `to` (else file_exists), so that whatever is
+    // already there is never lost, even to a file created at the same moment.
+    virtual std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                                   const std::filesystem::path& to) = 0;
     virtual std::error_code removeFile(const std::filesystem::path& path) = 0;
     // Creates the folder with every missing ancestor; an existing folder is fine.
     virtual std::error_code createFolders(const std::filesystem::path& path) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -301,6 +302,28 @@ std::error_code PosixFileSystem::append(const std::filesystem::path& path, std::
 std::error_code PosixFileSystem::rename(const std::filesystem::path& from,
                                         const std::filesystem::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : lastError();
+}
+
+std::error_code PosixFileSystem::renameWithoutReplacing(const std::filesystem::path& from,
+                                                        const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return lastError();
+    }
+    // A file system without the no-replace flag: a second name that cannot replace anything,
+    // then the first name goes. Should that fail, the second name goes again, so that one
+    // file never ends up under two names.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return lastError();
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const std::error_code error = lastError();
+        ::unlink(to.c_str());
+        return error;
+    }
+    return {};
 }
 
 std::error_code PosixFileSystem::removeFile(const std::filesystem::path& path) {

@@ -15,6 +15,8 @@ class PosixFileSystem final : public FileSystem {
     std::error_code append(const std::filesystem::path& path, std::string_view text) override;
     std::error_code rename(const std::filesystem::path& from,
                            const std::filesystem::path& to) override;
+    std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) override;
     std::error_code removeFile(const std::filesystem::path& path) override;
     std::error_code createFolders(const std::filesystem::path& path) override;
     std::error_code removeEmptyFolder(const std::filesystem::path& path) override;

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "rendering/ArgbColor.h"
+#include "rendering/canvas/ArgbColor.h"
 #include "tools/ToolKind.h"
 
 class QPainter;

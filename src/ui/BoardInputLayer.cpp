@@ -9,7 +9,7 @@
 #include <QTabletEvent>
 #include <QTouchEvent>
 
-#include "rendering/BoardSurface.h"
+#include "rendering/surface/BoardSurface.h"
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <QWindow>
 
 #include "app/LoadedBoardPreferences.h"
-#include "rendering/BoardSurface.h"
-#include "rendering/PresentationEffectsOverlay.h"
+#include "rendering/surface/BoardSurface.h"
+#include "rendering/surface/PresentationEffectsOverlay.h"
 #include "ui/BoardDrawingCursor.h"
 #include "ui/BoardInputLayer.h"
 #include "ui/FloatingBoardToolbar.h"

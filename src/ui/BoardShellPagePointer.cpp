@@ -1,7 +1,7 @@
 // The board page's pointer gestures and its drawn cursor.
 #include <utility>
 
-#include "rendering/PresentationEffectsOverlay.h"
+#include "rendering/surface/PresentationEffectsOverlay.h"
 #include "ui/BoardDrawingCursor.h"
 #include "ui/BoardInputLayer.h"
 #include "ui/BoardShellPage.h"

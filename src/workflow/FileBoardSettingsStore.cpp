@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "storage/StagedFileWrite.h"
+#include "time/IsoTime.h"
 #include "workflow/SettingsFileCodec.h"
 
 namespace corvane {
@@ -26,7 +27,11 @@ toolkit::Future<SettingsSaveResult> FileBoardSettingsStore::save(const BoardSett
 }
 
 SettingsLoadResult FileBoardSettingsStore::loadNow() {
+    unreadableFileInPlace_ = false;
     const auto fail = [this](SettingsFailure failure) {
+        // Every failure comes from something at the path (a failure before it was examined
+        // finds nothing to move later).
+        unreadableFileInPlace_ = true;
         recordFailure(kLoadFailedEvent, failure);
         return SettingsLoadResult{SettingsLoadStatus::failure, BoardSettings(), std::move(failure)};
     };
@@ -84,6 +89,11 @@ SettingsSaveResult FileBoardSettingsStore::saveNow(const BoardSettings& settings
         if (auto* failure = std::get_if<SettingsFailure>(&encoded)) {
             return fail(std::move(*failure));
         }
+        if (unreadableFileInPlace_) {
+            if (auto failure = moveUnreadableFileAside()) {
+                return fail(std::move(*failure));
+            }
+        }
         const auto written =
             writeFileWithStaging(file_, std::get<std::string>(encoded), *fileSystem_);
         if (!written.succeeded()) {
@@ -95,15 +105,59 @@ SettingsSaveResult FileBoardSettingsStore::saveNow(const BoardSettings& settings
     }
 }
 
+std::optional<SettingsFailure> FileBoardSettingsStore::moveUnreadableFileAside() {
+    const auto cannotMove = [this](const std::string& reason) {
+        return SettingsFailure{
+            SettingsFailureCode::writeFailed,
+            "Cannot move the unreadable settings file '" + file_.string() + "' aside: " + reason};
+    };
+    const FileStatus entry = fileSystem_->status(file_, Links::doNotFollow);
+    if (entry.error) {
+        return cannotMove(entry.error.message());
+    }
+    if (!entry.exists()) {
+        // Gone meanwhile: nothing is left to lose.
+        unreadableFileInPlace_ = false;
+        return std::nullopt;
+    }
+    const std::string base = file_.filename().string() + std::string(kUnreadableSuffix) +
+                             formatCompactUtcStamp(clock_());
+    for (int attempt = 1; attempt <= kMaxMoveAsideNames; ++attempt) {
+        const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        const std::error_code error =
+            fileSystem_->renameWithoutReplacing(file_, file_.parent_path() / name);
+        if (!error) {
+            unreadableFileInPlace_ = false;
+            DiagnosticProperties properties;
+            properties.emplace("movedTo", name);
+            record(kMovedAsideEvent, std::move(properties));
+            return std::nullopt;
+        }
+        if (error != std::errc::file_exists) {
+            return cannotMove(error.message());
+        }
+    }
+    return cannotMove("every name up to '" + base + "-" + std::to_string(kMaxMoveAsideNames) +
+                      "' is taken");
+}
+
+void FileBoardSettingsStore::record(const char* name, DiagnosticProperties properties) noexcept {
+    try {
+        logger_->record(DiagnosticEvent(DiagnosticCategory::settings, name,
+                                        DiagnosticSeverity::warning, clock_(),
+                                        std::move(properties)));
+    } catch (...) {
+        // Diagnostics never disturb the caller.
+    }
+}
+
 void FileBoardSettingsStore::recordFailure(const char* name,
                                            const SettingsFailure& failure) noexcept {
     try {
         DiagnosticProperties properties;
         properties.emplace("code", std::string(settingsFailureCodeName(failure.code)));
         properties.emplace("message", failure.message);
-        logger_->record(DiagnosticEvent(DiagnosticCategory::settings, name,
-                                        DiagnosticSeverity::warning, clock_(),
-                                        std::move(properties)));
+        record(name, std::move(properties));
     } catch (...) {
         // Diagnostics never disturb the caller.
     }

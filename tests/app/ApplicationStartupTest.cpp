@@ -1,5 +1,7 @@
 #include "app/ApplicationStartup.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -38,7 +40,13 @@ struct StartupHarness : testing::LogSinkHarness {
     toolkit::ExitRequester exitRequester{executor, [this] { ++quits; }};
     std::string printed;
 
-    StartupHarness() { host.answer("currentWindowState", HostAnswer::success(windowState(true))); }
+    StartupHarness() {
+        host.answer("currentWindowState", HostAnswer::success(windowState(true)));
+        // The host takes every hotkey, each under a registration number of its own.
+        host.answer("registerGlobalHotkey", [count = 0](const Value&) mutable {
+            return HostAnswer::success(Map{{"registered", true}, {"registration", ++count}});
+        });
+    }
 
     std::shared_ptr<ApplicationStartup> startup(EnvironmentVariables variables = {},
                                                 std::vector<std::string> arguments = {}) {
@@ -54,12 +62,16 @@ struct StartupHarness : testing::LogSinkHarness {
         return ApplicationStartup::create(std::move(services));
     }
 
-    std::vector<std::string> loggedNames() const {
+    // The names of the logged events; the start-up's hotkey registrations only when asked.
+    std::vector<std::string> loggedNames(bool withHotkeys = false) const {
         std::vector<std::string> names;
         const auto& text = files->files.at(std::string(kLogs) + "/corvane-release.log");
         for (std::size_t at = 0; (at = text.find("\"name\":\"", at)) != std::string::npos;) {
             at += 8;
             names.push_back(text.substr(at, text.find('"', at) - at));
+        }
+        if (!withHotkeys) {
+            std::erase(names, "hotkey.registration");
         }
         return names;
     }
@@ -81,10 +93,20 @@ TEST(ApplicationStartupTest, BuildsTheBootstrapRecordsTheStartAndWritesTheSnapsh
               "/home/p/Documents/Corvane Board/Exports/corvane-board.png");
     EXPECT_FALSE(bootstrap.nativeCompositorInk);
     EXPECT_EQ(bootstrap.initialRecordingHud, RecordingHudState{});
+    // No settings file: the defaults, their hotkeys taken by the host before the probe.
+    EXPECT_EQ(bootstrap.initialSettings.failure, std::nullopt);
+    EXPECT_TRUE(bootstrap.initialSettings.hotkeysRegistered);
+    EXPECT_EQ(bootstrap.initialSettings.settings, BoardSettings());
+    const auto calls = harness.host.methods();
+    ASSERT_GE(calls.size(), 18u);
+    EXPECT_EQ(std::count(calls.begin(), calls.begin() + 17, "registerGlobalHotkey"), 17);
+    EXPECT_EQ(calls[17], "currentWindowState");
 
     harness.settle();
     // The probe's info event is below what the release profile keeps.
-    EXPECT_THAT(harness.loggedNames(), ElementsAre("app.start", "runtime_diagnostics.export"));
+    std::vector<std::string> expected(17, "hotkey.registration");
+    expected.insert(expected.end(), {"app.start", "runtime_diagnostics.export"});
+    EXPECT_EQ(harness.loggedNames(true), expected);
     EXPECT_THAT(harness.files->files.at(std::string(kLogs) + "/corvane-release.log"),
                 HasSubstr(R"("properties":{"storagePolicyVersion":1,"logProfile":"release"})"));
     EXPECT_TRUE(harness.files->files.contains(std::string(kLogs) + "/runtime-diagnostics.json"));

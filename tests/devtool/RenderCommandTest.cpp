@@ -9,6 +9,7 @@
 
 #include "devtool/DevtoolProcess.h"
 #include "support/ScratchFolder.h"
+#include "support/TestData.h"
 
 namespace corvane {
 namespace {
@@ -17,24 +18,7 @@ using testing::runDevtool;
 using testing::ScratchFolder;
 using testing::writeText;
 
-constexpr const char* kOneLine = R"({
-  "schema_version": 1,
-  "background_mode": "whiteboard",
-  "current_tool": "line",
-  "items": [
-    {
-      "id": "a",
-      "created_at": "2025-01-01T10:00:00.000",
-      "tool": "line",
-      "style": {"argb_color": 4278190080, "thickness": 6.0},
-      "opacity": 1.0,
-      "type": "shape",
-      "shape_kind": "line",
-      "start": {"x": 10.0, "y": 50.0},
-      "end": {"x": 190.0, "y": 50.0}
-    }
-  ]
-})";
+const std::string kOneLine = testing::readTestData("sessions/one-line.corvane-board.json");
 
 constexpr const char* kEmptyBoard =
     R"({"schema_version": 1, "background_mode": "blackboard", "current_tool": "pen", "items": []})";

@@ -14,6 +14,7 @@
 
 #include "devtool/DevtoolProcess.h"
 #include "support/ScratchFolder.h"
+#include "support/TestData.h"
 
 namespace corvane {
 namespace {
@@ -28,85 +29,7 @@ using testing::writeText;
 const std::vector<std::string> kEnvironment{"TZ=CET-1CEST,M3.5.0,M10.5.0/3"};
 
 // A session exactly as the store writes it.
-const std::string kCanonical = R"({
-  "schema_version": 1,
-  "background_mode": "blackboard",
-  "current_tool": "text",
-  "items": [
-    {
-      "id": "s1",
-      "created_at": "2025-03-01T14:05:09.123456",
-      "tool": "pen",
-      "style": {
-        "argb_color": 4278190335,
-        "thickness": 3.5,
-        "opacity": 0.85,
-        "brush_preset_id": "pressure-pen",
-        "brush_kind": "pressurePen",
-        "start_taper": 0.0,
-        "end_taper": 0.0,
-        "velocity_opacity": 0.0,
-        "footprint_aspect_ratio": 1.0,
-        "rotation_degrees": 0.0,
-        "hardness": 1.0,
-        "grain": 0.0
-      },
-      "opacity": 1.0,
-      "type": "stroke",
-      "samples": [
-        {
-          "x": 10.0,
-          "y": 20.5,
-          "timestamp": "2025-03-01T14:05:09.200",
-          "pressure": 0.5,
-          "pressure_available": true,
-          "device_kind": "pen",
-          "tilt_x": 12.0,
-          "tilt_y": null,
-          "azimuth": null
-        },
-        {
-          "x": 11.0,
-          "y": 21.5,
-          "timestamp": "2025-03-01T14:05:09.216001",
-          "pressure": 1.0,
-          "pressure_available": false,
-          "device_kind": "mouse",
-          "tilt_x": null,
-          "tilt_y": null,
-          "azimuth": null
-        }
-      ]
-    },
-    {
-      "id": "t1",
-      "created_at": "2025-03-01T14:06:00.000",
-      "tool": "text",
-      "style": {
-        "argb_color": 4294913325,
-        "thickness": 4.0,
-        "opacity": 1.0,
-        "brush_preset_id": null,
-        "brush_kind": "pressurePen",
-        "start_taper": 0.0,
-        "end_taper": 0.0,
-        "velocity_opacity": 0.0,
-        "footprint_aspect_ratio": 1.0,
-        "rotation_degrees": 0.0,
-        "hardness": 1.0,
-        "grain": 0.0
-      },
-      "opacity": 1.0,
-      "type": "text_annotation",
-      "anchor": {
-        "x": 5.0,
-        "y": 6.0
-      },
-      "text": "Agenda",
-      "font_size": 18.0
-    }
-  ]
-})";
+const std::string kCanonical = testing::readTestData("sessions/canonical.corvane-board.json");
 
 class SessionCommandTest : public ::testing::Test {
   protected:

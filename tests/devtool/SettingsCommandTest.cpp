@@ -7,6 +7,7 @@
 
 #include "devtool/DevtoolProcess.h"
 #include "support/ScratchFolder.h"
+#include "support/TestData.h"
 
 namespace corvane {
 namespace {
@@ -17,7 +18,7 @@ using testing::ScratchFolder;
 using testing::writeText;
 
 std::string defaultFile() {
-    return readText(CORVANE_DEFAULT_SETTINGS_FILE);
+    return testing::readTestData("settings/default-settings.json");
 }
 
 // The default file with `from` replaced by `to` (each must occur exactly once).

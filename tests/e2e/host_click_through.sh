@@ -17,9 +17,10 @@ expect_below() {
     click_reaches_below "$1" "$2" || fail "a click at $1,$2 did not reach the window below ($3)"
 }
 expect_overlay() {
-    if click_reaches_below "$1" "$2"; then
-        fail "a click at $1,$2 passed through the overlay ($3)"
-    fi
+    local answer=0
+    click_reaches_below "$1" "$2" || answer=$?
+    [ "$answer" -ne 0 ] || fail "a click at $1,$2 passed through the overlay ($3)"
+    [ "$answer" -eq 1 ] || fail "no answer for a click at $1,$2 ($3)"
 }
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"

@@ -54,9 +54,9 @@ echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
     fail "the manager does not keep the overlay on every desktop: $properties"
 
 click_reaches_below 700 700 || fail "a click outside the regions did not pass the frame"
-if click_reaches_below 150 250; then
-    fail "a click on a region passed through"
-fi
+region_answer=0
+click_reaches_below 150 250 || region_answer=$?
+[ "$region_answer" -eq 1 ] || fail "a click on a region passed through (or got no answer)"
 
 # Another window takes the focus; a second start brings the overlay back to the front.
 xdotool windowactivate --sync "$below"

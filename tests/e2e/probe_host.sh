@@ -98,16 +98,25 @@ xev_window() {
 }
 
 # click_reaches LOG X Y: clicks at X,Y and tells whether the xev window writing LOG (started with
-# -event button) saw the press, waiting up to 1.5 s for it, which a busy machine may need.
+# -event button) saw the press. A second click follows at a sentinel point (1000,900: below and
+# right of every overlay these tests place) whose press always reaches that window. The server
+# delivers presses in order, so once the sentinel's press is logged the answer is known: there is
+# no waiting for a press that never comes, and a busy machine only makes the answer later.
 click_reaches() {
-    local log=$1 before
+    local log=$1 sentinel='root:(1000,900)' before sentinels_before presses
     before=$(grep -c '^ButtonPress' "$log" || true)
-    xdotool mousemove "$2" "$3" click 1
-    for _ in $(seq 30); do
-        [ "$(grep -c '^ButtonPress' "$log" || true)" -gt "$before" ] && return 0
+    sentinels_before=$(grep -cF "$sentinel" "$log" || true)
+    xdotool mousemove "$2" "$3" click 1 mousemove 1000 900 click 1
+    for _ in $(seq 300); do
+        if [ "$(grep -cF "$sentinel" "$log" || true)" -gt "$sentinels_before" ]; then
+            presses=$(grep -c '^ButtonPress' "$log" || true)
+            [ "$presses" -ge $((before + 2)) ]
+            return
+        fi
         sleep 0.05
     done
-    return 1
+    echo "the sentinel click at 1000,900 never reached the window below" >&2
+    return 2
 }
 
 # overlay_window: the id of the overlay's window (the one with the host's window class).

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "host/support/FakeHostServices.h"
+#include "support/ChannelJson.h"
 
 namespace corvane::host {
 namespace {
 
 using testing::FakeInkViewParent;
+using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
 
@@ -186,6 +188,122 @@ TEST(NativeInkRenderTargetOwnerTest, RefusalsRecordTheirReasonAndAnswerByTheirKi
         EXPECT_TRUE(failure.recoverable);
         EXPECT_EQ(failure.message, c.message);
     }
+}
+
+Value fixture(const char* name) {
+    return corvane::testing::loadChannelFixture(name);
+}
+
+TEST(NativeInkRenderTargetOwnerTest, AcceptedSubmissionsReportWhatWasDrawn) {
+    const Value strokes = fixture("ink-stroke-frame.json");  // five brush commands
+    const Value tiles = fixture("ink-tile-frame.json");      // one tile
+    const struct {
+        const char* name;
+        bool replacing;  // submitFrame with sequence 7, else submitCommands
+        List commands;
+        std::int64_t parsed;
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"empty frame",
+         true,
+         {},
+         0,
+         "macos_processed_ink_frame_drawn",
+         "macOS native processed ink frame 7 was drawn."},
+        {"stroke frame",
+         true,
+         {strokes},
+         5,
+         "macos_processed_ink_frame_drawn",
+         "macOS native processed ink frame 7 was drawn."},
+        {"tile frame",
+         true,
+         {tiles},
+         1,
+         "macos_processed_tile_frame_drawn",
+         "macOS native tile frame 7 was drawn."},
+        {"mixed frame",
+         true,
+         {strokes, tiles},
+         6,
+         "macos_native_mixed_ink_frame_drawn",
+         "macOS native processed geometry and tile commands were drawn."},
+        {"stroke commands",
+         false,
+         {strokes},
+         5,
+         "macos_processed_ink_commands_drawn",
+         "macOS native processed ink commands were drawn."},
+        {"tile commands",
+         false,
+         {tiles},
+         1,
+         "macos_processed_tile_frame_drawn",
+         "macOS native tile frame was drawn."},
+        {"empty commands",
+         false,
+         {},
+         0,
+         "macos_processed_ink_commands_drawn",
+         "macOS native processed ink commands were drawn."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInkViewParent parent;
+        NativeInkRenderTargetOwner owner;
+        owner.initialize("screen-1", {0, 0, 800, 600}, 1, &parent);
+        owner.setVisible(false);  // a hidden layer draws all the same
+        const auto refusal =
+            c.replacing ? owner.submitFrame(7, c.commands) : owner.submitCommands(c.commands);
+        ASSERT_EQ(refusal, std::nullopt);
+        const Map state = stateOf(owner);
+        for (const char* key : {"transparentClearSucceeded", "presentCommitSucceeded",
+                                "commandDrawingSucceeded", "lastFrameAccepted"}) {
+            EXPECT_EQ(state.get(key), Value(true)) << key;
+        }
+        EXPECT_EQ(state.get("lastCommandCount"),
+                  Value(static_cast<std::int64_t>(c.commands.size())));
+        EXPECT_EQ(state.get("lastParsedCommandCount"), Value(c.parsed));
+        EXPECT_EQ(state.get("lastDrawnCommandCount"), Value(c.parsed));
+        EXPECT_EQ(state.get("lastUnsupportedCommandCount"), Value(0));
+        EXPECT_EQ(state.get("lastParserReasonCode"), Value(""));
+        EXPECT_EQ(state.get("lastRendererReasonCode"), Value(c.code));
+        EXPECT_EQ(state.get("lastRendererReasonMessage"), Value(c.message));
+    }
+}
+
+TEST(NativeInkRenderTargetOwnerTest, FramesReplaceAndCommandsAppendTheDrawnContent) {
+    FakeInkViewParent parent;
+    NativeInkRenderTargetOwner owner;
+    owner.initialize("screen-1", {0, 0, 800, 600}, 1, &parent);
+    const Value strokes = fixture("ink-stroke-frame.json");
+    const Value tiles = fixture("ink-tile-frame.json");
+
+    ASSERT_EQ(owner.submitFrame(1, {strokes, strokes}), std::nullopt);
+    ASSERT_EQ(owner.submitFrame(2, {strokes}), std::nullopt);
+    EXPECT_EQ(parent.view->frames.size(), 1U);
+
+    ASSERT_EQ(owner.submitCommands({tiles}), std::nullopt);
+    EXPECT_EQ(parent.view->frames.size(), 1U);
+    EXPECT_EQ(parent.view->tileFrames.size(), 1U);
+    EXPECT_EQ(parent.view->dirty, (Rect{256, 0, 2, 2}));
+    ASSERT_EQ(owner.submitCommands({}), std::nullopt);
+    EXPECT_EQ(parent.view->dirty, std::nullopt);  // the whole view
+
+    // A resize, a clear and a refusal each drop it all.
+    owner.resize({0, 0, 640, 480}, 1, &parent);
+    EXPECT_TRUE(parent.view->frames.empty());
+    EXPECT_TRUE(parent.view->tileFrames.empty());
+    ASSERT_EQ(owner.submitFrame(3, {strokes}), std::nullopt);
+    owner.clear();
+    EXPECT_TRUE(parent.view->frames.empty());
+    ASSERT_EQ(owner.submitFrame(4, {strokes}), std::nullopt);
+    const auto refusal = owner.submitFrame(5, {strokes, Map{{"type", "laser"}}});
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(parent.view->frames.size(), 1U);  // untouched until the refusal is recorded
+    owner.recordSubmitFailure(*refusal);
+    EXPECT_TRUE(parent.view->frames.empty());
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(NativeMethodDispatcherTest, SubmissionsAreRefusedWithTheFailureReply) {
     EXPECT_EQ(state.get("lastParserReasonCode"), Value("temporarilyUnavailable"));
     EXPECT_EQ(state.get("initialized"), Value(false));
 
-    // A ready layer that cannot draw yet refuses what it is given as unsupported.
+    // A ready layer refuses a command that is no frame it knows as unsupported.
     host.call("initializeNativeInkRenderTarget");
     const Map refused = host.call("submitNativeInkCommands", Map{{"commands", List{Map{}}}});
     EXPECT_EQ(refused.get("ok"), Value(false));

@@ -1,6 +1,7 @@
 #include "rendering/BoardFrameBuilder.h"
 
 #include <chrono>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,12 @@
 
 namespace corvane {
 namespace {
+
+// The two lifetimes of a frame cannot stand in for each other, nor a bare duration for either.
+static_assert(!std::is_convertible_v<LaserTrailLifetime, FadingInkLifetime>);
+static_assert(!std::is_convertible_v<FadingInkLifetime, LaserTrailLifetime>);
+static_assert(!std::is_convertible_v<Duration, FadingInkLifetime>);
+static_assert(!std::is_convertible_v<Duration, LaserTrailLifetime>);
 
 using namespace std::chrono_literals;
 using testing::atMillis;
@@ -19,7 +26,8 @@ using testing::strokeOf;
 BoardRenderFrame frameOf(const BoardSession& session, Instant now,
                          const BoardItemPtr& current = nullptr,
                          const std::shared_ptr<const LaserTrail>& trail = nullptr) {
-    return BoardFrameBuilder().buildFrame(session, {640, 480}, current, 3s, trail, 3s, now);
+    return BoardFrameBuilder().buildFrame(session, {640, 480}, current, FadingInkLifetime(3s),
+                                          trail, LaserTrailLifetime(3s), now);
 }
 
 TEST(BoardFrameBuilderTest, BackgroundFollowsTheSessionsModeAndTheCanvasSize) {

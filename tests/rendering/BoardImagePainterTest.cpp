@@ -57,8 +57,9 @@ BoardRenderFrame frameOf(const BoardSession& session, double width, double heigh
                            ->addPoint({10, 250}, atMillis(0), "l")
                            ->addPoint({200, 126}, atMillis(0), "l")
                            ->addPoint({390, 260}, atMillis(0), "l");
-    return CustomPainterBoardRenderer().buildFrame(session, {width, height}, nullptr, 3s, trail, 3s,
-                                                   atMillis(0));
+    return CustomPainterBoardRenderer().buildFrame(session, {width, height}, nullptr,
+                                                   FadingInkLifetime(3s), trail,
+                                                   LaserTrailLifetime(3s), atMillis(0));
 }
 
 int largestDifference(const QImage& a, const QImage& b) {

@@ -29,7 +29,8 @@ std::vector<Kind> kindsOf(const BoardRenderCommandList& commands) {
 BoardRenderCommandList build(const BoardSession& session, Instant now = atMillis(0),
                              const BoardItemPtr& current = nullptr,
                              const std::shared_ptr<const LaserTrail>& trail = nullptr) {
-    return BoardRenderCommandBuilder::instance().build(session, 3s, 3s, now, current, trail);
+    return BoardRenderCommandBuilder::instance().build(session, FadingInkLifetime(3s),
+                                                       LaserTrailLifetime(3s), now, current, trail);
 }
 
 TEST(BoardRenderCommandBuilderTest, AnEmptySessionGivesTheThreeFrameCommands) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rendering/BoardCanvas.h"
+#include "rendering/canvas/BoardCanvas.h"
 
 namespace corvane::testing {
 

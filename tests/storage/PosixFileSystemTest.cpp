@@ -48,6 +48,26 @@ TEST(PosixFileSystemTest, ReportsFailuresAsErrorCodes) {
               std::make_error_code(std::errc::directory_not_empty));
 }
 
+TEST(PosixFileSystemTest, RenamesWithoutReplacingOnlyOntoAFreeName) {
+    testing::ScratchFolder folder;
+    PosixFileSystem files;
+    testing::writeText(folder / "settings.json", "mine");
+    testing::writeText(folder / "taken", "theirs");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+
+    for (const char* occupied : {"taken", "dangling"}) {
+        EXPECT_EQ(files.renameWithoutReplacing(folder / "settings.json", folder / occupied),
+                  std::make_error_code(std::errc::file_exists))
+            << occupied;
+    }
+    EXPECT_EQ(testing::readText(folder / "taken"), "theirs");
+    EXPECT_EQ(testing::readText(folder / "settings.json"), "mine");
+
+    EXPECT_FALSE(files.renameWithoutReplacing(folder / "settings.json", folder / "aside"));
+    EXPECT_EQ(testing::readText(folder / "aside"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings.json"));
+}
+
 TEST(PosixFileSystemTest, MakesUniqueFoldersWithThePrefix) {
     testing::ScratchFolder folder;
     PosixFileSystem files;

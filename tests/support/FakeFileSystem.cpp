@@ -193,6 +193,23 @@ std::error_code FakeFileSystem::rename(const std::filesystem::path& from,
     return {};
 }
 
+std::error_code FakeFileSystem::renameWithoutReplacing(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to) {
+    if (const auto error = injected("renameWithoutReplacing", from.string(), to.string())) {
+        return error;
+    }
+    if (files.contains(to.string()) || folders.contains(to.string())) {
+        return code(std::errc::file_exists);
+    }
+    const auto file = files.find(from.string());
+    if (file == files.end() || !parentExists(to.string())) {
+        return code(std::errc::no_such_file_or_directory);
+    }
+    files[to.string()] = std::move(file->second);
+    files.erase(from.string());
+    return {};
+}
+
 std::error_code FakeFileSystem::removeFile(const std::filesystem::path& path) {
     if (const auto error = injected("removeFile", path.string())) {
         return error;

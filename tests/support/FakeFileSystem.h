@@ -20,14 +20,14 @@ class FakeFileSystem final : public FileSystem {
     std::map<std::string, std::string> files;  // path → content
     std::set<std::string> folders{"/"};
     std::map<std::string, Instant> modified;  // path → modification time (else the epoch)
-    // One entry per call: "<operation> <path>" ("rename" logs its source).
+    // One entry per call: "<operation> <path>" (the renames log their source).
     std::vector<std::string> calls;
 
     // Every later call of `operation` ("status", "listFolder", "readRegularFile",
-    // "createExclusive", "write", "flush", "close", "append", "rename", "removeFile",
-    // "createFolders", "removeEmptyFolder", "createUniqueFolder") on `path` fails with `code`;
-    // an empty path fails it on every path. A rename fails when either of its paths is `path`;
-    // the calls on a created file go by the file's path.
+    // "createExclusive", "write", "flush", "close", "append", "rename", "renameWithoutReplacing",
+    // "removeFile", "createFolders", "removeEmptyFolder", "createUniqueFolder") on `path` fails
+    // with `code`; an empty path fails it on every path. A rename fails when either of its paths
+    // is `path`; the calls on a created file go by the file's path.
     void failWhen(const std::string& operation, const std::string& path,
                   std::errc code = std::errc::io_error);
     void clearFailures() { failures_.clear(); }
@@ -42,6 +42,8 @@ class FakeFileSystem final : public FileSystem {
     std::error_code append(const std::filesystem::path& path, std::string_view text) override;
     std::error_code rename(const std::filesystem::path& from,
                            const std::filesystem::path& to) override;
+    std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) override;
     std::error_code removeFile(const std::filesystem::path& path) override;
     std::error_code createFolders(const std::filesystem::path& path) override;
     std::error_code removeEmptyFolder(const std::filesystem::path& path) override;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "rendering/BoardSurface.h"
+#include "rendering/surface/BoardSurface.h"
 #include "ui/BoardDrawingCursor.h"
 #include "ui/BoardInputLayer.h"
 #include "ui/BoardShellPageFixture.h"

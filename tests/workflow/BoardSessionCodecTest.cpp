@@ -8,6 +8,7 @@
 
 #include "SessionTestSupport.h"
 #include "json/JsonDocument.h"
+#include "support/TestData.h"
 
 namespace corvane {
 namespace {
@@ -142,6 +143,16 @@ TEST(BoardSessionCodecRoundTrip, EveryItemKindComesBackToTheMicrosecond) {
     EXPECT_EQ(marker.number(), -9007199254740993LL);
     EXPECT_EQ(marker.radius(), 14.0);
     expectSamePoint(marker.center(), BoardPoint(9.0, 8.0));
+}
+
+// A file as the store writes it reads and writes back byte for byte.
+TEST(BoardSessionCodecRoundTrip, TheCanonicalFileWritesBackUnchanged) {
+    const std::string file = testing::readTestData("sessions/canonical.corvane-board.json");
+    const auto parsed = JsonDocument::parse(file);
+    ASSERT_TRUE(parsed.document.has_value()) << parsed.message;
+    const BoardSessionDecodeResult decoded = BoardSessionCodec::fromJsonMap(*parsed.document);
+    ASSERT_EQ(decoded.status(), BoardSessionDecodeStatus::decoded);
+    EXPECT_EQ(JsonDocument::encode(BoardSessionCodec::toJsonMap(*decoded.session())), file);
 }
 
 TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {

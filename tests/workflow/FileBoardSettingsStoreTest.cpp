@@ -214,14 +214,96 @@ TEST_F(FileBoardSettingsStoreTest, SavingWhereTheFolderIsAFileFails) {
     EXPECT_EQ(readText(folder / "settings"), "a file, not a folder");
 }
 
-TEST_F(FileBoardSettingsStoreTest, ASaveReplacesAFileThatFailedToLoad) {
+constexpr const char* kAside = "settings.json.unreadable-20250615T150640Z";  // kNow in UTC
+
+TEST_F(FileBoardSettingsStoreTest, AFileThatFailedToLoadIsMovedAsideOnceBeforeTheNextSave) {
     const auto file = folder / "settings.json";
     writeText(file, "{ broken");
     auto store = makeStore(file);
     EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"settings.json"}) << "loading moves nothing";
+
+    const auto settings = BoardSettings().copyWith({.backgroundMode = 2});
+    EXPECT_EQ(save(store, settings).status, SettingsSaveStatus::saved);
+
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"settings.json", kAside}));
+    EXPECT_EQ(readText(folder / kAside), "{ broken");
+    EXPECT_EQ(load(store).settings, settings);
+    const auto events = history->recentEvents(10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].name(), FileBoardSettingsStore::kMovedAsideEvent);
+    EXPECT_EQ(events[1].severity(), DiagnosticSeverity::warning);
+    EXPECT_EQ(Json(events[1].properties()),
+              Json::parse(R"({"movedTo": ")" + std::string(kAside) + R"("})"));
+
+    // Only the file that failed is kept: later saves replace their own file as usual.
+    EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"settings.json", kAside}));
+    EXPECT_EQ(history->size(), 2u);
+}
+
+TEST_F(FileBoardSettingsStoreTest, MovingAsideTakesTheFirstFreeNameAndNeverReplacesOne) {
+    FakeFileSystem disk;
+    disk.folders.insert("/settings");
+    disk.files["/settings/settings.json"] = "[]";
+    disk.files[std::string("/settings/") + kAside] = "older";
+    disk.files[std::string("/settings/") + kAside + "-2"] = "older still";
+    auto store = makeStore("/settings/settings.json", disk);
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
 
     EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+
+    EXPECT_EQ(disk.files.at(std::string("/settings/") + kAside), "older");
+    EXPECT_EQ(disk.files.at(std::string("/settings/") + kAside + "-2"), "older still");
+    EXPECT_EQ(disk.files.at(std::string("/settings/") + kAside + "-3"), "[]");
+    EXPECT_EQ(disk.files.at("/settings/settings.json"),
+              std::get<std::string>(SettingsFileCodec::encode(BoardSettings())));
+}
+
+TEST_F(FileBoardSettingsStoreTest, AFileThatCannotBeMovedAsideFailsTheSaveAndStaysAsItWas) {
+    FakeFileSystem disk;
+    disk.folders.insert("/settings");
+    disk.files["/settings/settings.json"] = "{ broken";
+    disk.failWhen("renameWithoutReplacing", "/settings/settings.json",
+                  std::errc::permission_denied);
+    auto store = makeStore("/settings/settings.json", disk);
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
+
+    const auto result = save(store, BoardSettings());
+
+    EXPECT_EQ(result.status, SettingsSaveStatus::failure);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->code, SettingsFailureCode::writeFailed);
+    EXPECT_NE(result.failure->message.find("Cannot move the unreadable settings file"),
+              std::string::npos);
+    const auto events = history->recentEvents(10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].name(), FileBoardSettingsStore::kSaveFailedEvent);
+    EXPECT_EQ(disk.pathsUnder("/settings"), std::set<std::string>{"/settings/settings.json"});
+    EXPECT_EQ(disk.files.at("/settings/settings.json"), "{ broken");
+
+    // The next save tries again.
+    disk.clearFailures();
+    EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    EXPECT_EQ(disk.files.at(std::string("/settings/") + kAside), "{ broken");
+}
+
+TEST_F(FileBoardSettingsStoreTest, NothingIsMovedWhenTheFileWentOrTheLastLoadSucceeded) {
+    FakeFileSystem disk;
+    disk.folders.insert("/settings");
+    disk.files["/settings/settings.json"] = "{ broken";
+    auto store = makeStore("/settings/settings.json", disk);
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
+    disk.files.erase("/settings/settings.json");
+    EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    EXPECT_EQ(disk.pathsUnder("/settings"), std::set<std::string>{"/settings/settings.json"});
+
+    disk.files["/settings/settings.json"] = "{ broken";
+    EXPECT_EQ(load(store).status, SettingsLoadStatus::failure);
+    disk.files["/settings/settings.json"] = "{}";
     EXPECT_EQ(load(store).status, SettingsLoadStatus::loaded);
+    EXPECT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    EXPECT_EQ(disk.pathsUnder("/settings"), std::set<std::string>{"/settings/settings.json"});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "support/ScratchFolder.h"
+#include "support/TestData.h"
 
 namespace corvane {
 namespace {
@@ -43,8 +43,7 @@ std::string nested(std::size_t depth) {
 }
 
 TEST(SettingsFileCodecTest, DefaultSettingsEncodeToTheReviewedFileText) {
-    const std::string golden = testing::readText(std::filesystem::path(CORVANE_WORKFLOW_TEST_DATA) /
-                                                 "default-settings.json");
+    const std::string golden = testing::readTestData("settings/default-settings.json");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(encoded(BoardSettings()), golden);
     EXPECT_EQ(decoded(golden), BoardSettings());

@@ -1,8 +1,14 @@
 #include "host/linux/QtNativeInkView.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "host/linux/NativeInkPainter.h"
 
 namespace corvane::host {
 
@@ -27,16 +33,106 @@ class FollowParentSize final : public QObject {
     QWidget* layer_;
 };
 
+constexpr double kLargestCoordinate = 32767.0;
+
 int whole(double value) {
-    return static_cast<int>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+    return static_cast<int>(
+        std::lround(std::clamp(value, -kLargestCoordinate, kLargestCoordinate)));
+}
+
+// Device pixels for `logical` pixels at `scale`, within what an image can hold.
+int devicePixels(int logical, double scale) {
+    return static_cast<int>(std::ceil(std::clamp(logical * scale, 0.0, kLargestCoordinate)));
 }
 
 }  // namespace
 
-QtNativeInkView::QtNativeInkView(QWidget& parent) : widget_(new QWidget(&parent)) {
-    widget_->setObjectName(QStringLiteral("corvaneNativeInkView"));
-    widget_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget_->setAttribute(Qt::WA_NoSystemBackground);
+// The layer's widget: holds what it draws and redraws all of it on every paint (nothing is
+// cached between paints).
+class NativeInkLayerWidget final : public QWidget {
+  public:
+    explicit NativeInkLayerWidget(QWidget& parent) : QWidget(&parent) {
+        setObjectName(QStringLiteral("corvaneNativeInkView"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void setContentsScale(double scale) {
+        contentsScale_ = scale;
+        image_ = QImage();
+    }
+    void clearContent() {
+        frames_.clear();
+        tileFrames_.clear();
+        // The old pixels go at once, so nothing stale shows until the next paint.
+        image_ = QImage();
+        update();
+    }
+    void replaceContent(std::vector<NativeProcessedInkFrame> frames,
+                        std::vector<NativeInkTileFrame> tileFrames) {
+        frames_ = std::move(frames);
+        tileFrames_ = std::move(tileFrames);
+        update();
+    }
+    void appendContent(std::vector<NativeProcessedInkFrame> frames,
+                       std::vector<NativeInkTileFrame> tileFrames, std::optional<Rect> dirty) {
+        std::move(frames.begin(), frames.end(), std::back_inserter(frames_));
+        std::move(tileFrames.begin(), tileFrames.end(), std::back_inserter(tileFrames_));
+        if (dirty) {
+            // Cut to the layer in floating point first: the bounds may lie far outside any
+            // whole-pixel range.
+            const QRectF area =
+                QRectF(dirty->x, dirty->y, dirty->width, dirty->height).intersected(QRectF(rect()));
+            update(area.toAlignedRect());
+        } else {
+            update();
+        }
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!prepareImage()) {
+            return;
+        }
+        {
+            // Step 1: clear the region being redrawn, in the layer's image only.
+            QPainter ink(&image_);
+            ink.setClipRegion(event->region());
+            ink.setCompositionMode(QPainter::CompositionMode_Source);
+            ink.fillRect(rect(), Qt::transparent);
+            // Step 2: draw all the content again.
+            NativeInkPainter::paint(ink, frames_, tileFrames_);
+        }
+        // Step 3: lay the ink over what the App painted below.
+        QPainter window(this);
+        window.setClipRegion(event->region());
+        window.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        window.drawImage(QPointF(0, 0), image_);
+    }
+
+  private:
+    // An image the layer's size at the contents scale; false when none can be made.
+    bool prepareImage() {
+        const QSize pixels(devicePixels(width(), contentsScale_),
+                           devicePixels(height(), contentsScale_));
+        if (image_.isNull() || image_.size() != pixels) {
+            image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (image_.isNull()) {
+                return false;
+            }
+            image_.setDevicePixelRatio(contentsScale_);
+            image_.fill(Qt::transparent);
+        }
+        return true;
+    }
+
+    double contentsScale_ = 1;
+    std::vector<NativeProcessedInkFrame> frames_;
+    std::vector<NativeInkTileFrame> tileFrames_;
+    QImage image_;
+};
+
+QtNativeInkView::QtNativeInkView(QWidget& parent) : widget_(new NativeInkLayerWidget(parent)) {
     widget_->setGeometry(parent.rect());
     new FollowParentSize(*widget_, parent);
     widget_->show();
@@ -60,7 +156,9 @@ void QtNativeInkView::setFrame(const Rect& frame) {
 }
 
 void QtNativeInkView::setContentsScale(double scale) {
-    contentsScale_ = scale;
+    if (widget_) {
+        widget_->setContentsScale(scale);
+    }
 }
 
 void QtNativeInkView::setHidden(bool hidden) {
@@ -74,13 +172,28 @@ bool QtNativeInkView::isHidden() const {
 }
 
 bool QtNativeInkView::hasBackingSurface() const {
-    // The layer paints into its window's backing store.
+    // The layer draws into an image of its own whenever it paints.
     return static_cast<bool>(widget_);
 }
 
 void QtNativeInkView::clearContents() {
     if (widget_) {
-        widget_->update();
+        widget_->clearContent();
+    }
+}
+
+void QtNativeInkView::replaceContent(std::vector<NativeProcessedInkFrame> frames,
+                                     std::vector<NativeInkTileFrame> tileFrames) {
+    if (widget_) {
+        widget_->replaceContent(std::move(frames), std::move(tileFrames));
+    }
+}
+
+void QtNativeInkView::appendContent(std::vector<NativeProcessedInkFrame> frames,
+                                    std::vector<NativeInkTileFrame> tileFrames,
+                                    std::optional<Rect> dirty) {
+    if (widget_) {
+        widget_->appendContent(std::move(frames), std::move(tileFrames), dirty);
     }
 }
 

@@ -8,8 +8,12 @@
 
 namespace corvane::host {
 
+class NativeInkLayerWidget;
+
 // The native ink layer as a child widget laid over the App's view: transparent, never taking
-// pointer input, resizing with its parent. It draws nothing until submitted frames are drawn.
+// pointer input, resizing with its parent. The ink is drawn into an image of the layer's own at
+// the contents scale, which is then laid over the App's pixels: an erase mask clears the ink,
+// never the board beneath it.
 class QtNativeInkView final : public NativeInkView {
   public:
     explicit QtNativeInkView(QWidget& parent);
@@ -22,11 +26,15 @@ class QtNativeInkView final : public NativeInkView {
     bool isHidden() const override;
     bool hasBackingSurface() const override;
     void clearContents() override;
+    void replaceContent(std::vector<NativeProcessedInkFrame> frames,
+                        std::vector<NativeInkTileFrame> tileFrames) override;
+    void appendContent(std::vector<NativeProcessedInkFrame> frames,
+                       std::vector<NativeInkTileFrame> tileFrames,
+                       std::optional<Rect> dirty) override;
 
   private:
     // The parent deletes the widget with itself; the pointer then reads null.
-    QPointer<QWidget> widget_;
-    double contentsScale_ = 1;
+    QPointer<NativeInkLayerWidget> widget_;
 };
 
 // The window's content view as the parent of the ink layer.

@@ -19,7 +19,7 @@
 #include <utility>
 #include <variant>
 
-#include "ProbeJson.h"
+#include "support/ChannelJson.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/engine/AppEntry.h"
 #include "toolkit/engine/ExitRequester.h"
@@ -28,6 +28,10 @@
 
 namespace corvane::probe {
 namespace {
+
+using testing::Json;
+using testing::toJson;
+using testing::toValue;
 
 constexpr const char* kNativeChannel = "corvane_board/macos_native";
 constexpr const char* kKeyEventsChannel = "corvane_board/macos_native/key_events";
@@ -92,7 +96,12 @@ class Probe : public QObject {
         while (!busy_ && !lines_.empty()) {
             std::string line = std::move(lines_.front());
             lines_.pop_front();
-            handle(line);
+            try {
+                handle(line);
+            } catch (const std::exception& error) {
+                // A malformed tagged value ({"$bytes": ...}) in the request.
+                print(Json{{"probeError", std::string(error.what()) + ": " + line}});
+            }
         }
         if (!busy_ && lines_.empty() && inputEnded_ && !exitRequested_) {
             exitRequested_ = true;

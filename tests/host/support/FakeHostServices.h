@@ -52,6 +52,10 @@ struct FakeInkViewRecord {
     bool hidden = false;
     int clears = 0;
     int raises = 0;
+    // What the view would draw, and the region last marked for redrawing (none: the whole view).
+    std::vector<NativeProcessedInkFrame> frames;
+    std::vector<NativeInkTileFrame> tileFrames;
+    std::optional<Rect> dirty;
 };
 
 class FakeNativeInkView final : public NativeInkView {
@@ -68,7 +72,25 @@ class FakeNativeInkView final : public NativeInkView {
     void setHidden(bool hidden) override { record_->hidden = hidden; }
     bool isHidden() const override { return record_->hidden; }
     bool hasBackingSurface() const override { return true; }
-    void clearContents() override { ++record_->clears; }
+    void clearContents() override {
+        ++record_->clears;
+        record_->frames.clear();
+        record_->tileFrames.clear();
+        record_->dirty.reset();
+    }
+    void replaceContent(std::vector<NativeProcessedInkFrame> frames,
+                        std::vector<NativeInkTileFrame> tileFrames) override {
+        record_->frames = std::move(frames);
+        record_->tileFrames = std::move(tileFrames);
+        record_->dirty.reset();
+    }
+    void appendContent(std::vector<NativeProcessedInkFrame> frames,
+                       std::vector<NativeInkTileFrame> tileFrames,
+                       std::optional<Rect> dirty) override {
+        record_->frames.insert(record_->frames.end(), frames.begin(), frames.end());
+        record_->tileFrames.insert(record_->tileFrames.end(), tileFrames.begin(), tileFrames.end());
+        record_->dirty = dirty;
+    }
 
   private:
     std::shared_ptr<FakeInkViewRecord> record_;

@@ -1,4 +1,4 @@
-#include "rendering/BoardSurfaceBounds.h"
+#include "rendering/surface/BoardSurfaceBounds.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +8,9 @@
 #include <QPainter>
 
 #include "rendering/BoardFrameBuilder.h"
-#include "rendering/BoardSurfaceTextMeasure.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 #include "rendering/surface/BoardSurfaceTestSupport.h"
+#include "rendering/surface/BoardSurfaceTextMeasure.h"
 
 namespace corvane {
 namespace {

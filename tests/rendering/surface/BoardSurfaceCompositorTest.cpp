@@ -1,4 +1,4 @@
-#include "rendering/BoardSurfaceCompositor.h"
+#include "rendering/surface/BoardSurfaceCompositor.h"
 
 #include <chrono>
 #include <cmath>

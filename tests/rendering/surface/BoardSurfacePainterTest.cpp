@@ -1,4 +1,4 @@
-#include "rendering/BoardSurfacePainter.h"
+#include "rendering/surface/BoardSurfacePainter.h"
 
 #include <chrono>
 #include <string>

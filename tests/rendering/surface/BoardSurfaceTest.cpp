@@ -1,4 +1,4 @@
-#include "rendering/BoardSurface.h"
+#include "rendering/surface/BoardSurface.h"
 
 #include <chrono>
 #include <memory>

@@ -14,8 +14,8 @@
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/ItemList.h"
-#include "rendering/BoardSurfacePainter.h"
 #include "rendering/QtBoardCanvas.h"
+#include "rendering/surface/BoardSurfacePainter.h"
 #include "time/Instant.h"
 #include "tools/ToolStyle.h"
 

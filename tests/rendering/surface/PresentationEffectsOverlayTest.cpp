@@ -1,4 +1,4 @@
-#include "rendering/PresentationEffectsOverlay.h"
+#include "rendering/surface/PresentationEffectsOverlay.h"
 
 #include <chrono>
 #include <vector>

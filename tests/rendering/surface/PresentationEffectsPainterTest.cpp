@@ -1,4 +1,4 @@
-#include "rendering/PresentationEffectsPainter.h"
+#include "rendering/surface/PresentationEffectsPainter.h"
 
 #include <chrono>
 #include <optional>

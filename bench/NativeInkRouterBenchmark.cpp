@@ -1,0 +1,111 @@
+// One native ink submission as the runtime makes it while the presenter draws: routing a board
+// of 200 committed strokes plus the textured stroke being drawn (300 samples), against
+// rasterising that stroke alone. Each iteration times both, in turns, and reports both and
+// their ratio:
+//   BM_RouteSubmission/committed:0  committed solid strokes (processed frames)
+//   BM_RouteSubmission/committed:1  committed pencil strokes (each rasterised into tiles again)
+// The dabs come from the application's pipeline (the pen-dynamics library when it loads). The
+// budget for the whole submission is 4 ms; the machine's load shows in both figures alike.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ink/ApplicationInkEngine.h"
+#include "ink/InkTestStrokes.h"
+#include "ink/LoomTextureTileFrameEngine.h"
+#include "platform/MacOSTextureInkFrameRouter.h"
+
+namespace corvane {
+namespace {
+
+const std::shared_ptr<const InkEnginePipeline> kPipeline =
+    std::make_shared<InkEnginePipeline>(buildApplicationInkEnginePipeline({}, {}));
+
+// A short handwritten word at one of 200 places on a 1920 x 1080 board.
+std::vector<InkInputSample> committedSamples(int index) {
+    std::vector<InkInputSample> samples = testing::handwritingStroke(60);
+    const double dx = 80.0 * (index % 20);
+    const double dy = 90.0 * (index / 20) - 250.0;
+    for (InkInputSample& sample : samples) {
+        sample = sample.withPosition(sample.x() + dx, sample.y() + dy);
+    }
+    return samples;
+}
+
+BoardRenderCommandPtr strokeCommand(std::string id, std::vector<InkInputSample> samples,
+                                    RenderBrushForm form, bool isCurrentInput) {
+    RenderStrokeStyle style;
+    style.argbColor = 0xFF1E3A8A;
+    style.brushForm = form;
+    style.thickness = 6.0;
+    style.grain = 0.6;
+    return std::make_shared<const DrawStrokeCommand>(
+        isCurrentInput ? RenderCommandLayer::currentInput : RenderCommandLayer::storedItem,
+        std::move(id), std::make_shared<const DrawStrokeCommand::SampleList>(std::move(samples)),
+        style, isCurrentInput);
+}
+
+template <class Body>
+double secondsOf(const Body& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RouteSubmission(benchmark::State& state) {
+    const RenderBrushForm committedForm =
+        state.range(0) == 0 ? RenderBrushForm::solid : RenderBrushForm::textured;
+    const LoomTextureTileFrameEngine tileEngine(kPipeline);
+    BoardRenderCommandList frame = {std::make_shared<const BeginFrameCommand>(),
+                                    std::make_shared<const ClearCommand>()};
+    for (int i = 0; i < 200; ++i) {
+        frame.push_back(
+            strokeCommand("c" + std::to_string(i), committedSamples(i), committedForm, false));
+    }
+    const BoardRenderCommandPtr drawn =
+        strokeCommand("drawn", testing::handwritingStroke(300), RenderBrushForm::textured, true);
+    frame.push_back(drawn);
+    frame.push_back(CommitFrameCommand::instance());
+    const BoardRenderCommandList drawnOnly = {drawn};
+
+    std::int64_t sequence = 1;
+    const auto routeFrame = [&](const BoardRenderCommandList& commands) {
+        const MacOSTextureInkRoutingResult result =
+            MacOSTextureInkFrameRouter::route(commands, *kPipeline, sequence++, tileEngine, true);
+        if (!result.ok) {
+            state.SkipWithError(result.message.value_or("refused").c_str());
+        }
+        benchmark::DoNotOptimize(result.commands.data());
+    };
+    double boardSeconds = 0.0;
+    double drawnSeconds = 0.0;
+    bool boardFirst = true;
+    for (auto _ : state) {
+        if (boardFirst) {
+            boardSeconds += secondsOf([&] { routeFrame(frame); });
+            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly); });
+        } else {
+            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly); });
+            boardSeconds += secondsOf([&] { routeFrame(frame); });
+        }
+        boardFirst = !boardFirst;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["submission_ms"] = boardSeconds * 1000.0 / iterations;
+    state.counters["drawn_only_ms"] = drawnSeconds * 1000.0 / iterations;
+    state.counters["ratio"] = boardSeconds / drawnSeconds;
+    state.counters["budget_ms"] = 4.0;
+}
+
+BENCHMARK(BM_RouteSubmission)
+    ->ArgName("committed")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "rendering/raster/PolygonEdges.h"
+#include "rendering/raster/RasterSink.h"
+
+namespace corvane {
+
+// Fills polygons into a 32-bit premultiplied ARGB pixel buffer with anti-aliasing by exact area
+// coverage, blending source-over. Each pixel's coverage is the area of it inside the shape, from
+// signed area accumulated along the edges (winding counts above one are clamped to full
+// coverage). Work is done in strips of rows so the scratch memory stays bounded by the clip
+// width. Deterministic: the same edges give the same pixels.
+class CoverageRasterizer final : public RasterSink {
+  public:
+    // `bits` holds `height` rows of `width` pixels, `stride` bytes apart. Only pixels inside the
+    // clip rectangle [clipLeft, clipRight) x [clipTop, clipBottom) are changed.
+    CoverageRasterizer(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride,
+                       int clipLeft, int clipTop, int clipRight, int clipBottom);
+
+    // Only rows top..bottom (within the image) change from now on; the columns stay as they are.
+    // One rasterizer can so cover band after band of an image.
+    void setRows(int top, int bottom);
+
+    // `argb` is a straight-alpha colour.
+    void fill(const PolygonEdges& edges, std::uint32_t argb) override;
+    void capsule(double x0, double y0, double x1, double y1, double halfWidth,
+                 std::uint32_t argb) override {
+        strokeCapsule(x0, y0, x1, y1, halfWidth, argb);
+    }
+
+    // A short round-capped segment (a capsule of radius `halfWidth` around the segment from
+    // (x0, y0) to (x1, y1)), covered by each pixel centre's distance to the segment: one pixel of
+    // soft edge; below one pixel of width it is drawn a pixel wide with its ink scaled down. Only
+    // for marks whose box is at most `kMaxCapsulePixels`; false (nothing drawn) otherwise.
+    static constexpr double kMaxCapsulePixels = 400.0;
+    static bool fitsCapsule(double x0, double y0, double x1, double y1, double halfWidth);
+    // The box a capsule's soft edge can reach: half a pixel beyond its radius, which is at least
+    // half a pixel.
+    struct Box {
+        double left, top, right, bottom;
+    };
+    static Box capsuleBox(double x0, double y0, double x1, double y1, double halfWidth);
+    bool strokeCapsule(double x0, double y0, double x1, double y1, double halfWidth,
+                       std::uint32_t argb);
+
+  private:
+    static constexpr int kStripRows = 64;
+    // Cells are marked as touched in chunks of this many, so that a row is swept only where
+    // edges passed and across the inside of a shape, not over the gaps between its parts.
+    static constexpr int kChunkShift = 3;
+    // How many rows ahead memory is asked for while cells and pixels are worked on row by row.
+    static constexpr int kPrefetchRows = 3;
+
+    void accumulateEdge(const PolygonEdges::Edge& edge, int stripTop, int stripBottom);
+    void blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied);
+    void prefetchTouchedPixels(int stripRow, int row) const;
+
+    std::uint32_t* bits_;
+    int height_;
+    std::ptrdiff_t stride_;
+    int clipLeft_, clipTop_, clipRight_, clipBottom_;
+    int cellsPerRow_;
+    void markTouched(int stripRow, int fromCell, int toCell);
+
+    // The cells of a strip row, indexed by column of the clip; only columns cellOrigin_ up to
+    // cellOrigin_ + cellStride_ may be used.
+    float* cellRow(int stripRow) {
+        return cells_.data() + cellsPerRow_ + static_cast<std::ptrdiff_t>(stripRow) * cellStride_ -
+               cellOrigin_;
+    }
+
+    std::vector<float> cells_;  // per strip row: signed area deltas, kept zero between fills
+    int cellOrigin_;            // the first column of the cells of the shape being filled
+    int cellStride_;            // columns of cells per strip row for that shape
+    int chunkWordsPerRow_;
+    std::vector<std::uint64_t> touched_;  // per strip row: one bit per chunk of cells
+};
+
+}  // namespace corvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QRectF>
+#include <QSizeF>
+
+#include "board/BoardItem.h"
+#include "rendering/BoardRenderFrame.h"
+#include "rendering/canvas/CanvasText.h"
+
+namespace corvane {
+
+// Areas of the board surface, in logical pixels, that painting an item or effect can touch:
+// never smaller than what the painters draw, anti-aliasing and blur included, so that repainting
+// only these areas leaves every other pixel as a full repaint would. Texts are measured by laying
+// them out; without a way to lay them out, and wherever geometry is not finite, the area is
+// `everywhere`. Stateless.
+class BoardSurfaceBounds {
+  public:
+    BoardSurfaceBounds() = delete;
+
+    // An area that holds any surface.
+    static QRectF everywhere();
+    static bool isEverywhere(const QRectF& area);
+
+    // Only fading ink changes its pixels as time passes (it fades, then disappears).
+    static bool dependsOnTime(const BoardItem& item);
+
+    // Lays a text out as the annotation painter does and gives its laid-out size.
+    using TextMeasure = std::function<QSizeF(const std::string&, const CanvasTextStyle&)>;
+
+    // The area of an item painted with its resolved style.
+    static QRectF ofItem(const BoardItem& item, const BoardPaintStyle& style,
+                         const TextMeasure& measure = {});
+
+    // A text's laid-out box, grown by one font size on every side for glyphs that overhang it,
+    // and by one more for each combining mark, which may stack above or below the line.
+    static QRectF ofText(const TextAnnotationItem& text, const TextMeasure& measure);
+
+    // The area of the samples [first, end) of a stroke painted with its style: what a stroke
+    // drawn from local brushes changes when samples from `first` on are added.
+    static QRectF ofStrokeSamples(const StrokeItem& stroke, const BoardPaintStyle& style,
+                                  std::size_t first, std::size_t end);
+
+    // How far a stroke's paint reaches beyond its sample positions.
+    static double strokeReach(const BoardPaintStyle& style);
+
+    // The area of the laser effects of one frame.
+    static QRectF ofLaserEffects(const std::vector<BoardEffectRenderCommand>& effects);
+};
+
+}  // namespace corvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include "board/BoardSession.h"
+#include "board/ItemList.h"
+#include "rendering/BoardRenderFrame.h"
+#include "rendering/CustomPainterBoardRenderer.h"
+#include "rendering/canvas/ArgbColor.h"
+#include "rendering/surface/BoardSurfaceBounds.h"
+#include "rendering/surface/BoardSurfaceDamage.h"
+#include "time/Instant.h"
+
+namespace corvane {
+
+// The cached layer of the board surface: the background and the stored items whose pixels do not
+// depend on time, painted once into an image at device resolution. It holds the longest run of
+// stored items from the first one that holds no fading ink, so that painting the image and then
+// the remaining items over it gives exactly the pixels of painting everything in order.
+//
+// The layer follows the session's item list: appended items are painted onto it, other changes
+// (undo, redo, erase, clear, expiry, a loaded session) repaint only the area of the items that
+// came, went, or moved into or out of the layer, grown by the items that reach into it; a new
+// size, pixel ratio or background rebuilds it. Items are always painted whole and unclipped, as
+// a full repaint paints them. Not copyable: it owns a full-surface image.
+class BoardSurfaceLayer {
+  public:
+    BoardSurfaceLayer() = default;
+    BoardSurfaceLayer(const BoardSurfaceLayer&) = delete;
+    BoardSurfaceLayer& operator=(const BoardSurfaceLayer&) = delete;
+
+    // Makes the layer show `session`'s items on a surface of `size` logical pixels at
+    // `devicePixelRatio`; a null session leaves it empty. Returns the area, in logical pixels,
+    // where the board's final pixels may differ because the stored items changed (everything
+    // after a rebuild). `fadingInkLifetime` and `now` only resolve paint styles, whose extent
+    // does not depend on them.
+    QRegion sync(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
+                 Duration fadingInkLifetime, Instant now);
+
+    // Drops the image and forgets the session.
+    void reset();
+
+    // The layer's pixels: premultiplied ARGB at the device pixel ratio; null while empty.
+    const QImage& image() const { return image_; }
+    // The stored items painted live, in order, over a transparent background; null while empty.
+    const BoardSessionPtr& liveSession() const { return liveSession_; }
+    // Lays texts out for `BoardSurfaceBounds` at the layer's pixel ratio; empty while empty.
+    const BoardSurfaceBounds::TextMeasure& textMeasure() const { return measure_; }
+    // How many stored items, from the first, the image holds.
+    std::size_t layeredItemCount() const { return layeredCount_; }
+    // Where the image changed since the last call, in logical pixels.
+    QRegion takeChangedArea();
+    // Full repaints of the layer since it was made (appends and partial repaints do not count).
+    std::size_t rebuildCount() const { return rebuilds_; }
+
+  private:
+    QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
+                    Duration fadingInkLifetime, Instant now);
+    // The frame of items [from, to) as the layer paints them.
+    BoardRenderFrame frameOfItems(const ItemList& items, std::size_t from, std::size_t to,
+                                  Duration fadingInkLifetime, Instant now) const;
+    // Paints items [from, to) whole onto the image, over what it holds.
+    void paintItems(const ItemList& items, std::size_t from, std::size_t to,
+                    Duration fadingInkLifetime, Instant now);
+    // Paints the layer anew within `area` (grown to hold every item that reaches into it) from
+    // the first `count` items; false when that area grows too large to be worth it.
+    bool repaintWithin(BoardSurfaceDamage area, const ItemList& items, std::size_t count,
+                       Duration fadingInkLifetime, Instant now);
+    void updateLiveSession(const BoardSessionPtr& session);
+    QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
+    QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
+
+    CustomPainterBoardRenderer renderer_;
+    BoardSurfaceBounds::TextMeasure measure_;
+    QImage image_;
+    // The background alone, for opaque backgrounds: what partial repaints start from.
+    QImage backdrop_;
+    QSize size_;
+    double devicePixelRatio_ = 1.0;
+    ArgbColor background_;
+    SharedItemList items_;
+    std::size_t layeredCount_ = 0;
+    BoardSessionPtr liveSession_;
+    std::size_t rebuilds_ = 0;
+    QRegion changed_;
+};
+
+}  // namespace corvane
