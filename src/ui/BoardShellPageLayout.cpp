@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/BoardDisplayPanel.h"
+#include "ui/BoardSettingsPanel.h"
 #include "ui/BoardShellPage.h"
 #include "ui/FloatingBoardToolbar.h"
 #include "ui/FloatingLayout.h"
@@ -127,6 +128,9 @@ void BoardShellPage::layoutFloatingViews() {
     }
     if (!dockedPanelView_) {
         QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
+        if (view == nullptr && panel == DockedPanel::settings) {
+            view = new BoardSettingsPanel(*this, executor_, this);
+        }
         if (view == nullptr && panel == DockedPanel::displays) {
             view = new BoardDisplayPanel(
                 [this](const OverlayDisplayInfo& display) { selectDisplay(display); }, this);
@@ -148,6 +152,9 @@ void BoardShellPage::layoutFloatingViews() {
     }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
+    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
+        settings->refresh(pixelLength(layout.height));
+    }
     const int width = pixelLength(layout.width);
     const int natural = dockedPanelView_->hasHeightForWidth()
                             ? dockedPanelView_->heightForWidth(width)
