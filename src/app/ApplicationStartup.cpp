@@ -75,6 +75,7 @@ toolkit::Task<std::shared_ptr<const AppBootstrap>> ApplicationStartup::run() {
     decideNativeCompositorInk();
     buildInkEnginePipeline();
     buildTextureInk();
+    buildOverlayCoordinators();
     openSessionStore();
     buildBootstrap();
     bootstrap_->recordAppStart(services_.diagnostics.clock());
@@ -150,6 +151,31 @@ void ApplicationStartup::buildTextureInk() {
     tileCache_ = std::make_shared<TextureTileFrameCache>();
 }
 
+// The compositor takes part in the pointer switches only when native compositor ink is on; the
+// display coordinator always moves the ink layer with the window.
+void ApplicationStartup::buildOverlayCoordinators() {
+    MacOSNativeServices& host = *hostServices_;
+    OverlayPointerInteractionCoordinator::Collaborators pointer;
+    pointer.pointerModeService = &host.pointerMode();
+    pointer.overlayWindow = &host.overlayWindow();
+    pointer.compositor = nativeCompositorInk_ ? &host.overlayCompositor() : nullptr;
+    pointer.setNativeRegions = [services = hostServices_](
+                                   const std::vector<OverlayInteractiveRegion>& regions,
+                                   double devicePixelRatio) {
+        return RuntimeOverlayAdapter::setNativeInteractiveRegions(services->overlayInteraction(),
+                                                                  regions, devicePixelRatio);
+    };
+    pointer.logger = diagnostics_->logger();
+    pointerCoordinator_ =
+        std::make_shared<OverlayPointerInteractionCoordinator>(std::move(pointer));
+
+    OverlayDisplayCoordinator::Collaborators display;
+    display.overlayWindow = &host.overlayWindow();
+    display.compositor = &host.overlayCompositor();
+    display.logger = diagnostics_->logger();
+    displayCoordinator_ = std::make_shared<OverlayDisplayCoordinator>(std::move(display));
+}
+
 void ApplicationStartup::openSessionStore() {
     sessionStore_ = std::make_shared<const FileBoardSessionStore>(
         paths_.boardSessionDirectory(), paths_.recentSessionIndexFile(), systemClock());
@@ -162,6 +188,7 @@ void ApplicationStartup::buildBootstrap() {
     bootstrap->logDiagnostics = diagnostics_->logDiagnostics();
     toolkit::ExitRequester* exitRequester = services_.exitRequester;
     bootstrap->requestApplicationExit = [exitRequester] { exitRequester->requestExit(); };
+    fillOverlayCallbacks(*bootstrap);
     bootstrap->inkSamples = hostServices_->input().inkSamples();
     bootstrap->hotkeyEvents = hostServices_->hotkeys().events().map(&AppHotkeyEvent::fromPlatform);
     bootstrap->initialCompositorStatus = *compositorStatus_;
@@ -190,8 +217,41 @@ void ApplicationStartup::buildBootstrap() {
         return toolkit::Future<RecentSessionsResult>::ready(store->recentSessions(), executor);
     };
     bootstrap->nativeCompositorInk = nativeCompositorInk_;
-    bootstrap->keepAlive = {hostServices_, inkPipeline_, tileEngine_, tileCache_};
+    bootstrap->keepAlive = {hostServices_, inkPipeline_,        tileEngine_,
+                            tileCache_,    pointerCoordinator_, displayCoordinator_};
     bootstrap_ = std::move(bootstrap);
+}
+
+// The host services and the coordinators are shared by the callbacks, so a callback kept past
+// the bootstrap still reaches live objects.
+void ApplicationStartup::fillOverlayCallbacks(AppBootstrap& bootstrap) const {
+    auto host = hostServices_;
+    auto pointer = pointerCoordinator_;
+    auto display = displayCoordinator_;
+    OverlayCompositorService* compositor =
+        nativeCompositorInk_ ? &hostServices_->overlayCompositor() : nullptr;
+    bootstrap.setBoardVisible = [host, pointer, compositor](bool visible) {
+        pointer->rememberBoardVisible(visible);
+        return RuntimeOverlayAdapter::setBoardVisible(host->overlayWindow(), visible, compositor);
+    };
+    bootstrap.setPointerModeEnabled = [pointer](bool enabled) {
+        return pointer->setPointerModeEnabled(enabled);
+    };
+    bootstrap.setInteractiveRegions = [pointer](std::vector<OverlayInteractiveRegion> regions,
+                                                double devicePixelRatio) {
+        return pointer->setInteractiveRegions(std::move(regions), devicePixelRatio);
+    };
+    bootstrap.getOverlayDisplays = [host] {
+        return RuntimeOverlayAdapter::getOverlayDisplays(host->displayTopology());
+    };
+    bootstrap.setOverlayDisplay = [display](OverlayDisplayInfo info) {
+        return RuntimeOverlayAdapter::setOverlayDisplay(*display, info);
+    };
+    bootstrap.displayTopologyChanges = RuntimeOverlayAdapter::displayTopologyChanges(host->input());
+    bootstrap.holdInterruptions = RuntimeOverlayAdapter::holdInterruptions(host->input());
+    bootstrap.requestTextInputFocus = [host] {
+        return RuntimeOverlayAdapter::requestTextInputFocus(host->applicationLifecycle());
+    };
 }
 
 // The exit waits for the shut-down record and the log flush (at most a second), once.

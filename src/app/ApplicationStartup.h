@@ -13,6 +13,9 @@
 #include "app/RuntimeInkOptions.h"
 #include "app/RuntimeSettings.h"
 #include "app/RuntimeStoragePaths.h"
+#include "app/controllers/OverlayDisplayCoordinator.h"
+#include "app/controllers/OverlayPointerInteractionCoordinator.h"
+#include "app/controllers/RuntimeOverlayAdapter.h"
 #include "app/diagnostics/DiagnosticBootstrap.h"
 #include "ink/InkEnginePipeline.h"
 #include "ink/LoomTextureTileFrameEngine.h"
@@ -77,8 +80,10 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     void decideNativeCompositorInk();
     void buildInkEnginePipeline();
     void buildTextureInk();
+    void buildOverlayCoordinators();
     void openSessionStore();
     void buildBootstrap();
+    void fillOverlayCallbacks(AppBootstrap& bootstrap) const;
     void registerExitHook();
     toolkit::Future<void> exportLaunchSnapshot();
 
@@ -93,6 +98,8 @@ class ApplicationStartup : public std::enable_shared_from_this<ApplicationStartu
     std::shared_ptr<const InkEnginePipeline> inkPipeline_;
     std::shared_ptr<const LoomTextureTileFrameEngine> tileEngine_;
     std::shared_ptr<TextureTileFrameCache> tileCache_;
+    std::shared_ptr<OverlayPointerInteractionCoordinator> pointerCoordinator_;
+    std::shared_ptr<OverlayDisplayCoordinator> displayCoordinator_;
     std::shared_ptr<const FileBoardSessionStore> sessionStore_;
     std::shared_ptr<AppBootstrap> bootstrap_;
 };

@@ -52,6 +52,7 @@ MainVellumWindow::MainVellumWindow(const Dependencies& dependencies)
       displayService_(*dependencies.screens),
       capabilities_(*dependencies.permissions, *dependencies.hotkeys,
                     dependencies.nativeInputEnabled),
+      recording_(NativeRecordingMethods::create(dependencies.recording, *dependencies.screens)),
       dispatcher_(std::make_unique<NativeMethodDispatcher>(*this)),
       nativeInputMonitor_(dependencies.nativeInputEnabled, *dependencies.pointers,
                           dependencies.wallClock, nativeInputWindow()),
@@ -66,6 +67,8 @@ MainVellumWindow::~MainVellumWindow() {
     nativeInputMonitor_.stop();
     hotkeys_->teardown();
     nativeInkRenderTarget_.dispose();
+    // A running movie is finished (bounded) before the program goes on exiting.
+    recording_.reset();
 }
 
 void MainVellumWindow::awake(toolkit::BinaryMessenger& messenger) {
@@ -125,13 +128,11 @@ void MainVellumWindow::cancelSystemEvents() {
 }
 
 void MainVellumWindow::listenToRecordingEvents(toolkit::EventSink sink) {
-    recordingEventSink_ = sink;
-    // A new listener hears "idle" at once, whatever a recording is doing.
-    sink.success(toolkit::Map{{"phase", "idle"}, {"elapsedMs", 0}, {"bytesWritten", 0}});
+    recording_->listen(std::move(sink));
 }
 
 void MainVellumWindow::cancelRecordingEvents() {
-    recordingEventSink_.reset();
+    recording_->cancel();
 }
 
 void MainVellumWindow::configureKeyEventChannel(toolkit::BinaryMessenger& messenger) {

@@ -15,6 +15,7 @@
 #include "host/MacOSHotkeyService.h"
 #include "host/MacOSNativeInputMonitor.h"
 #include "host/NativeInkRenderTargetOwner.h"
+#include "host/NativeRecordingMethods.h"
 #include "host/OverlayWindowPort.h"
 #include "host/PermissionProbe.h"
 #include "host/PointerCapture.h"
@@ -70,6 +71,8 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
         MacOSHotkeyService* hotkeys = nullptr;
         PointerCapture* pointers = nullptr;
         NativeInkViewParent* contentView = nullptr;
+        // Null: nothing can be recorded.
+        RecordingBackend* recording = nullptr;
         toolkit::Executor* executor = nullptr;
         bool nativeInputEnabled = false;
         // Stamps the pen samples.
@@ -125,6 +128,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     const CapabilitySnapshots& capabilities() const { return capabilities_; }
     PermissionProbe& permissions() const { return *permissions_; }
     MacOSHotkeyService& hotkeys() const { return *hotkeys_; }
+    NativeRecordingMethods& recording() const { return *recording_; }
 
   private:
     explicit MainVellumWindow(const Dependencies& dependencies);
@@ -172,7 +176,7 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     std::optional<toolkit::MethodChannel> keyEventControl_;
     std::shared_ptr<KeyChannelController> keyChannelController_;
     std::optional<toolkit::EventSink> systemEventSink_;
-    std::optional<toolkit::EventSink> recordingEventSink_;
+    std::shared_ptr<NativeRecordingMethods> recording_;
     std::unique_ptr<NativeMethodDispatcher> dispatcher_;
     MacOSNativeInputMonitor nativeInputMonitor_;
 

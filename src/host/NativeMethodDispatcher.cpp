@@ -13,8 +13,7 @@
 
 namespace corvane::host {
 
-// The rows in the order the method name is compared. The rows of the screen recording methods
-// come with that service; until then their calls are not implemented.
+// The rows in the order the method name is compared.
 const NativeMethodDispatcher::Entry NativeMethodDispatcher::kTable[] = {
     {"configureOverlay", &NativeMethodDispatcher::configureOverlay},
     {"showOverlay", &NativeMethodDispatcher::showOverlay},
@@ -46,6 +45,14 @@ const NativeMethodDispatcher::Entry NativeMethodDispatcher::kTable[] = {
     {"requestAccessibilityPermission", &NativeMethodDispatcher::requestAccessibilityPermission},
     {"getDisplayTopology", &NativeMethodDispatcher::getDisplayTopology},
     {"getVirtualDesktopBounds", &NativeMethodDispatcher::getVirtualDesktopBounds},
+    {"getRecordingCapabilities", &NativeMethodDispatcher::recording},
+    {"getRecordingPermissionState", &NativeMethodDispatcher::recording},
+    {"currentRecordingStatus", &NativeMethodDispatcher::recording},
+    {"getRecordingAvailableBytes", &NativeMethodDispatcher::recording},
+    {"startRecording", &NativeMethodDispatcher::recording},
+    {"stopRecording", &NativeMethodDispatcher::recording},
+    {"pauseRecording", &NativeMethodDispatcher::recording},
+    {"resumeRecording", &NativeMethodDispatcher::recording},
 };
 
 namespace {
@@ -391,6 +398,11 @@ void NativeMethodDispatcher::getDisplayTopology(const ChannelArguments&, std::st
 void NativeMethodDispatcher::getVirtualDesktopBounds(const ChannelArguments&, std::string_view,
                                                      const Reply& reply) {
     answer(reply, window_->displayService().virtualDesktopBounds());
+}
+
+void NativeMethodDispatcher::recording(const ChannelArguments& arguments, std::string_view method,
+                                       const Reply& reply) {
+    window_->recording().handle(method, arguments, reply);
 }
 
 }  // namespace corvane::host

@@ -83,6 +83,8 @@ class NativeMethodDispatcher {
                             const toolkit::PendingReply&);
     void getVirtualDesktopBounds(const ChannelArguments&, std::string_view,
                                  const toolkit::PendingReply&);
+    // The screen recording methods, answered by the window's recording side.
+    void recording(const ChannelArguments&, std::string_view, const toolkit::PendingReply&);
 
     void answerWindowState(const toolkit::PendingReply& reply) const;
     void answerNativeInkState(const toolkit::PendingReply& reply) const;

@@ -14,6 +14,7 @@
 #include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
 #include "host/UnavailableInput.h"
+#include "host/linux/FfmpegRecordingBackend.h"
 #include "host/linux/OverlayPanel.h"
 #include "host/linux/QtNativeInkView.h"
 #include "host/linux/QtScreenSource.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
     }
     corvane::host::MacOSHotkeyService hotkeys(*keyCapture);
     corvane::host::ContentViewInkParent inkParent(panel.contentView());
+    corvane::host::FfmpegRecordingBackend recording(
+        engine.executor(), std::string(environment.value("DISPLAY").value_or("")),
+        isWaylandSession(environment));
     const auto window = corvane::host::MainVellumWindow::create({
         .port = &port,
         .screens = &screens,
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
         .hotkeys = &hotkeys,
         .pointers = pointerCapture.get(),
         .contentView = &inkParent,
+        .recording = &recording,
         .executor = &engine.executor(),
         .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,
     });

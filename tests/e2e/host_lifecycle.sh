@@ -17,7 +17,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Starts, stays up, exits 0 on SIGTERM.
 "$host" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-sleep 2
+# Signals are only taken once the host runs; on a loaded machine loading its libraries alone may
+# take seconds, so wait for its window rather than for a fixed time.
+timeout 30 xdotool search --sync --class '^Corvane Board$' >/dev/null 2>&1 || true
+sleep 1
 if kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid"
     status=0

@@ -1,7 +1,7 @@
 // Runs the channel contract of tests/data/channel/method-table.json against the real host: each
 // method answers in the contract's envelope, with its value shape, capability words and
 // failures, whether called as the App calls it, without arguments, or with every argument of
-// another kind. The methods of the service still to come answer "not implemented".
+// another kind.
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,6 @@ using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
 using Json = ChannelContract::Json;
-
-// Answered by the screen recording service, which is not in the host yet.
-const std::set<std::string> kLaterMethods = {
-    "getRecordingCapabilities", "getRecordingPermissionState",
-    "currentRecordingStatus",   "getRecordingAvailableBytes",
-    "startRecording",           "stopRecording",
-    "pauseRecording",           "resumeRecording",
-};
 
 // A value of another kind than the contract's, which the host must read as the default.
 Value otherKind(const Json& field) {
@@ -65,19 +57,33 @@ std::vector<Value> argumentVariants(const Json& method) {
     return variants;
 }
 
+// A listed failure's exact message, or its prefix and suffix around a text of the system's.
+bool sameMessage(const Json& listed, const std::string* message) {
+    if (listed.contains("message")) {
+        return message != nullptr && *message == listed.at("message").get<std::string>();
+    }
+    if (listed.contains("messagePrefix")) {
+        return message != nullptr &&
+               message->starts_with(listed.at("messagePrefix").get<std::string>()) &&
+               message->ends_with(listed.value("messageSuffix", std::string()));
+    }
+    return true;
+}
+
 // A failure reply must be one the contract lists for the method.
 void expectListedFailure(const Map& failure, const Json& method, const std::string& where) {
     EXPECT_EQ(failure.get("service"), Value(method.at("service").get<std::string>())) << where;
     EXPECT_EQ(failure.get("operation"), Value(method.at("method").get<std::string>())) << where;
+    const std::string* message = failure.get("message").asString();
     for (const Json& listed : method.at("failures")) {
-        const std::string* message = failure.get("message").asString();
-        const bool sameMessage =
-            listed.at("message").is_null() ||
-            (message != nullptr && listed.at("message").get<std::string>() == *message);
-        if (failure.get("code") == Value(listed.at("code").get<std::string>()) &&
-            failure.get("capability") == Value(listed.at("capability").get<std::string>()) &&
+        const bool sameCapability =
+            failure.get("capability") == Value(listed.at("capability").get<std::string>()) ||
+            (listed.contains("alternativeCapability") &&
+             failure.get("capability") ==
+                 Value(listed.at("alternativeCapability").get<std::string>()));
+        if (failure.get("code") == Value(listed.at("code").get<std::string>()) && sameCapability &&
             failure.get("recoverable") == Value(listed.at("recoverable").get<bool>()) &&
-            sameMessage) {
+            sameMessage(listed, message)) {
             return;
         }
     }
@@ -104,28 +110,21 @@ void expectContractReply(const Value& reply, const Json& method, const std::stri
 TEST(HostChannelContractTest, EveryMethodAnswersInTheContractsShapes) {
     for (const Json& method : ChannelContract::get().document().at("methods")) {
         const std::string name = method.at("method").get<std::string>();
-        for (const Value& arguments : argumentVariants(method)) {
-            // A fresh host for each call, so that no call depends on another.
-            HostHarness host;
-            host.screens.list = {{60, "screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
-            const auto response = host.respond(host.native, name, arguments);
-            std::ostringstream where;
-            where << name << " " << arguments;
-            if (kLaterMethods.count(name) != 0) {
-                EXPECT_EQ(response, toolkit::MethodResponse(toolkit::NotImplemented{}))
-                    << where.str();
-                continue;
+        // The recording methods also where nothing can be recorded.
+        const bool recording = method.at("service") == "recording";
+        for (const bool recordable : recording ? std::vector{true, false} : std::vector{true})
+            for (const Value& arguments : argumentVariants(method)) {
+                // A fresh host for each call, so that no call depends on another.
+                HostHarness host;
+                host.recording.supported.screenCapture = recordable;
+                host.screens.list = {{60, "screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
+                const auto response = host.respond(host.native, name, arguments);
+                std::ostringstream where;
+                where << name << " " << arguments;
+                const auto* reply = std::get_if<Value>(&response);
+                ASSERT_NE(reply, nullptr) << where.str() << " was not answered with a reply";
+                expectContractReply(*reply, method, where.str());
             }
-            const auto* reply = std::get_if<Value>(&response);
-            ASSERT_NE(reply, nullptr) << where.str() << " was not answered with a reply";
-            expectContractReply(*reply, method, where.str());
-        }
-    }
-}
-
-TEST(HostChannelContractTest, LaterMethodsAreAllInTheContract) {
-    for (const std::string& name : kLaterMethods) {
-        EXPECT_FALSE(ChannelContract::get().method(name).is_null()) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/async/QtExecutor.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <memory>
 
@@ -10,10 +11,16 @@ QtExecutor::QtExecutor() : previous_(exchangeCurrent(this)) {
 }
 
 QtExecutor::~QtExecutor() {
-    for (auto& [id, timer] : timers_) {
-        delete timer;
-    }
+    discardPending();
     exchangeCurrent(previous_);
+}
+
+void QtExecutor::discardPending() {
+    // Every timer, also a cancelled one still waiting for its deferred delete, holds its job.
+    timers_.clear();
+    const QObjectList timers = context_.children();
+    qDeleteAll(timers);
+    QCoreApplication::removePostedEvents(&context_, QEvent::MetaCall);
 }
 
 void QtExecutor::post(Job job) {

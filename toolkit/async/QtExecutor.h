@@ -24,6 +24,10 @@ class QtExecutor final : public Executor {
     void cancel(TimerId id) override;
     MonotonicTime now() const override;
 
+    // Destroys every queued job and pending timer without running it; whatever the jobs hold
+    // goes now, not when the executor does.
+    void discardPending();
+
   private:
     QObject context_;
     QElapsedTimer clock_;

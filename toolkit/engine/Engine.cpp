@@ -12,7 +12,11 @@ Engine::Engine(std::vector<std::string> arguments)
       exitRequester_(executor_, [] { QApplication::exit(0); }),
       signals_([this](int) { exitRequester_.requestExit(); }) {}
 
-Engine::~Engine() = default;
+// Jobs still queued at exit (a host reply on its way, say) may hold App objects that talk to the
+// link as they go: they go while the link is still there.
+Engine::~Engine() {
+    executor_.discardPending();
+}
 
 std::optional<std::string> Engine::start(const LoadedApp& app, QWidget& hostView) {
     context_.arguments = arguments_;

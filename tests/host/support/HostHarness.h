@@ -12,6 +12,7 @@
 #include "host/support/FakeHostServices.h"
 #include "host/support/FakeKeyCapture.h"
 #include "host/support/FakeOverlayWindowPort.h"
+#include "host/support/FakeRecordingBackend.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/messaging/LocalLink.h"
 #include "toolkit/messaging/MethodChannel.h"
@@ -30,6 +31,7 @@ class HostHarness {
             .hotkeys = &hotkeys,
             .pointers = &pointers,
             .contentView = &contentView,
+            .recording = &recording,
             .executor = &executor,
             .nativeInputEnabled = nativeInputEnabled,
             .wallClock = [this] { return instantFromEpochMicros(wallClockMicros); },
@@ -100,6 +102,7 @@ class HostHarness {
     FakePointerCapture pointers;
     std::int64_t wallClockMicros = 1'700'000'000'000'000;
     FakeInkViewParent contentView;
+    FakeRecordingBackend recording;
     std::shared_ptr<MainVellumWindow> window;
     toolkit::MethodChannel native{link.app(), std::string(kNativeMethodChannel)};
 };

@@ -1,0 +1,198 @@
+#include "host/linux/MovieOutputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>  // rename
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+namespace corvane::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBufferSize = 64 * 1024;
+
+long writeToDescriptor(int fd, const std::uint8_t* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+std::string systemError(int code) {
+    return std::generic_category().message(code);
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<MovieOutputFile>, std::string> MovieOutputFile::create(
+    const std::string& target, WriteFunction write) {
+    std::error_code error;
+    const fs::path path(target);
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
+        return target + " is a folder";
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return target + " is not a regular file";
+    }
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), error);
+        if (error) {
+            return "cannot create the folder " + path.parent_path().string() + ": " +
+                   error.message();
+        }
+    }
+    // Exclusive and unguessable, so nothing else is ever opened or truncated; private (0600)
+    // like the screen it holds.
+    std::string pattern = target + ".XXXXXX.part";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        return "cannot create a file beside " + target + ": " + systemError(errno);
+    }
+    std::unique_ptr<MovieOutputFile> file(new MovieOutputFile(
+        target, name.data(), fd, write ? std::move(write) : WriteFunction(writeToDescriptor)));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (buffer != nullptr) {
+        file->io_ = avio_alloc_context(buffer, kBufferSize, 1, file.get(), nullptr,
+                                       &MovieOutputFile::writePacket, &MovieOutputFile::seek);
+    }
+    if (file->io_ == nullptr) {
+        av_free(buffer);
+        return std::string("out of memory");
+    }
+    return file;
+}
+
+MovieOutputFile::MovieOutputFile(std::string target, std::string partialPath, int fd,
+                                 WriteFunction write)
+    : target_(std::move(target)),
+      partialPath_(std::move(partialPath)),
+      fd_(fd),
+      write_(std::move(write)) {}
+
+MovieOutputFile::~MovieOutputFile() {
+    if (!done_) {
+        discard();
+    }
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+std::optional<std::string> MovieOutputFile::error() const {
+    const std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
+void MovieOutputFile::fail(const std::string& message) {
+    const std::lock_guard lock(errorMutex_);
+    if (!error_) {
+        error_ = message;
+    }
+}
+
+int MovieOutputFile::writePacket(void* opaque, std::uint8_t* data, int size) {
+    auto* file = static_cast<MovieOutputFile*>(opaque);
+    if (file->error() || file->fd_ < 0) {
+        return AVERROR(EIO);
+    }
+    std::size_t done = 0;
+    const auto total = static_cast<std::size_t>(std::max(size, 0));
+    while (done < total) {
+        const long written = file->write_(file->fd_, data + done, total - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int code = written < 0 ? errno : ENOSPC;
+            file->fail(systemError(code));
+            return AVERROR(code);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    file->position_ += static_cast<std::int64_t>(total);
+    file->size_.store(std::max(file->size_.load(), file->position_));
+    return size;
+}
+
+std::int64_t MovieOutputFile::seek(void* opaque, std::int64_t offset, int whence) {
+    auto* file = static_cast<MovieOutputFile*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        return file->size_.load();
+    }
+    if (file->error() || file->fd_ < 0) {
+        return AVERROR(EIO);
+    }
+    const off_t moved = ::lseek(file->fd_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    if (moved < 0) {
+        const int code = errno;
+        file->fail(systemError(code));
+        return AVERROR(code);
+    }
+    file->position_ = static_cast<std::int64_t>(moved);
+    return file->position_;
+}
+
+std::optional<std::string> MovieOutputFile::close() {
+    if (fd_ < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> problem;
+    if (::fsync(fd_) != 0) {
+        problem = systemError(errno);
+    }
+    if (::close(fd_) != 0 && !problem) {
+        problem = systemError(errno);
+    }
+    fd_ = -1;
+    return problem;
+}
+
+std::optional<std::string> MovieOutputFile::commit() {
+    avio_flush(io_);
+    std::optional<std::string> problem = error();
+    if (!problem && io_->error < 0) {
+        problem = "cannot write " + target_ + ": " + systemError(AVUNERROR(io_->error));
+    }
+    if (const auto closing = close(); closing && !problem) {
+        problem = "cannot write " + target_ + ": " + *closing;
+    }
+    if (problem) {
+        discard();
+        return problem;
+    }
+    done_ = true;
+    if (::rename(partialPath_.c_str(), target_.c_str()) != 0) {
+        return "cannot save " + target_ + ": " + systemError(errno) + "; the movie was kept as " +
+               partialPath_;
+    }
+    return std::nullopt;
+}
+
+void MovieOutputFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!done_) {
+        ::unlink(partialPath_.c_str());
+        done_ = true;
+    }
+}
+
+}  // namespace corvane::host

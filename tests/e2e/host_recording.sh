@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Screen recording through the real host: "startRecording" for the virtual display, about two
+# seconds of capture, "stopRecording"; the movie is H.264 4:2:0 at the asked (even) size. The
+# statuses reach the recording-events channel before the replies. Without a PulseAudio server
+# (none is started: the user's is never touched) audio is unsupported, and a start that asks for
+# it is refused. An existing movie survives a refused start; a folder at the path is refused.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+. "$(dirname "$0")/probe_host.sh"
+probe_test_begin
+command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 77; }
+
+# No PulseAudio: a private runtime folder without a server, and no autospawn.
+export XDG_RUNTIME_DIR=$work/runtime PULSE_SERVER=unix:$work/runtime/none
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start rec "$work/tree"
+
+capabilities=$(probe_call rec getRecordingCapabilities)
+echo "$capabilities" | grep -q '"screenCaptureSupported":true' ||
+    fail "screen capture unsupported: $capabilities"
+echo "$capabilities" | grep -q '"systemAudioSupported":false' ||
+    fail "system audio supported without a server: $capabilities"
+echo "$capabilities" | grep -q '"overlayCapturePolicy":"includeOverlay"' ||
+    fail "overlay policy: $capabilities"
+
+movie=$work/movies/take.mp4
+mkdir -p "$work/movies"
+echo "an earlier movie" >"$movie"
+refused=$(probe_call rec startRecording \
+    "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"includeSystemAudio\":true}")
+echo "$refused" | grep -q '"code":"unsupported"' || fail "audio start not refused: $refused"
+[ "$(cat "$movie")" = "an earlier movie" ] || fail "a refused start touched the existing movie"
+
+mkdir -p "$work/folder.mp4/inside"
+refused=$(probe_call rec startRecording \
+    "{\"outputPath\":\"$work/folder.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+echo "$refused" | grep -q '"message":"Failed to prepare recording output: ' ||
+    fail "a folder at the path was not refused: $refused"
+[ -d "$work/folder.mp4/inside" ] || fail "the folder at the path was touched"
+
+before=$(probe_lines rec)
+probe_send rec '{"listen":"recording_events"}'
+probe_wait rec "$before" '"phase":"idle"' >/dev/null || fail "no idle status on listen"
+
+before=$(probe_lines rec)
+started=$(probe_call rec startRecording \
+    "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"width\":641,\"height\":479,\"fps\":15}")
+echo "$started" | grep -q '"ok":true' || fail "start failed: $started"
+echo "$started" | grep -q '"phase":"recording"' || fail "start status: $started"
+event=$(tail -n +"$((before + 1))" "$work/rec.out" | grep -n -m1 '"phase":"recording"' | cut -d: -f1)
+reply=$(tail -n +"$((before + 1))" "$work/rec.out" | grep -n -m1 '"reply":"startRecording"' | cut -d: -f1)
+[ -n "$event" ] && [ "$event" -lt "$reply" ] || fail "no recording status before the start reply"
+
+busy=$(probe_call rec startRecording "{\"outputPath\":\"$work/other.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+echo "$busy" | grep -q 'A recording session is already active.' || fail "second start: $busy"
+
+xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 500 && sleep 1
+[ "$(cat "$movie")" = "an earlier movie" ] || fail "the movie was replaced before it was complete"
+
+before=$(probe_lines rec)
+stopped=$(probe_call rec stopRecording)
+echo "$stopped" | grep -q '"phase":"completed"' || fail "stop: $stopped"
+tail -n +"$((before + 1))" "$work/rec.out" | grep -q '"event":"recording_events","value":{"phase":"completed"' ||
+    fail "no completed status on the events channel"
+again=$(probe_call rec stopRecording)
+echo "$again" | grep -q 'No active recording session.' || fail "stop after the end: $again"
+
+stream=$(ffprobe -v error -select_streams v:0 -count_frames \
+    -show_entries stream=codec_name,pix_fmt,width,height,nb_read_frames -of csv=p=0 "$movie" || true)
+IFS=, read -r codec width height format frames <<<"$stream" || true
+[ "$codec" = h264 ] || fail "codec: $stream"
+[ "$format" = yuv420p ] || fail "pixel format: $stream"
+[ "$width" = 640 ] && [ "$height" = 478 ] || fail "size: $stream"
+[ "${frames:-0}" -gt 10 ] || fail "frames: $stream"
+duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie" || echo 0)
+awk -v d="$duration" 'BEGIN { exit !(d >= 1.5 && d <= 60) }' || fail "duration $duration"
+ls "$work/movies" | grep -q '\.part$' && fail "a partial file was left: $(ls "$work/movies")"
+
+probe_stop rec
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status"
+probe_test_end host_recording

@@ -1,0 +1,324 @@
+// The recording session over a synthetic screen: real encoding and muxing into real files in a
+// scratch folder, a fake capture clock (a frame every 1/30 s), and the UI thread's jobs run by a
+// manual executor that the test turns until the session answers.
+
+#include "host/linux/MacOSRecordingSession.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/ChannelArguments.h"
+#include "support/ScratchFolder.h"
+#include "toolkit/async/ManualExecutor.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace corvane::host {
+namespace {
+
+using corvane::testing::ScratchFolder;
+using namespace std::chrono_literals;
+
+// Noisy BGRX images of a fixed size, one every millisecond or so, `limit` of them; then none
+// until the session stops.
+class SyntheticFrameSource final : public FrameSource {
+  public:
+    SyntheticFrameSource(int width, int height, int limit, std::optional<std::string> openError)
+        : width_(width), height_(height), limit_(limit), openError_(std::move(openError)) {}
+
+    std::optional<std::string> open() override { return openError_; }
+    std::optional<std::string> next(CapturedFrame& frame,
+                                    const std::atomic<bool>& stopping) override {
+        frame.pixels.clear();
+        if (produced_ >= limit_) {
+            while (!stopping) {
+                std::this_thread::sleep_for(1ms);
+            }
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(1ms);
+        ++produced_;
+        frame.width = width_;
+        frame.height = height_;
+        frame.stride = width_ * 4;
+        frame.pixelFormat = AV_PIX_FMT_BGR0;
+        frame.pixels.resize(static_cast<std::size_t>(frame.stride) *
+                            static_cast<std::size_t>(height_));
+        for (auto& byte : frame.pixels) {
+            seed_ ^= seed_ << 13;
+            seed_ ^= seed_ >> 17;
+            seed_ ^= seed_ << 5;
+            byte = static_cast<std::uint8_t>(seed_);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    int width_;
+    int height_;
+    int limit_;
+    std::optional<std::string> openError_;
+    int produced_ = 0;
+    std::uint32_t seed_ = 2463534242u;
+};
+
+struct MovieFacts {
+    std::string codec;
+    std::string pixelFormat;
+    int width = 0;
+    int height = 0;
+    bool readable = false;
+};
+
+MovieFacts inspect(const std::filesystem::path& path) {
+    MovieFacts facts;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
+        return facts;
+    }
+    if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams == 1) {
+        const AVCodecParameters* video = input->streams[0]->codecpar;
+        facts.codec = avcodec_get_name(video->codec_id);
+        const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(video->format));
+        facts.pixelFormat = format != nullptr ? format : "";
+        facts.width = video->width;
+        facts.height = video->height;
+        facts.readable = true;
+    }
+    avformat_close_input(&input);
+    return facts;
+}
+
+class MacOSRecordingSessionTest : public ::testing::Test {
+  protected:
+    struct Options {
+        std::string outputPath;
+        int frames = 12;
+        int sourceWidth = 641;
+        int sourceHeight = 479;
+        toolkit::Map extra = {};
+        std::optional<std::string> openError = {};
+        MovieOutputFile::WriteFunction write = {};
+    };
+
+    std::shared_ptr<MacOSRecordingSession> makeSession(Options options) {
+        toolkit::Map arguments{{"outputPath", options.outputPath},
+                               {"target", toolkit::Map{{"displayId", "screen-0"}}}};
+        for (const auto& [key, value] : options.extra) {
+            arguments.set(key, value);
+        }
+        const toolkit::Value value(std::move(arguments));
+        const auto read = MacOSRecordingStartConfig::from(ChannelArguments(value));
+        MacOSRecordingSession::Dependencies dependencies;
+        dependencies.executor = &executor;
+        dependencies.source = std::make_unique<SyntheticFrameSource>(
+            options.sourceWidth, options.sourceHeight, options.frames, options.openError);
+        dependencies.write = std::move(options.write);
+        dependencies.monotonicMicros = [this] { return clockMicros += 33'333; };
+        dependencies.wallMillis = [] { return std::int64_t{1'700'000'000'000}; };
+        RecordingHandlers handlers{
+            .status = [this](const toolkit::Map& status) { statuses.push_back(status); },
+            .failure =
+                [this](const MacOSRecordingFailure& failure) { failures.push_back(failure); },
+        };
+        return MacOSRecordingSession::create(std::get<MacOSRecordingStartConfig>(read),
+                                             options.sourceWidth, options.sourceHeight,
+                                             std::move(handlers), std::move(dependencies));
+    }
+
+    // Turns the UI thread's queue until `done` holds (20 s at most).
+    template <typename Done>
+    bool runUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            executor.runUntilIdle();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    std::optional<RecordingOutcome> start(RecordingSession& session) {
+        std::optional<RecordingOutcome> outcome;
+        session.start([&outcome](RecordingOutcome result) { outcome = std::move(result); });
+        EXPECT_TRUE(runUntil([&] { return outcome.has_value(); })) << "the start never ended";
+        return outcome;
+    }
+
+    std::optional<RecordingOutcome> stop(RecordingSession& session) {
+        std::optional<RecordingOutcome> outcome;
+        session.stop([&outcome](RecordingOutcome result) { outcome = std::move(result); });
+        EXPECT_TRUE(runUntil([&] { return outcome.has_value(); })) << "the stop never ended";
+        return outcome;
+    }
+
+    static std::string failureMessage(const std::optional<RecordingOutcome>& outcome) {
+        if (!outcome || !std::holds_alternative<MacOSRecordingFailure>(*outcome)) {
+            return "(no failure)";
+        }
+        return std::get<MacOSRecordingFailure>(*outcome).message;
+    }
+
+    ScratchFolder scratch;
+    toolkit::ManualExecutor executor;
+    std::atomic<std::int64_t> clockMicros{0};
+    std::vector<toolkit::Map> statuses;
+    std::vector<MacOSRecordingFailure> failures;
+};
+
+TEST_F(MacOSRecordingSessionTest, RecordsAnEvenSizedH264MovieThatReplacesTheTargetWhenComplete) {
+    const auto target = scratch / "take.mp4";
+    corvane::testing::writeText(target, "an earlier movie");
+    auto session =
+        makeSession({.outputPath = target.string(), .extra = {{"width", 641}, {"height", 479}}});
+    EXPECT_EQ(session->videoWidth(), 640);
+    EXPECT_EQ(session->videoHeight(), 478);
+
+    const auto started = start(*session);
+    ASSERT_TRUE(started && std::holds_alternative<toolkit::Map>(*started));
+    EXPECT_EQ(std::get<toolkit::Map>(*started).get("phase"), toolkit::Value("recording"));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), std::get<toolkit::Map>(*started));
+    ASSERT_TRUE(runUntil([&] { return statuses.size() >= 2; })) << "no status while writing";
+    EXPECT_EQ(corvane::testing::readText(target), "an earlier movie");
+
+    const auto stopped = stop(*session);
+    ASSERT_TRUE(stopped && std::holds_alternative<toolkit::Map>(*stopped))
+        << failureMessage(stopped);
+    const auto& status = std::get<toolkit::Map>(*stopped);
+    EXPECT_EQ(status.get("phase"), toolkit::Value("completed"));
+    EXPECT_EQ(status.get("outputPath"), toolkit::Value(target.string()));
+    EXPECT_EQ(status.get("bytesWritten"),
+              toolkit::Value(static_cast<std::int64_t>(std::filesystem::file_size(target))));
+    EXPECT_GT(*status.get("elapsedMs").asInt(), 0);
+
+    const MovieFacts movie = inspect(target);
+    EXPECT_TRUE(movie.readable);
+    EXPECT_EQ(movie.codec, "h264");
+    EXPECT_EQ(movie.pixelFormat, "yuv420p");
+    EXPECT_EQ(movie.width, 640);
+    EXPECT_EQ(movie.height, 478);
+    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"take.mp4"}));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(MacOSRecordingSessionTest, TheContainerWordChoosesTheMuxerWhateverTheFileName) {
+    const auto target = scratch / "take.mp4";
+    auto session =
+        makeSession({.outputPath = target.string(), .extra = {{"containerFormat", "MOV"}}});
+    start(*session);
+    ASSERT_TRUE(stop(*session).has_value());
+    AVFormatContext* input = nullptr;
+    ASSERT_EQ(avformat_open_input(&input, target.c_str(), nullptr, nullptr), 0);
+    // The QuickTime brand, not an MPEG-4 one.
+    const AVDictionaryEntry* brand = av_dict_get(input->metadata, "major_brand", nullptr, 0);
+    ASSERT_NE(brand, nullptr);
+    EXPECT_STREQ(brand->value, "qt  ");
+    avformat_close_input(&input);
+}
+
+TEST_F(MacOSRecordingSessionTest, NoFramesFailsAndLeavesNoFile) {
+    const auto target = scratch / "empty.mp4";
+    auto session = makeSession({.outputPath = target.string(), .frames = 0});
+    start(*session);
+    const auto stopped = stop(*session);
+    EXPECT_EQ(failureMessage(stopped), "No screen frames were captured.");
+    EXPECT_EQ(std::get<MacOSRecordingFailure>(*stopped).code, "saveFailed");
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(MacOSRecordingSessionTest, ASecondStopIsRefusedAtOnceAndTheFirstCompletes) {
+    auto session = makeSession({.outputPath = (scratch / "twice.mp4").string()});
+    start(*session);
+    std::optional<RecordingOutcome> first;
+    std::optional<RecordingOutcome> second;
+    session->stop([&first](RecordingOutcome outcome) { first = std::move(outcome); });
+    session->stop([&second](RecordingOutcome outcome) { second = std::move(outcome); });
+    EXPECT_EQ(failureMessage(second), "Recording is already stopping.");
+    ASSERT_TRUE(runUntil([&] { return first.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<toolkit::Map>(*first)) << failureMessage(first);
+}
+
+TEST_F(MacOSRecordingSessionTest, AWriteErrorStaysFailedAndLeavesTheTargetUntouched) {
+    const auto target = scratch / "full.mp4";
+    corvane::testing::writeText(target, "an earlier movie");
+    std::atomic<int> writes{0};
+    // The third write finds the disk full; any later one would succeed.
+    auto write = [&writes](int fd, const std::uint8_t* data, std::size_t size) -> long {
+        if (++writes == 3) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    };
+    auto session = makeSession({.outputPath = target.string(), .frames = 1000, .write = write});
+    start(*session);
+    ASSERT_TRUE(runUntil([&] { return !failures.empty(); })) << "the write error was not reported";
+    EXPECT_EQ(failures.front().code, "saveFailed");
+    EXPECT_EQ(failures.front().message,
+              "Failed to write recording file: " +
+                  std::error_code(ENOSPC, std::generic_category()).message());
+    EXPECT_EQ(writes.load(), 3) << "written after the error";
+    EXPECT_EQ(corvane::testing::readText(target), "an earlier movie");
+    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"full.mp4"}));
+    // A stop after that hears the same failure, never "completed".
+    EXPECT_EQ(failureMessage(stop(*session)), failures.front().message);
+}
+
+TEST_F(MacOSRecordingSessionTest, AFailedStartKeepsAnExistingMovie) {
+    const auto target = scratch / "kept.mp4";
+    corvane::testing::writeText(target, "an earlier movie");
+    auto session = makeSession({.outputPath = target.string(), .openError = "no screen"});
+    const auto started = start(*session);
+    EXPECT_EQ(failureMessage(started), "Failed to start screen capture: no screen");
+    session.reset();
+    EXPECT_EQ(corvane::testing::readText(target), "an earlier movie");
+    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"kept.mp4"}));
+}
+
+TEST_F(MacOSRecordingSessionTest, AFolderOrDeviceAtThePathIsRefusedAndLeftAlone) {
+    std::filesystem::create_directories(scratch / "folder.mp4" / "inside");
+    for (const std::string& path : {(scratch / "folder.mp4").string(), std::string("/dev/null")}) {
+        auto session = makeSession({.outputPath = path});
+        const auto started = start(*session);
+        EXPECT_EQ(failureMessage(started).rfind("Failed to prepare recording output: ", 0), 0u)
+            << path << ": " << failureMessage(started);
+        EXPECT_EQ(std::get<MacOSRecordingFailure>(*started).code, "saveFailed");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / "folder.mp4" / "inside"));
+    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"folder.mp4"}));
+}
+
+TEST_F(MacOSRecordingSessionTest, ProtocolLikePathsAreFiles) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    for (const char* path : {"pipe:1", "tcp://127.0.0.1:9/x.mp4", "concat:a.mp4|b.mp4"}) {
+        auto session = makeSession({.outputPath = path, .frames = 3});
+        start(*session);
+        const auto stopped = stop(*session);
+        EXPECT_TRUE(stopped && std::holds_alternative<toolkit::Map>(*stopped))
+            << path << ": " << failureMessage(stopped);
+        EXPECT_TRUE(inspect(scratch.path() / path).readable) << path;
+    }
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace corvane::host
