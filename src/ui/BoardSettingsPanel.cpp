@@ -137,14 +137,20 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
       executor_(executor),
       life_(std::make_shared<BoardSettingsPanel*>(this)) {
     setStyleSheet(
-        QStringLiteral("QLabel, QCheckBox, QToolButton { color: %1; }"
-                       "QLineEdit { color: %1; background: #14FFFFFF; border: 1px solid #33FFFFFF;"
-                       " border-radius: 6px; padding: 4px 6px; }"
-                       "QLineEdit:focus { border: 1.4px solid %2; }"
-                       "QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
-                       " padding: 7px 10px; }"
-                       "QPushButton:disabled { background: #33FFFFFF; color: %3; }"
-                       "QToolButton { background: transparent; border: none; text-align: left; }")
+        QStringLiteral(
+            "QLabel, QCheckBox, QToolButton { color: %1; }"
+            "QLineEdit { color: %1; background: #14FFFFFF; border: 1px solid #33FFFFFF;"
+            " border-radius: 6px; padding: 4px 6px; }"
+            "QLineEdit:focus { border: 1.4px solid %2; }"
+            "QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
+            " padding: 7px 10px; }"
+            "QPushButton:disabled { background: #33FFFFFF; color: %3; }"
+            "QToolButton { background: transparent; border: none; text-align: left; }"
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+            "QScrollBar::handle:vertical { background: #55FFFFFF; border-radius: 2px;"
+            " min-height: 24px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
             .arg(colorName(kText), colorName(kPrimary), colorName(kMuted)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -434,8 +440,9 @@ void BoardSettingsPanel::refreshAnnotation() {
         annotationId_.clear();
         return;
     }
-    // The field starts from the annotation's text; while it is the same annotation, typing wins.
-    if (annotation->id() != annotationId_) {
+    // The field follows the annotation (typed in place, undone) unless it is being typed in.
+    if (annotation->id() != annotationId_ ||
+        (!annotationField_->hasFocus() && annotationField_->text() != q(annotation->text()))) {
         annotationId_ = annotation->id();
         annotationField_->setText(q(annotation->text()));
     }
