@@ -158,6 +158,7 @@ void BoardShellPage::startUp() {
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
+    applyStartUpSettingsStatuses();
     loadDisplays(false);
     sessionFiles_->refreshRecent();
     requestRebuild();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include "app/AppBootstrap.h"
+#include "app/DrawingPreferencesPatch.h"
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
 #include "app/controllers/BoardExportCoordinator.h"
@@ -23,6 +25,8 @@
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
+#include "settings/HotkeyBindingParser.h"
+#include "settings/HotkeySettings.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Stream.h"
@@ -120,8 +124,7 @@ class BoardShellPage final : public QWidget {
     // Where the page reads its window's device pixel ratio; the window itself by default.
     void setDevicePixelRatioSource(std::function<double()> source);
 
-    // Replaces the views of the docked panels (the settings and display panels are built
-    // elsewhere); without one a docked panel shows its title only.
+    // Replaces the views of the docked panels, for views the page does not build itself.
     void setPanelFactory(PanelFactory factory);
 
     // Pointer input on the board. `receivedAt` keeps the time an event first arrived when it is
@@ -166,6 +169,39 @@ class BoardShellPage final : public QWidget {
     const SessionFileCoordinator& sessionFiles() const { return *sessionFiles_; }
     const BoardExportCoordinator& boardExport() const { return *boardExport_; }
 
+    // The shortcut editor and the drawing defaults of the settings panel.
+    void updateShortcutBinding(const std::string& actionId, const std::string& text);
+    void saveShortcutSettings();
+    void saveDrawingDefaults();
+    void setRecordSystemAudio(bool value);
+    void setRecordMicrophone(bool value);
+    // The shortcut status after a save or start-up that did not register the hotkeys.
+    static std::string shortcutFailureText(const SettingsOperationResult& result);
+    // The hotkeys the editor shows: the draft, else the saved ones.
+    const HotkeySettings& shownHotkeys() const {
+        return draftHotkeys_ ? *draftHotkeys_ : savedHotkeys_;
+    }
+    const HotkeySettings& savedHotkeys() const { return savedHotkeys_; }
+    const std::map<std::string, std::string>& shortcutDrafts() const { return shortcutDrafts_; }
+    const std::map<std::string, HotkeyParseError>& shortcutParseErrors() const {
+        return shortcutParseErrors_;
+    }
+    // Not while saving, with a parse error or with two actions on one combination.
+    bool canSaveShortcuts() const;
+    bool savingShortcuts() const { return savingShortcuts_; }
+    bool shortcutsConfirmed() const { return shortcutsConfirmed_; }
+    const std::optional<std::string>& shortcutStatus() const { return shortcutStatus_; }
+    std::int64_t shortcutEditorRevision() const { return shortcutEditorRevision_; }
+    const DrawingPreferencesPatch& pendingDrawingDefaults() const {
+        return pendingDrawingDefaults_;
+    }
+    bool savingDrawingDefaults() const { return savingDrawingDefaults_; }
+    const std::optional<std::string>& drawingDefaultsStatus() const {
+        return drawingDefaultsStatus_;
+    }
+    bool recordSystemAudio() const { return recordSystemAudio_; }
+    bool recordMicrophone() const { return recordMicrophone_; }
+
     // Presentation effect switches.
     void setCursorHaloEnabled(bool enabled);
     void setSpotlightEnabled(bool enabled);
@@ -183,6 +219,9 @@ class BoardShellPage final : public QWidget {
     void activatePopupMenuCapture();
     void setPopupMenuRegion(QRectF region);
     void deactivatePopupMenuCapture();
+
+    // Moves the overlay to one of the loaded displays (the display panel's rows).
+    void selectDisplay(const OverlayDisplayInfo& display);
 
     // Reloads the displays when a display step failed; answers whether they are ready.
     toolkit::Future<bool> ensureDisplayReady();
@@ -240,6 +279,10 @@ class BoardShellPage final : public QWidget {
     void handleInteractionUpdate(BoardInteractionUpdate update);
     void dropGesture();
     void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
+
+    // Settings actions (BoardShellPageSettings.cpp).
+    void applyStartUpSettingsStatuses();
+    DrawingPreferencesPatch currentDrawingDefaults(bool includeWidth) const;
     void noteDrawingDefaults(bool includeWidth);
     void forceNativeInkRefresh();
     void expireRestoredFadingInk();
@@ -282,6 +325,7 @@ class BoardShellPage final : public QWidget {
     toolkit::Future<bool> applySelectedDisplay(const OverlayDisplayInfo& display,
                                                std::int64_t request);
     void recordDisplayFailure(const std::string& operation, const std::string& code);
+    void applyDisplaySelection(const OverlayDisplayInfo& display, std::int64_t request);
     void reloadDisplaysAfterTopologyChange();
     bool isCurrentDisplayRequest(std::int64_t request) const;
 
@@ -368,6 +412,22 @@ class BoardShellPage final : public QWidget {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
+
+    // The settings panel's editing state.
+    HotkeySettings savedHotkeys_;
+    std::optional<HotkeySettings> draftHotkeys_;
+    std::map<std::string, std::string> shortcutDrafts_;
+    std::map<std::string, HotkeyParseError> shortcutParseErrors_;
+    bool savingShortcuts_ = false;
+    bool shortcutsConfirmed_ = false;
+    std::optional<std::string> shortcutStatus_;
+    std::int64_t shortcutEditorRevision_ = 0;
+    DrawingPreferencesPatch pendingDrawingDefaults_;
+    std::int64_t drawingDefaultsRevision_ = 0;
+    bool savingDrawingDefaults_ = false;
+    std::optional<std::string> drawingDefaultsStatus_;
+    bool recordSystemAudio_ = false;
+    bool recordMicrophone_ = false;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;

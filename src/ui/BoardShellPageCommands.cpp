@@ -170,11 +170,6 @@ void BoardShellPage::requestExit() {
     }
 }
 
-void BoardShellPage::noteDrawingDefaults(bool /*includeWidth*/) {
-    // Drawing defaults are remembered by the settings actions; without them a change of tool,
-    // colour, width or background is not remembered.
-}
-
 void BoardShellPage::forceNativeInkRefresh() {
     // Native compositor ink is off: the in-app surface paints everything and holds nothing the
     // host would have to drop.

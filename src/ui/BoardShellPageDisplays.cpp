@@ -1,5 +1,6 @@
 // The display the overlay covers: loading the host's display list, choosing one and moving the
 // overlay there, and reloading after the screens changed or a display step failed.
+#include <algorithm>
 #include <set>
 
 #include "ui/BoardShellPage.h"
@@ -161,6 +162,43 @@ toolkit::Future<bool> BoardShellPage::applySelectedDisplay(const OverlayDisplayI
             applied.setValue(false);
         });
     return applied.future();
+}
+
+void BoardShellPage::selectDisplay(const OverlayDisplayInfo& display) {
+    if (!mounted()) {
+        return;
+    }
+    const auto found = std::find_if(loadedDisplays_.begin(), loadedDisplays_.end(),
+                                    [&](const auto& loaded) { return loaded.id == display.id; });
+    if (found == loadedDisplays_.end() || !found->isUsable()) {
+        return;
+    }
+    // Applied again even when it is the selected one: the presenter may mean to recover it.
+    applyDisplaySelection(*found, ++displayRequestId_);
+}
+
+void BoardShellPage::applyDisplaySelection(const OverlayDisplayInfo& display,
+                                           std::int64_t request) {
+    applySelectedDisplay(display, request)
+        .whenComplete([this, life = std::weak_ptr<BoardShellPage*>(life_), request,
+                       id = display.id](const toolkit::Outcome<bool>& applied) {
+            if (life.expired() || !isCurrentDisplayRequest(request) || !applied.hasValue() ||
+                !applied.value()) {
+                return;
+            }
+            selectedDisplayId_ = id;
+            displayReloadPending_ = false;
+            noteDrawingDefaults(false);
+            if (dockedPanel_ == DockedPanel::displays) {
+                setDockedPanel(std::nullopt, false);
+                confirmedDockedPanel_.reset();
+            }
+            // The toolbar starts again at the top centre of the display it is now on.
+            toolbarPositionInitialized_ = false;
+            toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
+            requestRebuild();
+            scheduleInteractiveRegionUpdate();
+        });
 }
 
 void BoardShellPage::recordDisplayFailure(const std::string& operation, const std::string& code) {

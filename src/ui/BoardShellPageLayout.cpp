@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/BoardDisplayPanel.h"
+#include "ui/BoardSettingsPanel.h"
 #include "ui/BoardShellPage.h"
 #include "ui/FloatingBoardToolbar.h"
 #include "ui/FloatingLayout.h"
@@ -126,6 +128,13 @@ void BoardShellPage::layoutFloatingViews() {
     }
     if (!dockedPanelView_) {
         QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
+        if (view == nullptr && panel == DockedPanel::settings) {
+            view = new BoardSettingsPanel(*this, executor_, this);
+        }
+        if (view == nullptr && panel == DockedPanel::displays) {
+            view = new BoardDisplayPanel(
+                [this](const OverlayDisplayInfo& display) { selectDisplay(display); }, this);
+        }
         if (view == nullptr) {
             view = new PanelPlaceholder(panel, this);
         }
@@ -138,8 +147,14 @@ void BoardShellPage::layoutFloatingViews() {
         dockedPanelViewKind_ = panel;
         dockedPanelViewRevision_ = dockedPanelRevision_;
     }
+    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
+        displays->setDisplays(loadedDisplays_, selectedDisplayId_);
+    }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
+    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
+        settings->refresh(pixelLength(layout.height));
+    }
     const int width = pixelLength(layout.width);
     const int natural = dockedPanelView_->hasHeightForWidth()
                             ? dockedPanelView_->heightForWidth(width)

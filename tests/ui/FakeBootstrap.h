@@ -135,6 +135,16 @@ class FakeBootstrap {
             heldExports.emplace_back(executor_);
             return heldExports.back().future();
         };
+        bootstrap->saveHotkeys = [this](HotkeySettings asked) {
+            savedHotkeys.push_back(asked);
+            heldSettingsSaves.emplace_back(executor_);
+            return heldSettingsSaves.back().future();
+        };
+        bootstrap->saveDrawingPreferences = [this](DrawingPreferencesPatch patch) {
+            savedDrawingDefaults.push_back(patch);
+            heldSettingsSaves.emplace_back(executor_);
+            return heldSettingsSaves.back().future();
+        };
         bootstrap->requestTextInputFocus = [this] {
             hostCalls.push_back("textFocus");
             return textFocus.answer();
@@ -161,6 +171,15 @@ class FakeBootstrap {
     // Session files by path, and the recent list the saves build.
     std::map<std::string, BoardSessionPtr> storedSessions;
     RecentSessionIndex recent;
+    // Settings saves asked for; each waits until the test answers its promise, oldest first.
+    std::vector<HotkeySettings> savedHotkeys;
+    std::vector<DrawingPreferencesPatch> savedDrawingDefaults;
+    std::deque<toolkit::Promise<SettingsOperationResult>> heldSettingsSaves;
+    void answerSettingsSave(SettingsOperationResult result) {
+        toolkit::Promise<SettingsOperationResult> promise = heldSettingsSaves.front();
+        heldSettingsSaves.pop_front();
+        promise.setValue(std::move(result));
+    }
     // Exports asked for; each waits until the test answers its promise.
     std::vector<BoardExportConfig> exports;
     std::deque<toolkit::Promise<BoardExportResult>> heldExports;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+
+#include "toolkit/async/Future.h"
+
+class QLineEdit;
+
+namespace corvane {
+
+// Keeps one text field of the settings panel read-only until the host has given the overlay
+// window keyboard focus (the overlay never takes it by itself). Focusing or clicking the field
+// asks the host, once per request in flight; a grant makes the field editable, a refusal takes
+// its focus away and says so. Losing focus makes it read-only again, so the next focus asks
+// again. Owned by the field.
+class SettingsTextInputFocus final : public QObject {
+  public:
+    using FocusRequest = std::function<toolkit::Future<bool>()>;
+    using ShowMessage = std::function<void(const std::string&)>;
+
+    static constexpr const char* kUnavailableMessage = "Text input focus is unavailable.";
+
+    SettingsTextInputFocus(QLineEdit& field, toolkit::Executor& executor, FocusRequest request,
+                           ShowMessage showMessage);
+    ~SettingsTextInputFocus() override;
+
+    bool inputApproved() const { return approved_; }
+    bool requestPending() const { return pending_.has_value(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void focusChanged(bool hasFocus);
+    void requestFocus();
+    void setApproved(bool approved);
+
+    QLineEdit& field_;
+    toolkit::Executor& executor_;
+    FocusRequest request_;
+    ShowMessage showMessage_;
+    bool approved_ = false;
+    std::optional<std::uint64_t> pending_;
+    std::uint64_t nextToken_ = 0;
+    // Answers hold this weakly; they change nothing once the wrapper is gone.
+    std::shared_ptr<SettingsTextInputFocus*> life_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ui/BoardSettingsPanel.h"
+#include "ui/BoardShellPageFixture.h"
+
+namespace corvane {
+namespace {
+
+using testing_support::BoardShellPageFixture;
+
+class BoardSettingsPanelTest : public BoardShellPageFixture {
+  protected:
+    void SetUp() override {
+        fake_.bootstrap->initialSettings.hotkeysRegistered = true;
+        startPage();
+        page_->toggleSettingsPanel();
+        settle();
+        ASSERT_NE(panel(), nullptr);
+    }
+    BoardSettingsPanel* panel() const {
+        return page_->findChild<BoardSettingsPanel*>(QStringLiteral("settings-panel"));
+    }
+    template <typename T>
+    T* find(const QString& name) const {
+        T* found = panel()->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+};
+
+TEST_F(BoardSettingsPanelTest, ADuplicateShortcutShowsItsNoticeAndDisablesSaving) {
+    auto* highlighter = find<QLineEdit>(QStringLiteral("shortcut-editor-highlighter"));
+    auto* helper = find<QLabel>(QStringLiteral("shortcut-helper-boardToggle"));
+    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Control+H"));
+    EXPECT_EQ(highlighter->text(), QStringLiteral("Control+2"));
+    EXPECT_TRUE(highlighter->isReadOnly()) << "until the host grants focus";
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled());
+
+    page_->updateShortcutBinding("highlighter", "Control+1");
+    settle();
+    auto* notice = find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("duplicate shortcut: pen, highlighter use Control+1"));
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-helper-highlighter"))->text(),
+              QStringLiteral("Applied: Control+2"))
+        << "the saved binding while a draft is unsaved";
+
+    page_->updateShortcutBinding("pen", "Control+");
+    settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
+              QStringLiteral("shortcut needs a key"));
+}
+
+TEST_F(BoardSettingsPanelTest, StatusLinesTakeTheErrorColourOnlyForFailures) {
+    page_->loadSessionFromPath("/boards/none.json");
+    settle();
+    auto* status = find<QLabel>(QStringLiteral("board-session-status"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Load failed: ")));
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("#ffff5b5b")));
+    page_->saveCurrentSession("kept");
+    settle();
+    EXPECT_EQ(status->text(), QStringLiteral("Saved /boards/kept.json"));
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("#66ffffff")));
+}
+
+TEST_F(BoardSettingsPanelTest, TheLoadListSaysWhenThereIsNothingToLoad) {
+    find<QToolButton>(QStringLiteral("session-file-list"))->setChecked(true);
+    settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("recent-sessions-empty"))->text(),
+              QStringLiteral("no saved sessions"));
+    page_->saveCurrentSession("first");
+    settle();
+    auto* row = find<QPushButton>(QStringLiteral("recent-session-first"));
+    ASSERT_NE(row, nullptr);
+    page_->clearBoard();
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page_->transientMessage(), QStringLiteral("Loaded /boards/first.json"));
+}
+
+TEST_F(BoardSettingsPanelTest, WhileExportingTheButtonSaysSoAndIsDisabled) {
+    auto* button = find<QPushButton>(QStringLiteral("board-export-button"));
+    EXPECT_EQ(button->text(), QStringLiteral("export png"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(button->text(), QStringLiteral("exporting"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(fake_.exports.size(), 1U);
+}
+
+TEST_F(BoardSettingsPanelTest, ReopeningStartsAfreshAndSwitchesReachThePage) {
+    find<QCheckBox>(QStringLiteral("record-microphone-toggle"))->setChecked(true);
+    EXPECT_TRUE(page_->recordMicrophone());
+    find<QToolButton>(QStringLiteral("session-file-list"))->setChecked(true);
+    page_->toggleSettingsPanel();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel(), nullptr);
+    page_->toggleSettingsPanel();
+    settle();
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("session-file-list"))->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("record-microphone-toggle"))->isChecked());
+}
+
+TEST(BoardSettingsPanelLayoutTest, TheShortcutListFitsThePanel) {
+    EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(600), 360);
+    EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(300), 204);
+    EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(100), 48);
+    EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(30), 30);
+}
+
+}  // namespace
+}  // namespace corvane
