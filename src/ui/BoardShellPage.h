@@ -273,6 +273,9 @@ class BoardShellPage final : public QWidget {
     void disposeTextEditingResources();
     void setReportedTextEditorRegion(std::optional<QRectF> region);
     void layoutTextEditor();
+    // The session the board surface paints: while an annotation is being edited, the editor
+    // shows its text, so the board leaves that one item out rather than draw it twice.
+    BoardSessionPtr sessionForSurface();
     toolkit::Future<bool> hostRequestTextInputFocus() const;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
@@ -412,6 +415,10 @@ class BoardShellPage final : public QWidget {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
+    // The last session the surface was given without the edited annotation, and what it was
+    // made from, so frames that change neither hand the surface the same session again.
+    BoardSessionPtr surfaceSessionSource_;
+    BoardSessionPtr surfaceSession_;
 
     // The settings panel's editing state.
     HotkeySettings savedHotkeys_;
