@@ -415,9 +415,11 @@ class BoardShellPage final : public QWidget {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
-    // The last session the surface was given without the edited annotation, and what it was
-    // made from, so frames that change neither hand the surface the same session again.
+    // The last session the surface was given without the edited annotation, what it was made
+    // from and the annotation left out, so frames that change none of them hand the surface the
+    // same session again.
     BoardSessionPtr surfaceSessionSource_;
+    std::string surfaceSessionOmits_;
     BoardSessionPtr surfaceSession_;
 
     // The settings panel's editing state.

@@ -148,17 +148,19 @@ BoardSessionPtr BoardShellPage::sessionForSurface() {
         surfaceSession_.reset();
         return current;
     }
-    if (current == surfaceSessionSource_) {
+    const std::string& omitted = *editingTextAnnotationId_;
+    if (current == surfaceSessionSource_ && omitted == surfaceSessionOmits_) {
         return surfaceSession_;
     }
     ItemList shown;
     shown.reserve(current->items().size());
     for (const BoardItemPtr& item : current->items()) {
-        if (item->asTextAnnotation() == nullptr || item->id() != *editingTextAnnotationId_) {
+        if (item->asTextAnnotation() == nullptr || item->id() != omitted) {
             shown.push_back(item);
         }
     }
     surfaceSessionSource_ = current;
+    surfaceSessionOmits_ = omitted;
     surfaceSession_ = shown.size() == current->items().size()
                           ? current
                           : current->copyWith({.items = makeItemList(std::move(shown))});
