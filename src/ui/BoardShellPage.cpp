@@ -272,7 +272,7 @@ void BoardShellPage::buildVisibleLayers() {
     inputLayer_->setGeometry(rect());
     inputLayer_->show();
     inputLayer_->surface().setPainter(BoardSurfacePainter({
-        .session = session(),
+        .session = sessionForSurface(),
         .currentItem = drawingDraft_.item(),
         .now = at,
         .laserTrail = effects_.laserTrail(),

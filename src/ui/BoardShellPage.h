@@ -273,6 +273,9 @@ class BoardShellPage final : public QWidget {
     void disposeTextEditingResources();
     void setReportedTextEditorRegion(std::optional<QRectF> region);
     void layoutTextEditor();
+    // The session the board surface paints: while an annotation is being edited, the editor
+    // shows its text, so the board leaves that one item out rather than draw it twice.
+    BoardSessionPtr sessionForSurface();
     toolkit::Future<bool> hostRequestTextInputFocus() const;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
@@ -412,6 +415,12 @@ class BoardShellPage final : public QWidget {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
+    // The last session the surface was given without the edited annotation, what it was made
+    // from and the annotation left out, so frames that change none of them hand the surface the
+    // same session again.
+    BoardSessionPtr surfaceSessionSource_;
+    std::string surfaceSessionOmits_;
+    BoardSessionPtr surfaceSession_;
 
     // The settings panel's editing state.
     HotkeySettings savedHotkeys_;

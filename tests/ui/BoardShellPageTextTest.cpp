@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include "rendering/surface/BoardSurface.h"
 #include "ui/BoardShellPageFixture.h"
 #include "ui/InlineTextAnnotationEditor.h"
 
@@ -29,6 +30,16 @@ class BoardShellPageTextTest : public BoardShellPageFixture {
 
     InlineTextField& field() { return page_->textEditor()->field(); }
     std::string annotationText() const { return page_->latestTextAnnotation()->text(); }
+
+    // The ids of the items the board surface paints now.
+    std::vector<std::string> paintedIds() const {
+        std::vector<std::string> ids;
+        const auto* surface = page_->findChild<BoardSurface*>(QStringLiteral("board-surface"));
+        for (const BoardItemPtr& item : surface->painter().session()->items()) {
+            ids.push_back(item->id());
+        }
+        return ids;
+    }
 };
 
 TEST_F(BoardShellPageTextTest, GrantedFocusOpensTheEditorOverTheAnnotationWithAllTextSelected) {
@@ -43,6 +54,26 @@ TEST_F(BoardShellPageTextTest, GrantedFocusOpensTheEditorOverTheAnnotationWithAl
     EXPECT_EQ(field().textCursor().selectedText(), QStringLiteral("Text"));
     // The editor is one of the places that keep their clicks in pointer mode.
     EXPECT_EQ(page_->currentInteractiveRegions().size(), 2U);
+}
+
+TEST_F(BoardShellPageTextTest, TheBoardLeavesTheEditedAnnotationToTheEditor) {
+    clickText(100, 100);
+    const std::string first = page_->latestTextAnnotation()->id();
+    page_->finishTextAnnotationEdit();
+    settle();
+    clickText(400, 400);
+    const std::string edited = page_->latestTextAnnotation()->id();
+    ASSERT_EQ(page_->editingTextAnnotationId(), edited);
+    EXPECT_EQ(paintedIds(), std::vector<std::string>{first}) << "drawn once, by the editor";
+
+    QTest::keyClicks(&field(), QStringLiteral("ab"));
+    settle();
+    EXPECT_EQ(annotationText(), "ab");
+    EXPECT_EQ(paintedIds(), std::vector<std::string>{first}) << "nor while typing";
+
+    QTest::keyClick(&field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(paintedIds(), (std::vector<std::string>{first, edited})) << "back on the board";
 }
 
 TEST_F(BoardShellPageTextTest, FiveTypedLettersAreFiveUndoStepsBackToText) {

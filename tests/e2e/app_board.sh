@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The real host with the real App under a virtual X server, HOME in a temporary folder, driven
+# through its own toolbar: a drawn stroke goes away with Undo, the whiteboard button paints the
+# background white, and the power button ends the program with status 0.
+set -euo pipefail
+host=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/xvfb.sh"
+start_virtual_display
+
+work=$(mktemp -d)
+trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+export HOME=$work/home
+mkdir -p "$HOME"
+log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
+
+shot() { import -window root "$1"; }
+hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+# Takes up to fifty screenshots until the pixel at (x, y) does (= ) or does not (!=) equal a colour;
+# the page paints on its own time.
+wait_pixel() {
+    local x=$1 y=$2 op=$3 colour=$4
+    for _ in $(seq 50); do
+        shot "$work/now.png"
+        if [ "$op" = "=" ]; then
+            [ "$(hex "$work/now.png" "$x" "$y")" = "$colour" ] && return 0
+        else
+            [ "$(hex "$work/now.png" "$x" "$y")" != "$colour" ] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+"$host" >"$work/out.txt" 2>"$work/err.txt" &
+app_pid=$!
+
+# Without a compositing manager the board's clear pixels show black, so the toolbar is the one
+# box in the top band that is not black.
+toolbar=""
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    if grep -qs runtime_diagnostics.export "$log"; then
+        shot "$work/before.png"
+        box=$(convert "$work/before.png" -crop 1920x300+0+0 +repage -format '%@' info:)
+        if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ]; then
+            toolbar=$box
+            break
+        fi
+    fi
+    sleep 0.1
+done
+if [ -z "$toolbar" ]; then
+    echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
+    exit 1
+fi
+# The two rows of buttons start after the toolbar's padding and drag handle (4 + 28 + 4 across,
+# 12 down); the rows are 36 high with 8 between them. Buttons by their centres within the rows.
+left=$((BASH_REMATCH[3] + 36))
+top=$((BASH_REMATCH[4] + 12))
+primary=$((top + 18))
+secondary=$((top + 36 + 8 + 18))
+undo_x=$((left + 640))
+whiteboard_x=$((left + 520))
+exit_x=$((left + 680))
+press() { xdotool mousemove "$1" "$2" click 1; }
+
+background=$(hex "$work/before.png" 1500 900)
+
+# A stroke, then Undo takes it away again.
+xdotool mousemove 600 500 mousedown 1
+for point in "700 550" "800 600" "900 650"; do
+    sleep 0.05
+    # shellcheck disable=SC2086
+    xdotool mousemove $point
+done
+xdotool mouseup 1
+wait_pixel 750 575 '!=' "$background" || fail "no stroke after the drag"
+
+press "$undo_x" "$primary"
+wait_pixel 750 575 = "$background" || fail "Undo left the stroke on the board"
+for point in "650 525" "850 625"; do
+    # shellcheck disable=SC2086
+    set -- $point
+    [ "$(hex "$work/now.png" "$1" "$2")" = "$background" ] || fail "Undo left ink at $1,$2"
+done
+
+# The whiteboard fills the whole board with white, away from the toolbar too.
+press "$whiteboard_x" "$secondary"
+wait_pixel 1500 900 = FFFFFF || fail "the whiteboard button did not turn the board white"
+[ "$(hex "$work/now.png" 20 1060)" = FFFFFF ] || fail "the whiteboard does not reach the corner"
+
+# The power button ends the program on its own.
+press "$exit_x" "$secondary"
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the power button did not end the program"
+    kill -TERM "$app_pid"
+fi
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+if grep -q '"name":"native.failure"' "$log"; then
+    fail "the log has host failures: $(grep '"name":"native.failure"' "$log" | head -3)"
+fi
+tail -n 1 "$log" | grep -q '"name":"app.shutdown"' || fail "the log does not end with app.shutdown"
+
+[ "$failures" -eq 0 ] && echo "app board: all checks passed"
+exit "$failures"
