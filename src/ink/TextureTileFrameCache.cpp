@@ -40,7 +40,13 @@ bool paintsAlike(const TextureTileFrameRequest& a, const TextureTileFrameRequest
 
 std::optional<InkTileFrame> TextureTileFrameCache::find(const TextureTileFrameRequest& request) {
     const auto entry = entries_.find(request.strokeId);
-    if (entry == entries_.end() || !paintsAlike(entry->second.request, request)) {
+    if (entry == entries_.end()) {
+        return std::nullopt;
+    }
+    if (!paintsAlike(entry->second.request, request)) {
+        // The stroke is about to be painted again; freeing its stale tiles first lets the new
+        // ones reuse that memory instead of faulting in fresh pages.
+        erase(entry);
         return std::nullopt;
     }
     entry->second.lastUse = ++clock_;

@@ -27,7 +27,8 @@ class TextureTileFrameCache {
     explicit TextureTileFrameCache(std::int64_t budgetBytes = kDefaultBudgetBytes)
         : budgetBytes_(budgetBytes) {}
 
-    // The kept frame painted for exactly this request, or none.
+    // The kept frame painted for exactly this request, or none (and the stroke's stale entry is
+    // forgotten).
     std::optional<InkTileFrame> find(const TextureTileFrameRequest& request);
     // Keeps `frame` as what `request` paints, replacing the stroke's earlier entry.
     void store(const TextureTileFrameRequest& request, InkTileFrame frame);

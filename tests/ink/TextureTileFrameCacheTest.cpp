@@ -78,10 +78,24 @@ TEST(TextureTileFrameCacheTest, AnswersOnlyARequestThatPaintsTheSamePixels) {
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
+        cache.store(stored, frameOf(stored, 1));
         TextureTileFrameRequest changed = stored;
         change.apply(changed);
         EXPECT_FALSE(cache.find(changed).has_value());
     }
+}
+
+// A stroke that no longer matches is painted again right after, so its stale tiles go at once.
+TEST(TextureTileFrameCacheTest, ForgetsAStaleEntryWhenTheStrokeChanged) {
+    TextureTileFrameCache cache;
+    const TextureTileFrameRequest stored = requestFor("a");
+    cache.store(stored, frameOf(stored, 2));
+    TextureTileFrameRequest recoloured = stored;
+    recoloured.argbColor = 0xFF000000;
+
+    EXPECT_FALSE(cache.find(recoloured).has_value());
+    EXPECT_TRUE(cache.empty());
+    EXPECT_EQ(cache.bytes(), 0);
 }
 
 TEST(TextureTileFrameCacheTest, DropsStrokesNotUsedSinceTheLastPass) {
