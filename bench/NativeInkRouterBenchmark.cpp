@@ -2,8 +2,10 @@
 // of 200 committed strokes plus the textured stroke being drawn (300 samples), against
 // rasterising that stroke alone. Each iteration times both, in turns, and reports both and
 // their ratio:
-//   BM_RouteSubmission/committed:0  committed solid strokes (processed frames)
-//   BM_RouteSubmission/committed:1  committed pencil strokes (each rasterised into tiles again)
+//   BM_RouteSubmission/committed:0/cached:*  committed solid strokes (processed frames)
+//   BM_RouteSubmission/committed:1/cached:0  committed pencil strokes, each rasterised again
+//   BM_RouteSubmission/committed:1/cached:1  committed pencil strokes, their tiles kept in the
+//                                            runtime's tile cache (only the drawn one is painted)
 // The dabs come from the application's pipeline (the pen-dynamics library when it loads). The
 // budget for the whole submission is 4 ms; the machine's load shows in both figures alike.
 
@@ -61,37 +63,56 @@ void BM_RouteSubmission(benchmark::State& state) {
     const RenderBrushForm committedForm =
         state.range(0) == 0 ? RenderBrushForm::solid : RenderBrushForm::textured;
     const LoomTextureTileFrameEngine tileEngine(kPipeline);
+    TextureTileFrameCache cache;
+    TextureTileFrameCache* const boardCache = state.range(1) == 1 ? &cache : nullptr;
     BoardRenderCommandList frame = {std::make_shared<const BeginFrameCommand>(),
                                     std::make_shared<const ClearCommand>()};
     for (int i = 0; i < 200; ++i) {
         frame.push_back(
             strokeCommand("c" + std::to_string(i), committedSamples(i), committedForm, false));
     }
+    // The drawn stroke's last sample moves between submissions, as it does under the pen, so the
+    // cache never answers for it.
+    std::vector<InkInputSample> movedSamples = testing::handwritingStroke(300);
+    movedSamples.back() =
+        movedSamples.back().withPosition(movedSamples.back().x() + 0.5, movedSamples.back().y());
     const BoardRenderCommandPtr drawn =
         strokeCommand("drawn", testing::handwritingStroke(300), RenderBrushForm::textured, true);
+    const BoardRenderCommandPtr drawnMoved =
+        strokeCommand("drawn", std::move(movedSamples), RenderBrushForm::textured, true);
     frame.push_back(drawn);
     frame.push_back(CommitFrameCommand::instance());
+    BoardRenderCommandList movedFrame = frame;
+    movedFrame[movedFrame.size() - 2] = drawnMoved;
     const BoardRenderCommandList drawnOnly = {drawn};
 
     std::int64_t sequence = 1;
-    const auto routeFrame = [&](const BoardRenderCommandList& commands) {
-        const MacOSTextureInkRoutingResult result =
-            MacOSTextureInkFrameRouter::route(commands, *kPipeline, sequence++, tileEngine, true);
+    const auto routeFrame = [&](const BoardRenderCommandList& commands,
+                                TextureTileFrameCache* tileCache) {
+        const MacOSTextureInkRoutingResult result = MacOSTextureInkFrameRouter::route(
+            commands, *kPipeline, sequence++, tileEngine, true, tileCache);
         if (!result.ok) {
             state.SkipWithError(result.message.value_or("refused").c_str());
         }
         benchmark::DoNotOptimize(result.commands.data());
     };
+    // While the presenter draws, the committed strokes were painted by earlier submissions.
+    if (boardCache != nullptr) {
+        routeFrame(frame, boardCache);
+    }
     double boardSeconds = 0.0;
     double drawnSeconds = 0.0;
     bool boardFirst = true;
+    bool moved = false;
     for (auto _ : state) {
+        moved = !moved;
+        const BoardRenderCommandList& board = moved ? movedFrame : frame;
         if (boardFirst) {
-            boardSeconds += secondsOf([&] { routeFrame(frame); });
-            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly); });
+            boardSeconds += secondsOf([&] { routeFrame(board, boardCache); });
+            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly, nullptr); });
         } else {
-            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly); });
-            boardSeconds += secondsOf([&] { routeFrame(frame); });
+            drawnSeconds += secondsOf([&] { routeFrame(drawnOnly, nullptr); });
+            boardSeconds += secondsOf([&] { routeFrame(board, boardCache); });
         }
         boardFirst = !boardFirst;
     }
@@ -103,8 +124,10 @@ void BM_RouteSubmission(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RouteSubmission)
-    ->ArgName("committed")
-    ->DenseRange(0, 1)
+    ->ArgNames({"committed", "cached"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -251,8 +251,10 @@ void ApplicationStartup::buildBootstrap() {
     };
     MacOSNativeOverlayCompositorService* compositor = &hostServices_->overlayCompositor();
     bootstrap->submitNativeInkFrame = [compositor, nativeInk, pipeline = inkPipeline_,
-                                       tiles = tileEngine_](NativeInkFrame frame) {
-        return runtimeSubmitMacOSNativeInkFrame(*compositor, frame, *pipeline, *tiles, nativeInk);
+                                       tiles = tileEngine_,
+                                       cache = tileCache_](NativeInkFrame frame) {
+        return runtimeSubmitMacOSNativeInkFrame(*compositor, frame, *pipeline, *tiles, nativeInk,
+                                                cache.get());
     };
     bootstrap->clearNativeInkFrame = [compositor, cache = tileCache_] {
         return runtimeClearNativeInkFrame(*cache, *compositor);

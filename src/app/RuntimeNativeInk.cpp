@@ -83,7 +83,8 @@ DiagnosticProperties nativeInkStateDiagnostics(const OverlayCompositorState& sta
 
 toolkit::Future<NativeInkSubmitResult> runtimeSubmitMacOSNativeInkFrame(
     OverlayCompositorService& compositor, const NativeInkFrame& frame, const InkEngine& pipeline,
-    const TextureTileFrameEngine& tileEngine, bool nativeCompositorInk) {
+    const TextureTileFrameEngine& tileEngine, bool nativeCompositorInk,
+    TextureTileFrameCache* tileCache) {
     toolkit::Executor& executor = toolkit::Executor::requireCurrent();
     using Answer = toolkit::Future<NativeInkSubmitResult>;
     if (frame.session == nullptr ||
@@ -101,7 +102,7 @@ toolkit::Future<NativeInkSubmitResult> runtimeSubmitMacOSNativeInkFrame(
             LaserTrailLifetime(frame.laserTrailLifetime), frame.timestamp, frame.currentItem,
             frame.laserTrail);
         routed = MacOSTextureInkFrameRouter::route(commands, pipeline, frame.sequence, tileEngine,
-                                                   nativeCompositorInk);
+                                                   nativeCompositorInk, tileCache);
     } catch (...) {
         return Answer::failed(std::current_exception(), executor);
     }

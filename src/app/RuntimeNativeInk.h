@@ -16,10 +16,12 @@ namespace corvane {
 
 // Builds the frame's render commands, routes them and sends them to the host's native ink
 // layer. A frame the host cannot take is answered without a host call; a host failure is a
-// result, never an error. An error of the ink engine fails the future.
+// result, never an error. An error of the ink engine fails the future. With `tileCache`,
+// textured strokes that have not changed reuse their tiles.
 toolkit::Future<NativeInkSubmitResult> runtimeSubmitMacOSNativeInkFrame(
     OverlayCompositorService& compositor, const NativeInkFrame& frame, const InkEngine& pipeline,
-    const TextureTileFrameEngine& tileEngine, bool nativeCompositorInk);
+    const TextureTileFrameEngine& tileEngine, bool nativeCompositorInk,
+    TextureTileFrameCache* tileCache = nullptr);
 
 // Empties the host's native ink layer; true when the host did.
 toolkit::Future<bool> runtimeClearMacOSNativeInkFrame(OverlayCompositorService& compositor);

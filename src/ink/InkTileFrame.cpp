@@ -35,6 +35,14 @@ InkTileFrame InkTileFrame::memoryBudgetExceeded(ProcessedStrokeBounds dirtyBound
                         tileSize, {}, true, InkTileFrameFallbackReason::memoryBudgetExceeded);
 }
 
+InkTileFrame InkTileFrame::relabelled(std::int64_t sequence,
+                                      ProcessedStrokeFrameOwnership frameOwnership) const {
+    InkTileFrame copy = *this;
+    copy.sequence_ = sequence;
+    copy.frameOwnership_ = frameOwnership;
+    return copy;
+}
+
 std::vector<InkTileOrigin> InkTileFrame::dirtyTileOrigins(const ProcessedStrokeBounds& dirtyBounds,
                                                           std::int64_t tileSize) {
     return InkTileGrid::over(dirtyBounds, tileSize).origins();

@@ -46,6 +46,10 @@ class InkTileFrame {
     static std::vector<InkTileOrigin> dirtyTileOrigins(const ProcessedStrokeBounds& dirtyBounds,
                                                        std::int64_t tileSize);
 
+    // The same tiles, shared, under another sequence and ownership.
+    InkTileFrame relabelled(std::int64_t sequence,
+                            ProcessedStrokeFrameOwnership frameOwnership) const;
+
     std::int64_t formatVersion() const { return kFormatVersion; }
     const std::string& strokeId() const { return strokeId_; }
     std::int64_t sequence() const { return sequence_; }

@@ -104,7 +104,8 @@ MacOSTextureInkRoutingResult routeGeometry(const DrawStrokeCommand& stroke, std:
 
 MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::int64_t sequence,
                                           TextureBrushTileKind tileKind,
-                                          const TextureTileFrameEngine& tileEngine) {
+                                          const TextureTileFrameEngine& tileEngine,
+                                          TextureTileFrameCache* tileCache) {
     const RenderStrokeStyle& style = stroke.style();
     TextureTileFrameRequest request;
     request.strokeId = stroke.id();
@@ -121,7 +122,14 @@ MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::
                                  ? ProcessedStrokeFrameOwnership::loomCurrentInputNativeFrameCache
                                  : ProcessedStrokeFrameOwnership::loomSessionNativeFrameCache;
 
-    auto frame = std::make_shared<const InkTileFrame>(tileEngine.processTextureTileFrame(request));
+    std::optional<InkTileFrame> kept = tileCache ? tileCache->find(request) : std::nullopt;
+    if (!kept) {
+        kept = tileEngine.processTextureTileFrame(request);
+        if (tileCache) {
+            tileCache->store(request, *kept);
+        }
+    }
+    auto frame = std::make_shared<const InkTileFrame>(std::move(*kept));
     InkTileFrameSupport verdict = InkTileFrameCommandBridge::evaluateFrame(*frame);
     if (!verdict.supported) {
         return MacOSTextureInkRoutingResult::refused(std::move(*verdict.reasonCode),
@@ -133,7 +141,8 @@ MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::
 MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::int64_t sequence,
                                          const InkEngine& pipeline,
                                          const TextureTileFrameEngine& tileEngine,
-                                         bool textureRoutingEnabled) {
+                                         bool textureRoutingEnabled,
+                                         TextureTileFrameCache* tileCache) {
     if (!MacOSTextureInkFrameRouter::canProcessStroke(stroke)) {
         return MacOSTextureInkRoutingResult::refused("unsupported_stroke",
                                                      kUnsupportedStrokeMessage);
@@ -158,7 +167,7 @@ MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::i
             "macOS texture tile routing is disabled; using Vellum fallback.");
     }
     try {
-        return routeTexture(stroke, sequence, form.tileKind, tileEngine);
+        return routeTexture(stroke, sequence, form.tileKind, tileEngine, tileCache);
     } catch (const std::exception& error) {
         return MacOSTextureInkRoutingResult::refused("texture_tile_generation_failed",
                                                      error.what());
@@ -176,7 +185,8 @@ bool allFinite(std::initializer_list<double> values) {
 
 MacOSTextureInkRoutingResult MacOSTextureInkFrameRouter::route(
     const BoardRenderCommandList& commands, const InkEngine& pipeline, std::int64_t frameSequence,
-    const TextureTileFrameEngine& tileEngine, bool textureRoutingEnabled) {
+    const TextureTileFrameEngine& tileEngine, bool textureRoutingEnabled,
+    TextureTileFrameCache* tileCache) {
     // The numbers stay apart between frames only while they fit; wrapping would hand a later
     // stroke the number of an earlier frame's stroke, so such a frame is painted in the app.
     std::int64_t strokeSequence = 0;
@@ -198,14 +208,18 @@ MacOSTextureInkRoutingResult MacOSTextureInkFrameRouter::route(
                 "invalid_frame_sequence",
                 "macOS native ink stroke sequence is outside the 64-bit range.");
         }
-        MacOSTextureInkRoutingResult routed =
-            routeStroke(*stroke, strokeSequence, pipeline, tileEngine, textureRoutingEnabled);
+        MacOSTextureInkRoutingResult routed = routeStroke(
+            *stroke, strokeSequence, pipeline, tileEngine, textureRoutingEnabled, tileCache);
         if (!routed.ok) {
             return routed;
         }
         for (auto& routedCommand : routed.commands) {
             result.commands.push_back(std::move(routedCommand));
         }
+    }
+    // Only a routed frame shows the whole board; a refused one stopped part-way through it.
+    if (tileCache) {
+        tileCache->dropUnused();
     }
     return result;
 }

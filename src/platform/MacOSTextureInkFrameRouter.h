@@ -6,6 +6,7 @@
 
 #include "ink/InkEngine.h"
 #include "ink/PressurePenSettings.h"
+#include "ink/TextureTileFrameCache.h"
 #include "ink/TextureTileFrameEngine.h"
 #include "platform/OverlayCompositorCommandBridge.h"
 #include "rendering/BoardRenderCommand.h"
@@ -36,10 +37,12 @@ struct MacOSTextureInkRoutingResult {
 // 2. Pass over begin, clear and commit; refuse any other kind with "unsupported_command".
 // 3. Route each stroke: the acceptance test, then by brush form through the ink engine or the
 //    tile engine and the matching bridge; the first refused stroke refuses the frame.
+// 4. With a cache, a textured stroke that would paint the same pixels as before reuses its kept
+//    tiles under the new number; a routed frame then drops the strokes no longer on the board.
 class MacOSTextureInkFrameRouter {
   public:
-    // Textured strokes are rasterised again on every submission; a grain that changed with the
-    // submission would crawl while the presenter draws. Seed 0 is the reference grain, the same
+    // A grain that changed with the submission would crawl while the presenter draws, and would
+    // make every committed stroke's tiles stale. Seed 0 is the reference grain, the same
     // the in-app painter draws, so native and in-app ink look alike.
     static constexpr std::int64_t kGrainSeed = 0;
     static constexpr std::int64_t kTileSize = 256;
@@ -47,11 +50,13 @@ class MacOSTextureInkFrameRouter {
 
     // Errors of `pipeline` pass through; errors of the tile path become
     // "texture_tile_generation_failed". `textureRoutingEnabled` is false when the host's layer
-    // cannot take premultiplied per-pixel alpha.
+    // cannot take premultiplied per-pixel alpha. `tileCache` may be null (every textured stroke
+    // is painted afresh).
     static MacOSTextureInkRoutingResult route(const BoardRenderCommandList& commands,
                                               const InkEngine& pipeline, std::int64_t frameSequence,
                                               const TextureTileFrameEngine& tileEngine,
-                                              bool textureRoutingEnabled);
+                                              bool textureRoutingEnabled,
+                                              TextureTileFrameCache* tileCache = nullptr);
 
     // Whether every command could be painted natively at all (tile routing not considered).
     static bool canNativePaintFrame(const BoardRenderCommandList& commands);

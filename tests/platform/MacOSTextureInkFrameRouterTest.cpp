@@ -448,5 +448,84 @@ TEST(MacOSTextureInkFrameRouterGrainTest, CommittedTexturedStrokeIsByteIdentical
     }
 }
 
+TEST_F(MacOSTextureInkFrameRouterTest, TileCacheRepaintsOnlyWhatChangedAndForgetsRemovedStrokes) {
+    TextureTileFrameCache cache;
+    const auto routeCached = [&](const BoardRenderCommandList& frame, std::int64_t sequence) {
+        tiles.requests.clear();
+        const auto result =
+            MacOSTextureInkFrameRouter::route(frame, engine, sequence, tiles, true, &cache);
+        EXPECT_TRUE(result.ok);
+        std::vector<std::string> painted;
+        for (const TextureTileFrameRequest& request : tiles.requests) {
+            painted.push_back(request.strokeId);
+        }
+        return painted;
+    };
+    const RenderStrokeStyle pencil = styleOf(RenderBrushForm::textured);
+    RenderStrokeStyle recoloured = pencil;
+    recoloured.argbColor = 0xFF445566;
+    const BoardRenderCommandPtr a = stroke("a", pencil);
+    const BoardRenderCommandPtr b = stroke("b", pencil);
+
+    EXPECT_EQ(routeCached(framed({a, b}), 1), (std::vector<std::string>{"a", "b"}));
+    // Fresh commands over equal samples and style are the same pixels.
+    EXPECT_EQ(routeCached(framed({stroke("a", pencil), b}), 2), std::vector<std::string>{});
+    EXPECT_EQ(routeCached(framed({a, stroke("b", recoloured)}), 3), std::vector<std::string>{"b"});
+    EXPECT_EQ(routeCached(framed({a, stroke("b", pencil, false, {testing::sampleAt(2, 2)})}), 4),
+              std::vector<std::string>{"b"});
+
+    // A refused frame stopped part-way through the board, so it forgets nothing.
+    EXPECT_FALSE(MacOSTextureInkFrameRouter::route(
+                     framed({a, stroke("t", styleOf(RenderBrushForm::tapered))}), engine, 5, tiles,
+                     true, &cache)
+                     .ok);
+    EXPECT_EQ(cache.size(), 2U);
+
+    EXPECT_EQ(routeCached(framed({a}), 6), std::vector<std::string>{});
+    EXPECT_EQ(cache.size(), 1U);
+    EXPECT_EQ(routeCached(framed({a, b}), 7), std::vector<std::string>{"b"});
+}
+
+// A cached submission must be indistinguishable on the channel from one painted afresh,
+// including a stroke that was being drawn and is now committed (its ownership changes).
+TEST(MacOSTextureInkFrameRouterCacheTest, CachedSubmissionSendsTheSameMapsAsAnUncachedOne) {
+    const auto pipeline =
+        std::make_shared<const VellumInkEngineFallback>(InkEngineAvailability::available());
+    const LoomTextureTileFrameEngine tileEngine(pipeline);
+    std::vector<InkInputSample> samples;
+    for (int i = 0; i < 40; ++i) {
+        samples.push_back(testing::pressureSampleAt(10.0 + 3.0 * i, 20.0 + 1.5 * i, 0.3 + 0.01 * i,
+                                                    testing::at(i * 8000)));
+    }
+    RenderStrokeStyle pencil = styleOf(RenderBrushForm::textured, 12.0);
+    pencil.grain = 0.8;
+    RenderStrokeStyle dry = styleOf(RenderBrushForm::dryBrush, 20.0);
+    dry.grain = 0.5;
+    const auto board = [&](bool drawing) {
+        return framed({stroke("pencil", pencil, false, samples),
+                       stroke("solid", styleOf(RenderBrushForm::solid), false, samples),
+                       stroke("dry", dry, drawing, samples)});
+    };
+    TextureTileFrameCache cache;
+    ASSERT_TRUE(
+        MacOSTextureInkFrameRouter::route(board(true), *pipeline, 1, tileEngine, true, &cache).ok);
+    ASSERT_EQ(cache.size(), 2U);
+
+    const auto cached =
+        MacOSTextureInkFrameRouter::route(board(false), *pipeline, 2, tileEngine, true, &cache);
+    const auto uncached =
+        MacOSTextureInkFrameRouter::route(board(false), *pipeline, 2, tileEngine, true);
+
+    ASSERT_TRUE(cached.ok && uncached.ok);
+    ASSERT_EQ(cached.commands.size(), 3U);
+    ASSERT_EQ(uncached.commands.size(), 3U);
+    const auto mapOf = [](const std::shared_ptr<const OverlayCompositorCommand>& command) {
+        return dynamic_cast<const OverlayCompositorSerializableCommand&>(*command).toJsonMap();
+    };
+    for (std::size_t i = 0; i < cached.commands.size(); ++i) {
+        EXPECT_EQ(mapOf(cached.commands[i]), mapOf(uncached.commands[i])) << "command " << i;
+    }
+}
+
 }  // namespace
 }  // namespace corvane
