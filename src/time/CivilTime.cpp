@@ -65,7 +65,10 @@ CivilTime utcCivilTime(Instant instant) {
     civil.hour = static_cast<int>(secondOfDay / 3600);
     civil.minute = static_cast<int>(secondOfDay / 60 % 60);
     civil.second = static_cast<int>(secondOfDay % 60);
-    civil.microsecond = static_cast<int>(micros - seconds * kMicrosPerSecond);
+    // The remainder rather than micros - seconds * 1e6: for the earliest instants that product
+    // leaves the 64-bit range.
+    const std::int64_t remainder = micros % kMicrosPerSecond;
+    civil.microsecond = static_cast<int>(remainder < 0 ? remainder + kMicrosPerSecond : remainder);
     return civil;
 }
 
