@@ -163,7 +163,7 @@ void ApplicationStartup::buildRecordingController() {
 
 void ApplicationStartup::buildRecordingStart() {
     recordingStart_ =
-        std::make_shared<const RecordingStartCoordinator>(RecordingStartCoordinator::Parts{
+        std::make_shared<const RecordingStartCoordinator>(RecordingStartCoordinator::Collaborators{
             RecordingTargetSelector(hostServices_->displayTopology()),
             RecordingOutputPathPlanner("/", services_.diagnostics.clock,
                                        *services_.diagnostics.files),

@@ -21,12 +21,12 @@ namespace corvane {
 
 namespace {
 
-struct SwatchSpec {
+struct SwatchEntry {
     const char* key;
     std::int64_t color;
 };
 
-constexpr std::array<SwatchSpec, 5> kSwatches = {{
+constexpr std::array<SwatchEntry, 5> kSwatches = {{
     {"color-white", 0xFFFFFFFF},
     {"color-red", 0xFFFF2D2D},
     {"color-blue", 0xFF5B8CFF},
@@ -34,13 +34,13 @@ constexpr std::array<SwatchSpec, 5> kSwatches = {{
     {"color-yellow", 0xFFFFD84D},
 }};
 
-struct BackgroundSpec {
+struct BackgroundEntry {
     BoardBackgroundMode mode;
     const char* key;
     ToolbarGlyph glyph;
 };
 
-constexpr std::array<BackgroundSpec, 3> kBackgrounds = {{
+constexpr std::array<BackgroundEntry, 3> kBackgrounds = {{
     {BoardBackgroundMode::transparent, "background-transparent", ToolbarGlyph::layersClear},
     {BoardBackgroundMode::whiteboard, "background-whiteboard", ToolbarGlyph::lightMode},
     {BoardBackgroundMode::blackboard, "background-blackboard", ToolbarGlyph::darkMode},
@@ -273,14 +273,14 @@ QWidget* FloatingBoardToolbar::buildPrimaryRow() {
 
 QWidget* FloatingBoardToolbar::buildSecondaryRow() {
     QWidget* row = makeRow("board-toolbar-row-secondary");
-    for (const SwatchSpec& spec : kSwatches) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const SwatchEntry& entry : kSwatches) {
+        const QString key = QString::fromLatin1(entry.key);
         auto* swatch =
-            new ToolbarColorSwatch(key, static_cast<QRgb>(spec.color),
-                                   [this, color = spec.color] { operations_.selectColor(color); });
+            new ToolbarColorSwatch(key, static_cast<QRgb>(entry.color),
+                                   [this, color = entry.color] { operations_.selectColor(color); });
         swatch->setToolTip(key.mid(QStringLiteral("color-").size()));
         addToRow(row, swatch);
-        swatches_[spec.color] = swatch;
+        swatches_[entry.color] = swatch;
     }
     settingsButton_ = addIconButton(row, QStringLiteral("settings-toggle"),
                                     QStringLiteral("Settings"), "settings");
@@ -299,13 +299,13 @@ QWidget* FloatingBoardToolbar::buildSecondaryRow() {
         new ToolbarThicknessSlider([this](double value) { operations_.selectThickness(value); });
     addToRow(row, thickness_);
 
-    for (const BackgroundSpec& spec : kBackgrounds) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const BackgroundEntry& entry : kBackgrounds) {
+        const QString key = QString::fromLatin1(entry.key);
         ToolbarIconButton* button =
             addIconButton(row, key, key.mid(QStringLiteral("background-").size()), std::nullopt);
-        button->setGlyph(spec.glyph);
-        button->setOperation([this, mode = spec.mode] { operations_.selectBackground(mode); });
-        backgroundButtons_[spec.mode] = button;
+        button->setGlyph(entry.glyph);
+        button->setOperation([this, mode = entry.mode] { operations_.selectBackground(mode); });
+        backgroundButtons_[entry.mode] = button;
     }
 
     holdIndicator_ = new ToolbarMenuIcon(QStringLiteral("hold-indicator"), ToolbarGlyph::touch);

@@ -7,24 +7,24 @@ namespace corvane {
 namespace {
 
 using StatusResult = RecordingStartCoordinator::StatusResult;
-using Parts = RecordingStartCoordinator::Parts;
+using Collaborators = RecordingStartCoordinator::Collaborators;
 
-toolkit::Task<StatusResult> startSteps(std::shared_ptr<const Parts> parts,
+toolkit::Task<StatusResult> startSteps(std::shared_ptr<const Collaborators> collaborators,
                                        RecordingStartRequest request) {
-    RecordingController& controller = *parts->controller;
+    RecordingController& controller = *collaborators->controller;
     // Nothing is asked of the host for a start that cannot go ahead, and the running
     // recording's status stays as it is.
     if (controller.isRecording()) {
         co_return controller.failStart({RecordingFailureReason::alreadyRecording, std::nullopt});
     }
     const RecordingTargetSelector::TargetResult target =
-        co_await parts->targetSelector.resolveTarget(request.displayId);
+        co_await collaborators->targetSelector.resolveTarget(request.displayId);
     if (!target.succeeded() || !target.value()) {
         co_return controller.failStart(target.failure().value_or(RecordingFailure{
             RecordingFailureReason::invalidConfig, "Recording target could not be resolved."}));
     }
     const RecordingOutputPathPlanner::PathResult path =
-        parts->pathPlanner.create(request.outputDirectory, request.nameStem);
+        collaborators->pathPlanner.create(request.outputDirectory, request.nameStem);
     if (!path.succeeded() || !path.value()) {
         co_return controller.failStart(path.failure().value_or(
             RecordingFailure{RecordingFailureReason::invalidConfig,
@@ -35,7 +35,7 @@ toolkit::Task<StatusResult> startSteps(std::shared_ptr<const Parts> parts,
                                           request.includeMicrophone, request.includeSystemAudio);
     config.includeOverlay = request.includeOverlay;
     const RecordingStoragePreflight::ReportResult room =
-        co_await parts->storagePreflight.check(config);
+        co_await collaborators->storagePreflight.check(config);
     if (!room.succeeded()) {
         co_return controller.failStart(*room.failure());
     }

@@ -32,20 +32,20 @@ class RecordingStartCoordinator {
   public:
     using StatusResult = RecordingController::StatusResult;
 
-    struct Parts {
+    struct Collaborators {
         RecordingTargetSelector targetSelector;
         RecordingOutputPathPlanner pathPlanner;
         RecordingStoragePreflight storagePreflight;
         std::shared_ptr<RecordingController> controller;  // not null
     };
 
-    explicit RecordingStartCoordinator(Parts parts)
-        : state_(std::make_shared<const Parts>(std::move(parts))) {}
+    explicit RecordingStartCoordinator(Collaborators collaborators)
+        : state_(std::make_shared<const Collaborators>(std::move(collaborators))) {}
 
     toolkit::Future<StatusResult> start(RecordingStartRequest request) const;
 
   private:
-    std::shared_ptr<const Parts> state_;
+    std::shared_ptr<const Collaborators> state_;
 };
 
 }  // namespace corvane

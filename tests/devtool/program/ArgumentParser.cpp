@@ -19,8 +19,8 @@ const std::vector<std::string>& ParsedArguments::values(std::string_view name) c
     return found == options_.end() ? none : found->second;
 }
 
-std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std::string>& arguments,
-                                                          std::span<const OptionSpec> options) {
+std::variant<ParsedArguments, std::string> parseArguments(
+    const std::vector<std::string>& arguments, std::span<const OptionDeclaration> options) {
     ParsedArguments parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -30,8 +30,9 @@ std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std:
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const OptionSpec& s) { return s.name == name; });
+        const auto option =
+            std::find_if(options.begin(), options.end(),
+                         [&](const OptionDeclaration& declared) { return declared.name == name; });
         if (option == options.end()) {
             return "unknown option " + name;
         }
@@ -56,8 +57,8 @@ std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std:
     return parsed;
 }
 
-std::variant<ParsedArguments, std::string> parseOptions(const std::vector<std::string>& arguments,
-                                                        std::span<const OptionSpec> options) {
+std::variant<ParsedArguments, std::string> parseOptions(
+    const std::vector<std::string>& arguments, std::span<const OptionDeclaration> options) {
     auto parsed = parseArguments(arguments, options);
     if (const auto* given = std::get_if<ParsedArguments>(&parsed);
         given != nullptr && !given->positionals().empty()) {

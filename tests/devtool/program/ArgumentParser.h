@@ -10,7 +10,7 @@
 
 namespace corvane::devtool {
 
-struct OptionSpec {
+struct OptionDeclaration {
     std::string_view name;  // with the leading "--"
     bool takesValue = true;
     bool repeatable = false;
@@ -28,19 +28,19 @@ class ParsedArguments {
 
   private:
     friend std::variant<ParsedArguments, std::string> parseArguments(
-        const std::vector<std::string>&, std::span<const OptionSpec>);
+        const std::vector<std::string>&, std::span<const OptionDeclaration>);
 
     std::map<std::string, std::vector<std::string>, std::less<>> options_;
     std::vector<std::string> positionals_;
 };
 
 // The parsed arguments, or the usage message for the first problem.
-std::variant<ParsedArguments, std::string> parseArguments(const std::vector<std::string>& arguments,
-                                                          std::span<const OptionSpec> options);
+std::variant<ParsedArguments, std::string> parseArguments(
+    const std::vector<std::string>& arguments, std::span<const OptionDeclaration> options);
 
 // Like parseArguments, for commands that take options alone: a positional argument is a problem.
 std::variant<ParsedArguments, std::string> parseOptions(const std::vector<std::string>& arguments,
-                                                        std::span<const OptionSpec> options);
+                                                        std::span<const OptionDeclaration> options);
 
 // A whole decimal number within [min, max], read without regard to the locale.
 std::optional<long long> parseInteger(std::string_view text, long long min, long long max);

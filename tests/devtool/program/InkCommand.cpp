@@ -33,8 +33,8 @@ constexpr const LenientJsonReader& read = kSessionFileReader;
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxStrokeFileBytes = 64u * 1024u * 1024u;
-constexpr std::array<OptionSpec, 1> kResolveOptions{{{"--exe"}}};
-constexpr std::array<OptionSpec, 2> kTilesOptions{{{"--seed"}, {"--pixel", true, true}}};
+constexpr std::array<OptionDeclaration, 1> kResolveOptions{{{"--exe"}}};
+constexpr std::array<OptionDeclaration, 2> kTilesOptions{{{"--seed"}, {"--pixel", true, true}}};
 
 // The shortest text that reads back as the same double.
 std::string number(double value) {

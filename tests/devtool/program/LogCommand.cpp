@@ -22,7 +22,7 @@
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<OptionSpec, 8> kOptions{{
+constexpr std::array<OptionDeclaration, 8> kOptions{{
     {"--dir"},
     {"--arg", true, true},
     {"--count"},

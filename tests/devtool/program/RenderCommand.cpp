@@ -27,7 +27,7 @@
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<OptionSpec, 4> kOptions{{
+constexpr std::array<OptionDeclaration, 4> kOptions{{
     {"--width"},
     {"--height"},
     {"--ratio"},

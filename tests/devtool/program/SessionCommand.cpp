@@ -16,8 +16,9 @@
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<OptionSpec, 4> kSaveOptions{{{"--dir"}, {"--title"}, {"--from"}, {"--now"}}};
-constexpr std::array<OptionSpec, 1> kRecentOptions{{{"--dir"}}};
+constexpr std::array<OptionDeclaration, 4> kSaveOptions{
+    {{"--dir"}, {"--title"}, {"--from"}, {"--now"}}};
+constexpr std::array<OptionDeclaration, 1> kRecentOptions{{{"--dir"}}};
 
 // A store over DIR with its index in DIR, as the application keeps them.
 FileBoardSessionStore storeIn(const std::string& directory, Clock clock) {

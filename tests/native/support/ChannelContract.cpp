@@ -41,37 +41,37 @@ const ChannelContract::Json& ChannelContract::shape(std::string_view name) const
     return found == shapes.end() ? kNull : *found;
 }
 
-const ChannelContract::Json& ChannelContract::fieldsOf(const Json& spec) const {
+const ChannelContract::Json& ChannelContract::fieldsOf(const Json& rule) const {
     static const Json kNone = Json::array();
-    if (spec.contains("fields")) {
-        return spec.at("fields");
+    if (rule.contains("fields")) {
+        return rule.at("fields");
     }
-    if (spec.contains("shape")) {
-        return shape(spec.at("shape").get<std::string>());
+    if (rule.contains("shape")) {
+        return shape(rule.at("shape").get<std::string>());
     }
     return kNone;
 }
 
-const ChannelContract::Json& ChannelContract::wordsOf(const Json& spec) const {
+const ChannelContract::Json& ChannelContract::wordsOf(const Json& rule) const {
     static const Json kNone = Json::array();
-    if (!spec.contains("words")) {
+    if (!rule.contains("words")) {
         return kNone;
     }
-    const Json& words = spec.at("words");
+    const Json& words = rule.at("words");
     return words.is_string() ? document_.at("words").at(words.get<std::string>()) : words;
 }
 
-toolkit::Value ChannelContract::example(const Json& spec) const {
-    if (spec.is_null()) {
+toolkit::Value ChannelContract::example(const Json& rule) const {
+    if (rule.is_null()) {
         return {};
     }
-    if (spec.contains("value")) {
-        const Json& fixed = spec.at("value");
+    if (rule.contains("value")) {
+        const Json& fixed = rule.at("value");
         if (fixed.is_boolean()) {
             return fixed.get<bool>();
         }
     }
-    const std::string kind = spec.at("kind").get<std::string>();
+    const std::string kind = rule.at("kind").get<std::string>();
     if (kind == "bool") {
         return true;
     }
@@ -82,16 +82,16 @@ toolkit::Value ChannelContract::example(const Json& spec) const {
         return 1.0;
     }
     if (kind == "string") {
-        const Json& words = wordsOf(spec);
+        const Json& words = wordsOf(rule);
         return words.empty() ? toolkit::Value("screen-1")
                              : toolkit::Value(words.front().get<std::string>());
     }
     if (kind == "list") {
-        return toolkit::List{example(spec.at("elements"))};
+        return toolkit::List{example(rule.at("elements"))};
     }
     if (kind == "map") {
         toolkit::Map map;
-        for (const Json& field : fieldsOf(spec)) {
+        for (const Json& field : fieldsOf(rule)) {
             map.set(field.at("key").get<std::string>(), example(field));
         }
         return map;
@@ -143,24 +143,24 @@ ChannelContract::Json plainJson(const toolkit::Value& value) {
 
 }  // namespace
 
-void expectMatches(const toolkit::Value& value, const ChannelContract::Json& spec,
+void expectMatches(const toolkit::Value& value, const ChannelContract::Json& rule,
                    const std::string& where) {
     using Json = ChannelContract::Json;
     const ChannelContract& contract = ChannelContract::get();
-    const std::string kind = spec.at("kind").get<std::string>();
+    const std::string kind = rule.at("kind").get<std::string>();
     if (kind == "any") {
         return;
     }
     ASSERT_EQ(ChannelContract::kindOf(value), kind) << where << ": " << value;
-    if (spec.contains("value") && spec.at("value").is_primitive() && !spec.at("value").is_null()) {
-        EXPECT_EQ(plainJson(value), spec.at("value")) << where;
+    if (rule.contains("value") && rule.at("value").is_primitive() && !rule.at("value").is_null()) {
+        EXPECT_EQ(plainJson(value), rule.at("value")) << where;
     }
-    if (const Json& words = contract.wordsOf(spec); !words.empty()) {
+    if (const Json& words = contract.wordsOf(rule); !words.empty()) {
         EXPECT_NE(std::find(words.begin(), words.end(), plainJson(value)), words.end())
             << where << ": " << value << " is none of " << words;
     }
     if (const toolkit::Map* map = value.asMap()) {
-        const Json& fields = contract.fieldsOf(spec);
+        const Json& fields = contract.fieldsOf(rule);
         std::vector<std::string> keys;
         for (const auto& entry : *map) {
             keys.push_back(entry.first);
@@ -172,7 +172,7 @@ void expectMatches(const toolkit::Value& value, const ChannelContract::Json& spe
                 expected.push_back(key);
             }
         }
-        if (!fields.empty() || spec.contains("fields") || spec.contains("shape")) {
+        if (!fields.empty() || rule.contains("fields") || rule.contains("shape")) {
             ASSERT_EQ(keys, expected) << where;
         }
         for (const Json& field : fields) {
@@ -182,9 +182,9 @@ void expectMatches(const toolkit::Value& value, const ChannelContract::Json& spe
             }
         }
     }
-    if (const toolkit::List* list = value.asList(); list != nullptr && spec.contains("elements")) {
+    if (const toolkit::List* list = value.asList(); list != nullptr && rule.contains("elements")) {
         for (const toolkit::Value& element : *list) {
-            expectMatches(element, spec.at("elements"), where + "[]");
+            expectMatches(element, rule.at("elements"), where + "[]");
         }
     }
 }

@@ -25,12 +25,12 @@ class ChannelContract {
     // A named map shape, or null.
     const Json& shape(std::string_view name) const;
     // The fields of an entry: its own "fields", or those of its named shape (none otherwise).
-    const Json& fieldsOf(const Json& spec) const;
+    const Json& fieldsOf(const Json& rule) const;
     // The texts an entry's "words" allow (a named list or the list itself); empty without.
-    const Json& wordsOf(const Json& spec) const;
+    const Json& wordsOf(const Json& rule) const;
 
     // A value of the entry's kind and shape, as the other side would send it.
-    toolkit::Value example(const Json& spec) const;
+    toolkit::Value example(const Json& rule) const;
 
     // The contract's kind word of a value: "null", "bool", "int", "double", "string", "bytes",
     // "list" or "map".
@@ -45,7 +45,7 @@ class ChannelContract {
 // Checks that `value` is of the entry's kind, holds its fixed value and one of its words, and
 // recursively its keys (all of them, in order, the optional ones only when present) and its
 // elements. `where` names the value in failure messages.
-void expectMatches(const toolkit::Value& value, const ChannelContract::Json& spec,
+void expectMatches(const toolkit::Value& value, const ChannelContract::Json& rule,
                    const std::string& where);
 
 }  // namespace corvane::testing

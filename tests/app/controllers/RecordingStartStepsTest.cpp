@@ -1,4 +1,4 @@
-// The start's parts on their own: the file's path and the room for it.
+// The start's steps on their own: the file's path and the room for it.
 #include <gtest/gtest.h>
 
 #include <string>
