@@ -4,21 +4,8 @@
 # background white, and the power button ends the program with status 0.
 set -euo pipefail
 host=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
+. "$(dirname "$0")/app_program.sh"
 
-work=$(mktemp -d)
-trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-export HOME=$work/home
-mkdir -p "$HOME"
-log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
-
-shot() { import -window root "$1"; }
-hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # Takes up to fifty screenshots until the pixel at (x, y) does (= ) or does not (!=) equal a colour;
 # the page paints on its own time.
 wait_pixel() {
@@ -35,28 +22,7 @@ wait_pixel() {
     return 1
 }
 
-"$host" >"$work/out.txt" 2>"$work/err.txt" &
-app_pid=$!
-
-# Without a compositing manager the board's clear pixels show black, so the toolbar is the one
-# box in the top band that is not black.
-toolbar=""
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    if grep -qs runtime_diagnostics.export "$log"; then
-        shot "$work/before.png"
-        box=$(convert "$work/before.png" -crop 1920x300+0+0 +repage -format '%@' info:)
-        if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ]; then
-            toolbar=$box
-            break
-        fi
-    fi
-    sleep 0.1
-done
-if [ -z "$toolbar" ]; then
-    echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
-    exit 1
-fi
+start_program_and_find_toolbar "$work/before.png"
 # The two rows of buttons start after the toolbar's padding and drag handle (4 + 28 + 4 across,
 # 12 down); the rows are 36 high with 8 between them. Buttons by their centres within the rows.
 left=$((BASH_REMATCH[3] + 36))

@@ -4,43 +4,11 @@
 # failed on the way.
 set -euo pipefail
 host=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
+. "$(dirname "$0")/app_program.sh"
 
-work=$(mktemp -d)
-trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-export HOME=$work/home
-mkdir -p "$HOME"
-log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
-
-shot() { import -window root "$1"; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-# The mean brightness of a rectangle, 0 for a black one.
-mean() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 
-"$host" >"$work/out.txt" 2>"$work/err.txt" &
-app_pid=$!
-
-# The toolbar sits at the top middle of the screen; without a compositing manager the board's
-# clear pixels show black, so anything brighter there is the toolbar.
-toolbar='600x140+660+0'
-shown=no
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    if grep -qs runtime_diagnostics.export "$log"; then
-        shot "$work/before.png"
-        if awk -v m="$(mean "$work/before.png" "$toolbar")" 'BEGIN { exit !(m > 0.02) }'; then
-            shown=yes
-            break
-        fi
-    fi
-    sleep 0.1
-done
-[ "$shown" = yes ] || fail "the toolbar did not show: $(cat "$work/err.txt")"
+start_program_and_find_toolbar "$work/before.png"
 
 # A drag in four straight steps: the stroke runs through the middle of each step.
 xdotool mousemove 600 500 mousedown 1

@@ -4,23 +4,10 @@
 # loaded after a clear brings the same pixels back, and the export writes a PNG of the board.
 set -euo pipefail
 host=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-export HOME=$work/home
-mkdir -p "$HOME"
-log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
+. "$(dirname "$0")/app_program.sh"
 sessions="$HOME/Documents/Corvane Board/Sessions"
 exported="$HOME/Documents/Corvane Board/Exports/corvane-board.png"
 
-shot() { import -window root "$1"; }
-hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # The board area checked throughout: the typed text and a stroke, clear of the toolbar and panel.
 area=700x300+1000+600
 crop() { convert "$1" -crop "$area" +repage "$2"; }
@@ -50,28 +37,7 @@ wait_file() {
     return 1
 }
 
-"$host" >"$work/out.txt" 2>"$work/err.txt" &
-app_pid=$!
-
-# Without a compositing manager the board's clear pixels show black, so the toolbar is the one
-# box in the top band that is not black.
-toolbar=""
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    if grep -qs runtime_diagnostics.export "$log"; then
-        shot "$work/start.png"
-        box=$(convert "$work/start.png" -crop 1920x300+0+0 +repage -format '%@' info:)
-        if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ]; then
-            toolbar=$box
-            break
-        fi
-    fi
-    sleep 0.1
-done
-if [ -z "$toolbar" ]; then
-    echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
-    exit 1
-fi
+start_program_and_find_toolbar "$work/start.png"
 # Buttons by their centres: after the padding and drag handle, tool buttons are 36 wide with 4
 # between them, colour swatches 30 wide; rows 36 high with 8 between them.
 panel_left=${BASH_REMATCH[3]}

@@ -1,0 +1,43 @@
+# Shared by the whole-program tests of the real host and App: sourced after `host=$1`. Starts a
+# virtual X server, a temporary HOME and the helpers the tests read the screen with.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/xvfb.sh"
+start_virtual_display
+
+work=$(mktemp -d)
+app_pid=""
+trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+export HOME=$work/home
+mkdir -p "$HOME"
+log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
+
+shot() { import -window root "$1"; }
+hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+
+# start_program_and_find_toolbar SHOT: starts the host (app_pid) and waits until the toolbar shows,
+# leaving the screenshot in SHOT and the toolbar's box (WxH+X+Y) in `toolbar`; exits on failure.
+# Without a compositing manager the board's clear pixels show black, so the toolbar is the one
+# box in the top band that is not black.
+start_program_and_find_toolbar() {
+    "$host" >"$work/out.txt" 2>"$work/err.txt" &
+    app_pid=$!
+    toolbar=""
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        if grep -qs runtime_diagnostics.export "$log"; then
+            shot "$1"
+            local box
+            box=$(convert "$1" -crop 1920x300+0+0 +repage -format '%@' info:)
+            if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ]; then
+                toolbar=$box
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
+    exit 1
+}
