@@ -173,6 +173,21 @@ std::optional<std::string> MacOSRecordingSession::prepareOutput() {
     }
     stream_->time_base = encoder_->time_base;
 
+    const std::pair<AudioSource*, const char*> audioSources[] = {
+        {dependencies_.systemAudio.get(), "System audio"},
+        {dependencies_.microphone.get(), "Microphone"},
+    };
+    for (const auto& [source, title] : audioSources) {
+        if (source == nullptr) {
+            continue;
+        }
+        auto track = AudioTrack::create(*muxer_, title);
+        if (auto* problem = std::get_if<std::string>(&track)) {
+            return std::move(*problem);
+        }
+        audio_.push_back({source, std::move(std::get<std::unique_ptr<AudioTrack>>(track))});
+    }
+
     picture_->format = AV_PIX_FMT_YUV420P;
     picture_->width = videoWidth_;
     picture_->height = videoHeight_;
@@ -205,7 +220,13 @@ void MacOSRecordingSession::start(Completion completion) {
     }
     encodeThread_ = std::thread([this] { encode(); });
     captureThread_ = std::thread([this, completion = std::move(completion)]() mutable {
-        if (const auto problem = dependencies_.source->open()) {
+        std::optional<std::string> problem = dependencies_.source->open();
+        if (problem) {
+            problem = "Failed to start screen capture: " + *problem;
+        } else if (auto audioProblem = openAudio()) {
+            problem = "Failed to start audio capture: " + *audioProblem;
+        }
+        if (problem) {
             {
                 const std::lock_guard lock(mutex_);
                 startFailed_ = true;
@@ -213,9 +234,9 @@ void MacOSRecordingSession::start(Completion completion) {
             }
             changed_.notify_all();
             post([completion = std::move(completion), message = *problem](MacOSRecordingSession&) {
-                completion(MacOSRecordingFailure{
-                    "temporarilyUnavailable", std::string(capability::kTemporarilyUnavailable),
-                    true, "Failed to start screen capture: " + message});
+                completion(MacOSRecordingFailure{"temporarilyUnavailable",
+                                                 std::string(capability::kTemporarilyUnavailable),
+                                                 true, message});
             });
             return;
         }
@@ -226,6 +247,51 @@ void MacOSRecordingSession::start(Completion completion) {
         });
         capture();
     });
+}
+
+std::optional<std::string> MacOSRecordingSession::openAudio() {
+    for (Audio& audio : audio_) {
+        AudioTrack* track = audio.track.get();
+        auto problem = audio.source->open({
+            .samples =
+                [this, track](const float* samples, std::size_t frames) {
+                    // Stamped with the picture's clock: when the first of them was heard.
+                    const auto heardMicros =
+                        static_cast<std::int64_t>(frames) * 1'000'000 / AudioSource::kSampleRate;
+                    track->push(samples, frames, monotonicMicros() - heardMicros);
+                },
+            .failed =
+                [this](std::string reason) {
+                    {
+                        const std::lock_guard lock(mutex_);
+                        if (!audioError_) {
+                            audioError_ = std::move(reason);
+                        }
+                    }
+                    stopCapture_ = true;
+                    changed_.notify_all();
+                },
+        });
+        if (problem) {
+            closeAudio();
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+void MacOSRecordingSession::closeAudio() {
+    for (Audio& audio : audio_) {
+        audio.source->close();
+    }
+}
+
+std::int64_t MacOSRecordingSession::droppedAudioFrames() const {
+    std::int64_t dropped = 0;
+    for (const Audio& audio : audio_) {
+        dropped += audio.track->droppedFrames();
+    }
+    return dropped;
 }
 
 void MacOSRecordingSession::capture() {
@@ -258,6 +324,8 @@ void MacOSRecordingSession::capture() {
         changed_.notify_all();
         item = QueuedFrame{};
     }
+    // Every sound heard is queued before the encoder hears that the capture is over.
+    closeAudio();
     {
         const std::lock_guard lock(mutex_);
         queueClosed_ = true;
@@ -285,6 +353,7 @@ void MacOSRecordingSession::encode() {
     while (nextQueued(item)) {
         if (!abandon_ && !writeError_) {
             encodeFrame(item);
+            encodeAudio();
         }
     }
     conclude();
@@ -340,28 +409,69 @@ void MacOSRecordingSession::encodeFrame(const QueuedFrame& item) {
         stopWriting("the H.264 encoder failed: " + ffmpegError(sent));
         return;
     }
-    if (!writePackets()) {
+    if (!writePackets(*encoder_, *stream_, "H.264")) {
         return;
     }
     lastPts_ = pts;
+    lastCaptureMicros_ = item.capturedAtMicros;
     ++frameCount_;
-    elapsedMs_ = (item.capturedAtMicros - *firstCaptureMicros_) / 1000;
+    raiseElapsed((item.capturedAtMicros - *firstCaptureMicros_) / 1000);
     updatedAtMs_ = wallMillis();
     emitPeriodicStatus(item.capturedAtMicros);
 }
 
-bool MacOSRecordingSession::writePackets() {
+std::int64_t MacOSRecordingSession::frameMicros() const {
+    return 1'000'000 / std::max<std::int64_t>(config_.fps, 1);
+}
+
+void MacOSRecordingSession::raiseElapsed(std::int64_t millis) {
+    std::int64_t current = elapsedMs_.load();
+    while (millis > current && !elapsedMs_.compare_exchange_weak(current, millis)) {
+    }
+}
+
+AudioTrack::PacketWriter MacOSRecordingSession::audioWriter() {
+    return [this](AVCodecContext& encoder, AVStream& stream) {
+        return writePackets(encoder, stream, "AAC");
+    };
+}
+
+void MacOSRecordingSession::encodeAudio() {
+    if (!firstCaptureMicros_) {
+        return;  // sound before the first picture is never written
+    }
+    const std::int64_t untilMicros = lastCaptureMicros_ + frameMicros();
+    const AudioTrack::PacketWriter write = audioWriter();
+    for (Audio& audio : audio_) {
+        if (auto problem = audio.track->drain(*firstCaptureMicros_, untilMicros, write)) {
+            stopWriting(*problem);
+        }
+        if (writeError_) {
+            return;
+        }
+        raiseElapsed(audio.track->placedFrames() * 1000 / AudioTrack::kSampleRate);
+    }
+}
+
+bool MacOSRecordingSession::writePackets(AVCodecContext& encoder, AVStream& stream,
+                                         std::string_view encoderName) {
     while (true) {
-        const int received = avcodec_receive_packet(encoder_, packet_);
+        const int received = avcodec_receive_packet(&encoder, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
             return true;
         }
         if (received < 0) {
-            stopWriting("the H.264 encoder failed: " + ffmpegError(received));
+            stopWriting("the " + std::string(encoderName) +
+                        " encoder failed: " + ffmpegError(received));
             return false;
         }
-        av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
-        packet_->stream_index = stream_->index;
+        // A picture shows until the next one; the last one's time would otherwise be guessed
+        // short, and the movie would end before its sound.
+        if (packet_->duration == 0 && encoder.framerate.num > 0) {
+            packet_->duration = av_rescale_q(1, av_inv_q(encoder.framerate), encoder.time_base);
+        }
+        av_packet_rescale_ts(packet_, encoder.time_base, stream.time_base);
+        packet_->stream_index = stream.index;
         const int written = av_interleaved_write_frame(muxer_, packet_);
         av_packet_unref(packet_);
         if (written < 0 || file_->error()) {
@@ -388,8 +498,19 @@ std::optional<std::string> MacOSRecordingSession::finishMovie() {
     if (const int sent = avcodec_send_frame(encoder_, nullptr); sent < 0) {
         return "the H.264 encoder failed: " + ffmpegError(sent);
     }
-    if (!writePackets()) {
+    if (!writePackets(*encoder_, *stream_, "H.264")) {
         return writeError_;
+    }
+    // The sound ends with the last picture's display time.
+    const std::int64_t endMicros = lastCaptureMicros_ + frameMicros();
+    const AudioTrack::PacketWriter write = audioWriter();
+    for (Audio& audio : audio_) {
+        if (auto problem = audio.track->finish(*firstCaptureMicros_, endMicros, write)) {
+            return problem;
+        }
+        if (writeError_) {
+            return writeError_;
+        }
     }
     if (const int trailer = av_write_trailer(muxer_); trailer < 0) {
         return file_->error().value_or(ffmpegError(trailer));
@@ -400,10 +521,12 @@ std::optional<std::string> MacOSRecordingSession::finishMovie() {
 void MacOSRecordingSession::conclude() {
     bool startFailed = false;
     std::optional<std::string> captureError;
+    std::optional<std::string> audioError;
     {
         const std::lock_guard lock(mutex_);
         startFailed = startFailed_;
         captureError = captureError_;
+        audioError = audioError_;
     }
     std::optional<MacOSRecordingFailure> failure;
     if (startFailed) {
@@ -412,6 +535,8 @@ void MacOSRecordingSession::conclude() {
         failure = saveFailed("Failed to write recording file: " + *writeError_);
     } else if (captureError) {
         failure = saveFailed("Screen capture stopped with error: " + *captureError);
+    } else if (audioError) {
+        failure = saveFailed("Audio capture stopped with error: " + *audioError);
     } else if (frameCount_ <= 0) {
         failure = saveFailed("No screen frames were captured.");
     } else if (const auto problem = finishMovie()) {

@@ -14,6 +14,8 @@
 
 #include "host/MacOSRecordingStartConfig.h"
 #include "host/RecordingSession.h"
+#include "host/linux/AudioSource.h"
+#include "host/linux/AudioTrack.h"
 #include "host/linux/FrameSource.h"
 #include "host/linux/MovieOutputFile.h"
 #include "toolkit/async/Executor.h"
@@ -27,10 +29,12 @@ struct SwsContext;
 
 namespace corvane::host {
 
-// Records one display into one H.264 movie. A capture thread takes the source's images, stamps
-// them with the monotonic clock and queues them (at most kQueueDepth: a slow encoder costs
-// dropped frames, never a stalled capture); an encoding thread scales each one to fit the video
-// size with its aspect kept, encodes and writes it. Nothing here blocks the UI thread except
+// Records one display into one H.264 movie, with one AAC track per audio source. A capture
+// thread takes the source's images, stamps them with the monotonic clock and queues them (at
+// most kQueueDepth: a slow encoder costs dropped frames, never a stalled capture); an encoding
+// thread scales each one to fit the video size with its aspect kept, encodes and writes it, then
+// encodes the sound queued meanwhile. Sound is stamped with the same clock when it arrives, so
+// the tracks line up with the picture. Nothing here blocks the UI thread except
 // finishBeforeExit, which is bounded.
 class MacOSRecordingSession final : public RecordingSession,
                                     public std::enable_shared_from_this<MacOSRecordingSession> {
@@ -42,6 +46,9 @@ class MacOSRecordingSession final : public RecordingSession,
     struct Dependencies {
         toolkit::Executor* executor = nullptr;  // the UI thread's
         std::unique_ptr<FrameSource> source;
+        // Each present source becomes a track: the system's sound first, then the microphone.
+        std::unique_ptr<AudioSource> systemAudio;
+        std::unique_ptr<AudioSource> microphone;
         MovieOutputFile::WriteFunction write;           // empty: write(2)
         std::function<std::int64_t()> monotonicMicros;  // empty: the steady clock
         std::function<std::int64_t()> wallMillis;       // empty: the system clock
@@ -65,6 +72,8 @@ class MacOSRecordingSession final : public RecordingSession,
     int videoWidth() const { return videoWidth_; }
     int videoHeight() const { return videoHeight_; }
     std::int64_t droppedFrames() const { return dropped_; }
+    // Sound frames dropped from full queues, all tracks together.
+    std::int64_t droppedAudioFrames() const;
 
   private:
     struct QueuedFrame {
@@ -75,12 +84,24 @@ class MacOSRecordingSession final : public RecordingSession,
     MacOSRecordingSession(MacOSRecordingStartConfig config, int displayWidth, int displayHeight,
                           RecordingHandlers handlers, Dependencies dependencies);
 
+    struct Audio {
+        AudioSource* source = nullptr;
+        std::unique_ptr<AudioTrack> track;
+    };
+
     std::optional<std::string> prepareOutput();
+    std::optional<std::string> openAudio();
+    void closeAudio();
     void capture();
     void encode();
     bool nextQueued(QueuedFrame& item);
     void encodeFrame(const QueuedFrame& item);
-    bool writePackets();
+    bool writePackets(AVCodecContext& encoder, AVStream& stream, std::string_view encoderName);
+    void encodeAudio();
+    AudioTrack::PacketWriter audioWriter();
+    void raiseElapsed(std::int64_t millis);
+    // How long one picture shows.
+    std::int64_t frameMicros() const;
     void conclude();
     std::optional<std::string> finishMovie();
     void stopWriting(const std::string& error);
@@ -109,12 +130,17 @@ class MacOSRecordingSession final : public RecordingSession,
     bool concluded_ = false;
     std::optional<MacOSRecordingFailure> concludedFailure_;
     std::optional<std::string> captureError_;
+    std::optional<std::string> audioError_;
     bool startFailed_ = false;
     std::atomic<bool> stopCapture_{false};
     std::atomic<bool> abandon_{false};
     std::atomic<std::int64_t> updatedAtMs_{0};
     std::atomic<std::int64_t> elapsedMs_{0};
     std::atomic<std::int64_t> dropped_{0};
+
+    // Made before the threads start: the capture thread opens and closes the sources, their
+    // threads fill the tracks' queues, the encoding thread encodes.
+    std::vector<Audio> audio_;
 
     // The encoding thread's.
     std::unique_ptr<MovieOutputFile> file_;
@@ -126,6 +152,7 @@ class MacOSRecordingSession final : public RecordingSession,
     SwsContext* scaler_ = nullptr;
     std::optional<std::string> writeError_;
     std::optional<std::int64_t> firstCaptureMicros_;
+    std::int64_t lastCaptureMicros_ = 0;
     std::int64_t lastPts_ = -1;
     std::int64_t frameCount_ = 0;
     std::int64_t lastStatusMicros_ = 0;

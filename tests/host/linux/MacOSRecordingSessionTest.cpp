@@ -1,6 +1,7 @@
-// The recording session over a synthetic screen: real encoding and muxing into real files in a
-// scratch folder, a fake capture clock (a frame every 1/30 s), and the UI thread's jobs run by a
-// manual executor that the test turns until the session answers.
+// The recording session over a synthetic screen and synthetic sound: real encoding and muxing
+// into real files in a scratch folder, a fake capture clock that the screen moves on by 1/30 s a
+// frame, and the UI thread's jobs run by a manual executor that the test turns until the session
+// answers.
 
 #include "host/linux/MacOSRecordingSession.h"
 
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,12 +36,19 @@ namespace {
 using corvane::testing::ScratchFolder;
 using namespace std::chrono_literals;
 
-// Noisy BGRX images of a fixed size, one every millisecond or so, `limit` of them; then none
-// until the session stops.
+constexpr std::int64_t kFrameMicros = 33'333;
+
+// Noisy BGRX images of a fixed size, one every millisecond or so, `limit` of them, each moving
+// the clock on by a frame's time; then none until the session stops.
 class SyntheticFrameSource final : public FrameSource {
   public:
-    SyntheticFrameSource(int width, int height, int limit, std::optional<std::string> openError)
-        : width_(width), height_(height), limit_(limit), openError_(std::move(openError)) {}
+    SyntheticFrameSource(int width, int height, int limit, std::optional<std::string> openError,
+                         std::atomic<std::int64_t>& clock)
+        : width_(width),
+          height_(height),
+          limit_(limit),
+          openError_(std::move(openError)),
+          clock_(clock) {}
 
     std::optional<std::string> open() override { return openError_; }
     std::optional<std::string> next(CapturedFrame& frame,
@@ -53,6 +62,7 @@ class SyntheticFrameSource final : public FrameSource {
         }
         std::this_thread::sleep_for(1ms);
         ++produced_;
+        clock_ += kFrameMicros;
         frame.width = width_;
         frame.height = height_;
         frame.stride = width_ * 4;
@@ -73,8 +83,84 @@ class SyntheticFrameSource final : public FrameSource {
     int height_;
     int limit_;
     std::optional<std::string> openError_;
+    std::atomic<std::int64_t>& clock_;
     int produced_ = 0;
     std::uint32_t seed_ = 2463534242u;
+};
+
+// A steady tone heard for as long as the fake clock runs: from a thread of its own, it delivers
+// whatever the clock says has passed since its last delivery. It can also fail to open, deliver
+// `prerollFrames` heard before the first picture at once, and break after `failAfterFrames`.
+class SyntheticAudioSource final : public AudioSource {
+  public:
+    struct Script {
+        std::optional<std::string> openError = {};
+        std::size_t prerollFrames = 0;
+        std::optional<std::int64_t> failAfterFrames = {};
+    };
+
+    SyntheticAudioSource(std::atomic<std::int64_t>& clock, Script script)
+        : clock_(clock), script_(std::move(script)) {}
+    ~SyntheticAudioSource() override { close(); }
+
+    std::optional<std::string> open(Handlers handlers) override {
+        if (script_.openError) {
+            return script_.openError;
+        }
+        thread_ = std::thread([this, handlers = std::move(handlers)] { run(handlers); });
+        return std::nullopt;
+    }
+    void close() override {
+        closing_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+  private:
+    void run(const Handlers& handlers) {
+        std::vector<float> tone;
+        auto deliver = [&](std::int64_t frames) {
+            tone.assign(static_cast<std::size_t>(frames) * kChannels, 0.25f);
+            handlers.samples(tone.data(), static_cast<std::size_t>(frames));
+            delivered_ += frames;
+        };
+        if (script_.prerollFrames > 0) {
+            deliver(static_cast<std::int64_t>(script_.prerollFrames));
+            delivered_ = 0;
+        }
+        std::int64_t heardUntil = clock_.load();
+        while (!closing_) {
+            const std::int64_t now = clock_.load();
+            // In pieces of 10 ms at most, as a sound server hands them out.
+            const std::int64_t frames =
+                std::min<std::int64_t>((now - heardUntil) * kSampleRate / 1'000'000, 480);
+            if (frames > 0) {
+                deliver(frames);
+                heardUntil += frames * 1'000'000 / kSampleRate;
+                continue;
+            }
+            if (script_.failAfterFrames && delivered_ >= *script_.failAfterFrames) {
+                handlers.failed("the device was unplugged");
+                return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    std::atomic<std::int64_t>& clock_;
+    Script script_;
+    std::atomic<bool> closing_{false};
+    std::int64_t delivered_ = 0;
+    std::thread thread_;
+};
+
+struct TrackFacts {
+    std::string codec;
+    std::string title;
+    double endSeconds = 0;  // when its last packet ends
+    int sampleRate = 0;
+    int channels = 0;
 };
 
 struct MovieFacts {
@@ -83,6 +169,8 @@ struct MovieFacts {
     int width = 0;
     int height = 0;
     bool readable = false;
+    double lastPictureSeconds = 0;  // when the last picture starts
+    std::vector<TrackFacts> audio;
 };
 
 MovieFacts inspect(const std::filesystem::path& path) {
@@ -91,14 +179,42 @@ MovieFacts inspect(const std::filesystem::path& path) {
     if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) {
         return facts;
     }
-    if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams == 1) {
-        const AVCodecParameters* video = input->streams[0]->codecpar;
+    if (avformat_find_stream_info(input, nullptr) >= 0 && input->nb_streams >= 1) {
+        const AVStream* stream = input->streams[0];
+        const AVCodecParameters* video = stream->codecpar;
         facts.codec = avcodec_get_name(video->codec_id);
         const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(video->format));
         facts.pixelFormat = format != nullptr ? format : "";
         facts.width = video->width;
         facts.height = video->height;
         facts.readable = true;
+        for (unsigned index = 1; index < input->nb_streams; ++index) {
+            const AVStream* audio = input->streams[index];
+            const AVDictionaryEntry* title =
+                av_dict_get(audio->metadata, "handler_name", nullptr, 0);
+            facts.audio.push_back({
+                .codec = avcodec_get_name(audio->codecpar->codec_id),
+                .title = title != nullptr ? title->value : "",
+                .sampleRate = audio->codecpar->sample_rate,
+                .channels = audio->codecpar->ch_layout.nb_channels,
+            });
+        }
+        // The container's durations are no measure here: the synthetic screen makes the
+        // encoder drop frames, and the reordered pictures then shorten the video's.
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            const double timeBase = av_q2d(input->streams[packet->stream_index]->time_base);
+            const double starts = static_cast<double>(packet->pts) * timeBase;
+            if (packet->stream_index == 0) {
+                facts.lastPictureSeconds = std::max(facts.lastPictureSeconds, starts);
+            } else {
+                auto& track = facts.audio[static_cast<std::size_t>(packet->stream_index - 1)];
+                track.endSeconds = std::max(
+                    track.endSeconds, starts + static_cast<double>(packet->duration) * timeBase);
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
     }
     avformat_close_input(&input);
     return facts;
@@ -114,6 +230,8 @@ class MacOSRecordingSessionTest : public ::testing::Test {
         toolkit::Map extra = {};
         std::optional<std::string> openError = {};
         MovieOutputFile::WriteFunction write = {};
+        std::optional<SyntheticAudioSource::Script> systemAudio = {};
+        std::optional<SyntheticAudioSource::Script> microphone = {};
     };
 
     std::shared_ptr<MacOSRecordingSession> makeSession(Options options) {
@@ -126,10 +244,19 @@ class MacOSRecordingSessionTest : public ::testing::Test {
         const auto read = MacOSRecordingStartConfig::from(ChannelArguments(value));
         MacOSRecordingSession::Dependencies dependencies;
         dependencies.executor = &executor;
-        dependencies.source = std::make_unique<SyntheticFrameSource>(
-            options.sourceWidth, options.sourceHeight, options.frames, options.openError);
+        dependencies.source =
+            std::make_unique<SyntheticFrameSource>(options.sourceWidth, options.sourceHeight,
+                                                   options.frames, options.openError, clockMicros);
+        if (options.systemAudio) {
+            dependencies.systemAudio =
+                std::make_unique<SyntheticAudioSource>(clockMicros, *options.systemAudio);
+        }
+        if (options.microphone) {
+            dependencies.microphone =
+                std::make_unique<SyntheticAudioSource>(clockMicros, *options.microphone);
+        }
         dependencies.write = std::move(options.write);
-        dependencies.monotonicMicros = [this] { return clockMicros += 33'333; };
+        dependencies.monotonicMicros = [this] { return clockMicros.load(); };
         dependencies.wallMillis = [] { return std::int64_t{1'700'000'000'000}; };
         RecordingHandlers handlers{
             .status = [this](const toolkit::Map& status) { statuses.push_back(status); },
@@ -283,14 +410,84 @@ TEST_F(MacOSRecordingSessionTest, AWriteErrorStaysFailedAndLeavesTheTargetUntouc
 }
 
 TEST_F(MacOSRecordingSessionTest, AFailedStartKeepsAnExistingMovie) {
+    struct Case {
+        std::optional<std::string> screenError;
+        std::optional<std::string> microphoneError;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no screen", std::nullopt, "Failed to start screen capture: no screen"},
+        {std::nullopt, "Connection refused", "Failed to start audio capture: Connection refused"},
+    };
     const auto target = scratch / "kept.mp4";
     corvane::testing::writeText(target, "an earlier movie");
-    auto session = makeSession({.outputPath = target.string(), .openError = "no screen"});
+    for (const Case& test : cases) {
+        auto session = makeSession({
+            .outputPath = target.string(),
+            .openError = test.screenError,
+            .systemAudio = SyntheticAudioSource::Script{},
+            .microphone = SyntheticAudioSource::Script{.openError = test.microphoneError},
+        });
+        const auto started = start(*session);
+        EXPECT_EQ(failureMessage(started), test.message);
+        session.reset();
+        EXPECT_EQ(corvane::testing::readText(target), "an earlier movie");
+        EXPECT_EQ(scratch.entries(), (std::set<std::string>{"kept.mp4"}));
+    }
+}
+
+TEST_F(MacOSRecordingSessionTest, EachSoundSourceBecomesAnAacTrackLinedUpWithThePicture) {
+    const auto target = scratch / "talk.mov";
+    // Half a second of the system's sound was heard before the first picture: never written.
+    auto session = makeSession({
+        .outputPath = target.string(),
+        .frames = 30,
+        .extra = {{"containerFormat", "mov"}},
+        .systemAudio = SyntheticAudioSource::Script{.prerollFrames = 24'000},
+        .microphone = SyntheticAudioSource::Script{},
+    });
     const auto started = start(*session);
-    EXPECT_EQ(failureMessage(started), "Failed to start screen capture: no screen");
-    session.reset();
-    EXPECT_EQ(corvane::testing::readText(target), "an earlier movie");
-    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"kept.mp4"}));
+    ASSERT_TRUE(started && std::holds_alternative<toolkit::Map>(*started))
+        << failureMessage(started);
+    ASSERT_TRUE(runUntil([&] { return clockMicros.load() >= 30 * kFrameMicros; }));
+    const auto stopped = stop(*session);
+    ASSERT_TRUE(stopped && std::holds_alternative<toolkit::Map>(*stopped))
+        << failureMessage(stopped);
+
+    const MovieFacts movie = inspect(target);
+    ASSERT_TRUE(movie.readable);
+    EXPECT_EQ(movie.codec, "h264");
+    ASSERT_EQ(movie.audio.size(), 2u);
+    const char* titles[] = {"System audio", "Microphone"};
+    for (std::size_t index = 0; index < 2; ++index) {
+        const TrackFacts& track = movie.audio[index];
+        EXPECT_EQ(track.title, titles[index]);
+        EXPECT_EQ(track.codec, "aac");
+        EXPECT_EQ(track.sampleRate, 48'000);
+        EXPECT_EQ(track.channels, 2);
+        // The sound ends when the last picture does: a second of sound ahead of the pictures,
+        // or sound after the last picture, would show here.
+        EXPECT_NEAR(track.endSeconds, movie.lastPictureSeconds + kFrameMicros / 1e6, 0.05)
+            << track.title;
+    }
+    EXPECT_EQ(session->droppedAudioFrames(), 0);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(MacOSRecordingSessionTest, SoundThatBreaksEndsTheRecordingAndLeavesNoFile) {
+    const auto target = scratch / "unplugged.mp4";
+    auto session = makeSession({
+        .outputPath = target.string(),
+        .frames = 1000,
+        .microphone = SyntheticAudioSource::Script{.failAfterFrames = 4'800},
+    });
+    start(*session);
+    ASSERT_TRUE(runUntil([&] { return !failures.empty(); })) << "the broken sound was not reported";
+    EXPECT_EQ(failures.front().code, "saveFailed");
+    EXPECT_EQ(failures.front().message,
+              "Audio capture stopped with error: the device was unplugged");
+    EXPECT_EQ(failureMessage(stop(*session)), failures.front().message);
+    EXPECT_TRUE(scratch.entries().empty());
 }
 
 TEST_F(MacOSRecordingSessionTest, AFolderOrDeviceAtThePathIsRefusedAndLeftAlone) {

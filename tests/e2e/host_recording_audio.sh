@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Screen recording with sound through the real host and a private PulseAudio server started here
+# (a null output and a null input, in a scratch runtime folder: the user's server is never
+# touched). System audio and the microphone are supported; about two seconds recorded with both,
+# while a tone plays, give an H.264 video and two AAC tracks, 48 kHz stereo, that end with the
+# pictures: the system's track holds the tone, the microphone's (a silent input) silence.
+set -euo pipefail
+host=$1 toolkit=$2 probe=$3
+. "$(dirname "$0")/probe_host.sh"
+command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 77; }
+for tool in pulseaudio pacat ffmpeg; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+probe_test_begin
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+socket=$XDG_RUNTIME_DIR/pulse-test
+# Without a display or a session bus the server cannot start a bus daemon of its own.
+env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    pulseaudio --daemonize=no -n --exit-idle-time=-1 --disable-shm=yes \
+    --load=module-null-sink --load=module-null-source \
+    --load="module-native-protocol-unix socket=$socket" >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
+trap 'kill "$pulse_pid" 2>/dev/null || true; wait "$pulse_pid" 2>/dev/null || true
+      rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    [ -S "$socket" ] && break
+    sleep 0.1
+done
+[ -S "$socket" ] || { cat "$work/pulse.log"; fail "the private PulseAudio server did not start"; }
+export PULSE_SERVER=unix:$socket
+
+probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+probe_start rec "$work/tree"
+
+capabilities=$(probe_call rec getRecordingCapabilities)
+echo "$capabilities" | grep -q '"systemAudioSupported":true' ||
+    fail "system audio unsupported with a server: $capabilities"
+echo "$capabilities" | grep -q '"microphoneSupported":true' ||
+    fail "microphone unsupported with a server: $capabilities"
+
+# A tone on the default output, for as long as the recording lasts.
+ffmpeg -v error -f lavfi -i sine=frequency=440:duration=6 -f s16le -ac 2 -ar 48000 - {rec_fd}>&- |
+    pacat --playback --format=s16le --rate=48000 --channels=2 {rec_fd}>&- &
+tone_pid=$!
+
+movie=$work/movies/talk.mp4
+started=$(probe_call rec startRecording \
+    "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"width\":640,\"height\":480,\"fps\":15,\"includeSystemAudio\":true,\"includeMicrophone\":true}")
+echo "$started" | grep -q '"ok":true' || fail "start failed: $started"
+xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 400 && sleep 1
+stopped=$(probe_call rec stopRecording)
+echo "$stopped" | grep -q '"phase":"completed"' || fail "stop: $stopped"
+
+streams=$(ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels \
+    -of csv=p=0 "$movie" || true)
+[ "$streams" = $'h264,video\naac,audio,48000,2\naac,audio,48000,2' ] || fail "streams: $streams"
+# Where each track ends: the last picture shows for 1/15 s, a sound packet for its duration.
+ends=$(ffprobe -v error -show_entries packet=stream_index,pts_time,duration_time -of csv=p=0 \
+    "$movie" | awk -F, '
+        { end = $2 + ($1 == 0 ? 1 / 15 : ($3 == "N/A" ? 0 : $3)); if (end > last[$1]) last[$1] = end }
+        END { printf "%.3f %.3f %.3f\n", last[0], last[1], last[2] }')
+read -r video system microphone <<<"$ends"
+awk -v v="$video" 'BEGIN { exit !(v >= 1.5 && v <= 60) }' || fail "video ends at $video"
+echo "video ends at $video s, the sound tracks at $system s and $microphone s"
+for sound in "$system" "$microphone"; do
+    awk -v v="$video" -v a="$sound" 'BEGIN { d = a - v; exit !(d > -0.25 && d < 0.25) }' ||
+        fail "a sound track ends at $sound, the video at $video"
+done
+
+loudness() {
+    ffmpeg -v info -nostats -i "$movie" -map "0:a:$1" -af volumedetect -f null - 2>&1 |
+        sed -n 's/.*mean_volume: \(-*[0-9.]*\) dB.*/\1/p'
+}
+system_db=$(loudness 0)
+microphone_db=$(loudness 1)
+echo "system audio ${system_db:-?} dB, microphone ${microphone_db:-?} dB"
+awk -v s="$system_db" 'BEGIN { exit !(s != "" && s > -40) }' ||
+    fail "the tone is missing from the system audio track (${system_db:-?} dB)"
+awk -v m="$microphone_db" 'BEGIN { exit !(m != "" && m < -80) }' ||
+    fail "the silent microphone's track is not silent (${microphone_db:-?} dB)"
+
+wait "$tone_pid" || true
+probe_stop rec
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status"
+kill -0 "$pulse_pid" 2>/dev/null || fail "the PulseAudio server went away"
+probe_test_end host_recording_audio
