@@ -86,7 +86,7 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
         const int dots = dotsPerMeter < 1.0e9 ? static_cast<int>(dotsPerMeter) : 1'000'000'000;
         image.setDotsPerMeterX(dots);
         image.setDotsPerMeterY(dots);
-        encoded = PngEncoder::encode(image);
+        encoded = PngEncoder::encode(std::move(image));
     }
     if (const auto* reason = std::get_if<std::string>(&encoded)) {
         return writeFailed("PNG encoding failed: " + *reason);

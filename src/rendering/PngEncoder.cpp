@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 
 #include <QImage>
-#include <QScopeGuard>
 
 // The compressor reads its input through pointers to const.
 #define ZLIB_CONST
@@ -28,9 +28,6 @@ constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
 constexpr std::uint8_t kColorTypeRgba = 6;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterSub = 1;
-// Rows converted at once: below the size at which QImage hands a conversion to the thread pool,
-// which this thread would then wait for while the pool works on other bands.
-constexpr std::int64_t kConversionPixels = std::int64_t{1} << 16;
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> 24));
@@ -76,144 +73,125 @@ BandLayout bandsOf(int width, int height) {
 }
 
 // One band as it goes into the file: an IDAT chunk holding its deflate blocks (after the zlib
-// header, for the first band), and the Adler-32 and length of its filtered rows.
+// header, for the first band), and the Adler-32 and length of its filtered rows. The chunk's
+// buffer is as large as the band could deflate to; only the pages written are ever touched.
 struct EncodedBand {
-    std::vector<std::uint8_t> chunk;
+    std::unique_ptr<std::uint8_t[]> chunk;
+    std::size_t chunkBytes = 0;
     uLong adler = 0;
     std::size_t filteredBytes = 0;
 };
 
 class BandEncoder {
   public:
+    // `image` in RGBA8888.
     BandEncoder(const QImage& image, BandLayout layout)
         : image_(image),
           layout_(layout),
           rowBytes_(static_cast<std::size_t>(image.width()) * 4),
-          filtered_(static_cast<std::size_t>(layout.rowsPerBand) * (rowBytes_ + 1)) {}
+          filtered_(static_cast<std::size_t>(layout.rowsPerBand) * (rowBytes_ + 1)) {
+        if (deflateInit2(&stream_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
 
-    // Steps: convert the band's rows to RGBA, filter them (a band of one colour with Sub, so all
-    // but its first pixel are zeros that run-length coding packs best; any other band not at all,
-    // which deflate handles well on drawn boards), deflate them into a chunk.
+    ~BandEncoder() { deflateEnd(&stream_); }
+
+    BandEncoder(const BandEncoder&) = delete;
+    BandEncoder& operator=(const BandEncoder&) = delete;
+
+    // Steps: filter the band's rows (a band of one colour with Sub, so all but its first pixel
+    // are zeros that run-length coding packs best; any other band not at all, which deflate
+    // handles well on drawn boards), then deflate them into a chunk.
     EncodedBand encode(int band) {
         const int top = band * layout_.rowsPerBand;
         const int rows = std::min(layout_.rowsPerBand, image_.height() - top);
-        const std::size_t length = static_cast<std::size_t>(rows) * (rowBytes_ + 1);
-        const bool uniform = convertRows(top, rows);
-        if (uniform) {
-            filterUniform(rows);
+        const bool uniform = isOneColour(top, rows);
+        for (int row = 0; row < rows; ++row) {
+            std::uint8_t* out = filtered_.data() + static_cast<std::size_t>(row) * (rowBytes_ + 1);
+            const uchar* pixels = image_.constScanLine(top + row);
+            if (uniform) {
+                out[0] = kFilterSub;
+                std::memcpy(out + 1, pixels, 4);
+                std::memset(out + 5, 0, rowBytes_ - 4);
+            } else {
+                out[0] = kFilterNone;
+                std::memcpy(out + 1, pixels, rowBytes_);
+            }
         }
         EncodedBand encoded;
-        encoded.filteredBytes = length;
-        encoded.adler = adler32_z(adler32_z(0, nullptr, 0), filtered_.data(), length);
-        encoded.chunk = deflateChunk(length, band == 0, band == layout_.count - 1,
-                                     uniform ? Z_RLE : Z_DEFAULT_STRATEGY);
+        encoded.filteredBytes = static_cast<std::size_t>(rows) * (rowBytes_ + 1);
+        encoded.adler =
+            adler32_z(adler32_z(0, nullptr, 0), filtered_.data(), encoded.filteredBytes);
+        deflateInto(encoded, band == 0, band == layout_.count - 1,
+                    uniform ? Z_RLE : Z_DEFAULT_STRATEGY);
         return encoded;
     }
 
   private:
-    // Fills the filtered rows with the RGBA pixels of rows top.. (filter None); answers whether
-    // every pixel of the band has one colour.
-    bool convertRows(int top, int rows) {
-        const int width = image_.width();
-        const int sliceRows = static_cast<int>(std::clamp<std::int64_t>(
-            kConversionPixels / width, 1, std::int64_t{layout_.rowsPerBand}));
-        const qsizetype sourceStride = image_.bytesPerLine();
-        std::uint32_t first = 0;
-        bool uniform = true;
-        for (int done = 0; done < rows; done += sliceRows) {
-            const int count = std::min(sliceRows, rows - done);
-            const QImage source(image_.constBits() + (top + done) * sourceStride, width, count,
-                                sourceStride, image_.format());
-            const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-            if (rgba.isNull()) {
-                throw std::bad_alloc();
-            }
-            if (done == 0) {
-                std::memcpy(&first, rgba.constBits(), sizeof first);
-            }
-            for (int row = 0; row < count; ++row) {
-                const uchar* pixels = rgba.constScanLine(row);
-                std::uint8_t* out =
-                    filtered_.data() + static_cast<std::size_t>(done + row) * (rowBytes_ + 1);
-                out[0] = kFilterNone;
-                std::memcpy(out + 1, pixels, rowBytes_);
-                uniform = uniform && isOneColour(pixels, first);
-            }
-        }
-        return uniform;
-    }
-
-    bool isOneColour(const uchar* pixels, std::uint32_t colour) const {
-        for (std::size_t at = 0; at < rowBytes_; at += 4) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, pixels + at, sizeof pixel);
-            if (pixel != colour) {
-                return false;
+    bool isOneColour(int top, int rows) const {
+        std::uint32_t colour;
+        std::memcpy(&colour, image_.constScanLine(top), sizeof colour);
+        for (int row = top; row < top + rows; ++row) {
+            const uchar* pixels = image_.constScanLine(row);
+            for (std::size_t at = 0; at < rowBytes_; at += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, pixels + at, sizeof pixel);
+                if (pixel != colour) {
+                    return false;
+                }
             }
         }
         return true;
     }
 
-    // Sub of a one-colour row: its first pixel, then zeros.
-    void filterUniform(int rows) {
-        for (int row = 0; row < rows; ++row) {
-            std::uint8_t* out = filtered_.data() + static_cast<std::size_t>(row) * (rowBytes_ + 1);
-            out[0] = kFilterSub;
-            std::memset(out + 5, 0, rowBytes_ - 4);
+    // Deflates the filtered rows at the fastest level straight into the band's chunk.
+    void deflateInto(EncodedBand& band, bool first, bool last, int strategy) {
+        // One compressor serves all of this thread's bands: freeing and allocating its tables
+        // for each band costs more than a band's rows on some machines.
+        if (deflateReset(&stream_) != Z_OK || deflateParams(&stream_, 1, strategy) != Z_OK) {
+            throw std::runtime_error("the compressor could not start");
         }
-    }
-
-    // The IDAT chunk of the filtered rows: deflated at the fastest level into the scratch
-    // buffer, then copied into a chunk of just the right size.
-    std::vector<std::uint8_t> deflateChunk(std::size_t length, bool first, bool last,
-                                           int strategy) {
-        z_stream stream{};
-        if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) {
-            throw std::bad_alloc();
-        }
-        const auto closeStream = qScopeGuard([&] { deflateEnd(&stream); });
+        const std::size_t header = 8 + (first ? sizeof kZlibHeader : 0);
         // deflateBound covers a finished stream; a flushed one adds its empty stored block.
-        const std::size_t bound = deflateBound(&stream, static_cast<uLong>(length)) + 16;
-        if (deflated_.size() < bound) {
-            deflated_.resize(bound);
+        const std::size_t bound =
+            deflateBound(&stream_, static_cast<uLong>(band.filteredBytes)) + 16;
+        band.chunk = std::make_unique_for_overwrite<std::uint8_t[]>(header + bound + 4);
+        std::uint8_t* chunk = band.chunk.get();
+        std::memcpy(chunk + 4, "IDAT", 4);
+        if (first) {
+            std::memcpy(chunk + 8, kZlibHeader, sizeof kZlibHeader);
         }
         // Every band but the last ends with an empty stored block: byte-aligned and not final,
         // so the next band's blocks follow on. Bands share no history, so none refers back.
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        stream.next_in = filtered_.data();
-        stream.avail_in = static_cast<uInt>(length);
-        stream.next_out = deflated_.data();
-        stream.avail_out = static_cast<uInt>(deflated_.size());
-        const int status = deflate(&stream, flush);
+        stream_.next_in = filtered_.data();
+        stream_.avail_in = static_cast<uInt>(band.filteredBytes);
+        stream_.next_out = chunk + header;
+        stream_.avail_out = static_cast<uInt>(bound);
+        const int status = deflate(&stream_, flush);
         const bool complete =
-            last ? status == Z_STREAM_END : status == Z_OK && stream.avail_out != 0;
-        if (!complete || stream.avail_in != 0) {
+            last ? status == Z_STREAM_END : status == Z_OK && stream_.avail_out != 0;
+        if (!complete || stream_.avail_in != 0) {
             throw std::runtime_error("the compressor stopped before the end of the image");
         }
-        const std::size_t produced = deflated_.size() - stream.avail_out;
-
-        std::vector<std::uint8_t> chunk;
-        chunk.reserve(12 + (first ? sizeof kZlibHeader : 0) + produced);
-        const std::size_t start = startChunk(chunk, "IDAT");
-        if (first) {
-            chunk.insert(chunk.end(), std::begin(kZlibHeader), std::end(kZlibHeader));
-        }
-        chunk.insert(chunk.end(), deflated_.begin(),
-                     deflated_.begin() + static_cast<std::ptrdiff_t>(produced));
-        finishChunk(chunk, start);
-        return chunk;
+        const std::size_t dataBytes = header - 8 + (bound - stream_.avail_out);
+        writeBigEndian(chunk, static_cast<std::uint32_t>(dataBytes));
+        writeBigEndian(chunk + 8 + dataBytes,
+                       static_cast<std::uint32_t>(crc32_z(0, chunk + 4, dataBytes + 4)));
+        band.chunkBytes = 12 + dataBytes;
     }
 
     const QImage& image_;
     BandLayout layout_;
     std::size_t rowBytes_;
     std::vector<std::uint8_t> filtered_;
-    std::vector<std::uint8_t> deflated_;
+    z_stream stream_{};
 };
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(const QImage& image) {
+std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(QImage image) {
     if (image.isNull()) {
         return std::string("the image is empty");
     }
@@ -221,14 +199,13 @@ std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(const QI
         return "an image " + std::to_string(image.width()) + " pixels wide is wider than " +
                std::to_string(kMaxWidth) + " pixels";
     }
-    // The bands view the image's rows in place; the pixels of an indexed image need its colour
-    // table, so it is converted whole first.
-    const QImage source =
-        image.colorCount() == 0 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    if (source.isNull()) {
+    // Qt's own conversion, so the colours are those its PNG writer stores; in place (and on
+    // Qt's threads) when the image is not shared.
+    image.convertTo(QImage::Format_RGBA8888);
+    if (image.isNull()) {
         return std::string("out of memory while converting the image");
     }
-    const BandLayout layout = bandsOf(source.width(), source.height());
+    const BandLayout layout = bandsOf(image.width(), image.height());
 
     // Steps: encode the bands at the same time, then put the file together: signature, header,
     // physical size, the bands' chunks in order, the zlib stream's Adler-32 in a chunk of its own
@@ -240,7 +217,7 @@ std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(const QI
     std::string failure;
     runOnFreeThreads(std::min(layout.count, 64) - 1, [&] {
         try {
-            BandEncoder encoder(source, layout);
+            BandEncoder encoder(image, layout);
             for (int band = nextBand++; band < layout.count && !failed; band = nextBand++) {
                 bands[static_cast<std::size_t>(band)] = encoder.encode(band);
             }
@@ -261,7 +238,7 @@ std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(const QI
     std::size_t size = sizeof kSignature + 25 + 21 + 16 + 12;
     uLong adler = adler32_z(0, nullptr, 0);
     for (const EncodedBand& band : bands) {
-        size += band.chunk.size();
+        size += band.chunkBytes;
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
     }
     std::vector<std::uint8_t> png;
@@ -283,8 +260,8 @@ std::variant<std::vector<std::uint8_t>, std::string> PngEncoder::encode(const QI
     }
 
     for (EncodedBand& band : bands) {
-        png.insert(png.end(), band.chunk.begin(), band.chunk.end());
-        std::vector<std::uint8_t>().swap(band.chunk);
+        png.insert(png.end(), band.chunk.get(), band.chunk.get() + band.chunkBytes);
+        band.chunk.reset();
     }
     chunk = startChunk(png, "IDAT");
     appendBigEndian(png, static_cast<std::uint32_t>(adler));

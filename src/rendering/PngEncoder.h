@@ -5,14 +5,15 @@
 #include <variant>
 #include <vector>
 
-class QImage;
+#include <QImage>
 
 namespace corvane {
 
-// Encodes an image as an 8-bit RGBA PNG file, fast and on several threads: the rows are cut into
-// bands of about `kBandBytes` that are converted, filtered and deflated at the same time (on this
-// thread and the free threads of Qt's global pool), each band its own run of deflate blocks that
-// ends on a byte boundary, so the bands join into the one zlib stream of the image.
+// Encodes an image as an 8-bit RGBA PNG file, fast and on several threads: the image is converted
+// to RGBA, then its rows are cut into bands of about `kBandBytes` that are filtered and deflated
+// at the same time (on this thread and the free threads of Qt's global pool), each band its own
+// run of deflate blocks that ends on a byte boundary, so the bands join into the one zlib stream
+// of the image.
 //
 // The colours are what Qt's own PNG writer stores: unpremultiplied by QImage's conversion, so a
 // decoded file gives back the pixels of the image converted to RGBA8888. The image's dots per
@@ -26,8 +27,9 @@ class PngEncoder {
     // One row must fit the compressor's 32-bit input counts with room to spare.
     static constexpr int kMaxWidth = 1 << 26;
 
-    // The PNG bytes, or a sentence saying why there are none.
-    static std::variant<std::vector<std::uint8_t>, std::string> encode(const QImage& image);
+    // The PNG bytes, or a sentence saying why there are none. An image handed over (moved in)
+    // is converted in place, without a second image's memory.
+    static std::variant<std::vector<std::uint8_t>, std::string> encode(QImage image);
 };
 
 }  // namespace corvane
