@@ -114,6 +114,7 @@ BoardShellPage::~BoardShellPage() {
     sessionFiles_->dispose();
     boardExport_->dispose();
     regionPublisher_.dispose();
+    disposeNativeInkSubmission();
     nativePointerSubscription_.cancel();
     inkSampleSubscription_.cancel();
     hotkeySubscription_.cancel();
@@ -154,6 +155,7 @@ void BoardShellPage::startUp() {
                 }});
 
     createFileCoordinators();
+    createNativeInkSubmission();
 
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
@@ -185,7 +187,10 @@ void BoardShellPage::subscribe() {
         });
     // No host source feeds native pointer events; listening keeps the contract.
     nativePointerSubscription_ = bootstrap_->nativePointerEvents.listen([](const Signal&) {});
-    inkSampleSubscription_ = bootstrap_->inkSamples.listen([](const InkInputSample&) {});
+    inkSampleSubscription_ = bootstrap_->inkSamples.listen(
+        onPage([](BoardShellPage& page, const InkInputSample& sample) {
+            page.handleNativeInkSample(sample);
+        }));
     hotkeySubscription_ = bootstrap_->hotkeyEvents.listen(onPage(
         [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); }));
     holdInterruptionSubscription_ = bootstrap_->holdInterruptions.listen(onPage(
@@ -271,16 +276,20 @@ void BoardShellPage::buildVisibleLayers() {
     const Instant at = now();
     inputLayer_->setGeometry(rect());
     inputLayer_->show();
+    // The host's native ink layer paints what it can; the surface paints the rest.
+    const bool hides = nativeInkHidesRoutableVellumInk();
+    const bool suppressed = hides && canFullySuppressVellumInk();
     inputLayer_->surface().setPainter(BoardSurfacePainter({
-        .session = sessionForSurface(),
-        .currentItem = drawingDraft_.item(),
+        .session = sessionForSurface(sessionForVellumSurface(hides)),
+        .currentItem = currentItemForVellumSurface(hides),
         .now = at,
         .laserTrail = effects_.laserTrail(),
         .laserTrailLifetime = laserTrailLifetime_,
         .fadingInkLifetime = fadingInkLifetime_,
         .renderer = CustomPainterBoardRenderer{},
-        .nativeInkPaintingSuppressed = false,
+        .nativeInkPaintingSuppressed = suppressed,
     }));
+    scheduleNativeInkSubmitIfNeeded(viewportSize_);
 
     effectsOverlay_->setGeometry(rect());
     effectsOverlay_->setVisible(shouldShowPresentationEffects());

@@ -23,6 +23,10 @@
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
+#include "app/controllers/NativeInkCommitState.h"
+#include "app/controllers/NativeInkFrameComposer.h"
+#include "app/controllers/NativeInkSubmissionController.h"
+#include "app/controllers/NativeInkSubmitScheduler.h"
 #include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "settings/HotkeyBindingParser.h"
@@ -60,6 +64,16 @@ struct CursorVisualSnapshot {
     friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
 };
 
+// How many host pen samples extended strokes, and how many of them carried each optional reading.
+struct NativeInputSampleCounts {
+    std::int64_t samples = 0;
+    std::int64_t pressureAvailable = 0;
+    std::int64_t tiltAvailable = 0;
+    std::int64_t azimuthAvailable = 0;
+    friend bool operator==(const NativeInputSampleCounts&,
+                           const NativeInputSampleCounts&) = default;
+};
+
 // The application's only page and its main loop: it owns the board session and every controller
 // the board is driven by, listens to the host's streams, and shows a stack of layers over the
 // whole overlay window, bottom to top: the board (input and surface), the presentation effects,
@@ -75,6 +89,8 @@ class BoardShellPage final : public QWidget {
     static constexpr auto kEffectTickInterval = std::chrono::milliseconds(100);
     static constexpr Duration kLatencyEventSpacing = std::chrono::milliseconds(250);
     static constexpr const char* kTextFocusUnavailable = "Text input focus is unavailable.";
+    // A pointer id no gesture of the page ever draws with.
+    static constexpr std::int64_t kReservedPointerId = -23304;
 
     using Clock = std::function<Instant()>;
     // Makes the view of a docked panel; the page places it and measures it.
@@ -105,6 +121,17 @@ class BoardShellPage final : public QWidget {
     }
     const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return loadedDisplays_; }
     const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
+    const NativeInputSampleCounts& nativeInputSampleCounts() const { return nativeSampleCounts_; }
+    // The host's native ink layer: whether it paints the board's ink now, whether the in-app
+    // surface keeps painting until the host confirms, the last answer whether the layer could
+    // paint the current frame, and the committed item still waiting for the host's confirmation.
+    bool nativeInkPaintingActive() const { return nativeInkPaintingActive_; }
+    bool nativeInkOptimisticSuppressionDisabled() const {
+        return nativeInkOptimisticSuppressionDisabled_;
+    }
+    bool nativeInkFramePaintable() const { return nativeInkFramePaintable_; }
+    bool nativeInkNeedsPreflight() const { return nativeInkNeedsPreflight_; }
+    const NativeInkCommitState& nativeInkCommitState() const { return nativeInkCommitState_; }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
     FrameScheduler& frames() { return frames_; }
     const std::optional<std::string>& editingTextAnnotationId() const {
@@ -137,6 +164,8 @@ class BoardShellPage final : public QWidget {
     void handlePointerCancel(const BoardPointerEvent& event);
     void handleCursorHover(const BoardPointerEvent& event);
     void handleCursorExit();
+    // A pen sample from the host: it only ever extends the stroke a pointer-down started.
+    void handleNativeInkSample(const InkInputSample& sample);
 
     // Gives the text annotation `id` a new text, one undo step when it changes.
     void updateTextAnnotation(const std::string& id, const std::string& text);
@@ -266,6 +295,61 @@ class BoardShellPage final : public QWidget {
     bool shouldShowDrawingCursor() const;
     void updateBoardMouseCursor();
 
+    // Host pen samples (BoardShellPageNativeInput.cpp).
+    bool shouldAcceptNativeInkSample(const InkInputSample& sample) const;
+    bool isSampleInViewport(const InkInputSample& sample) const;
+    bool isSampleInInteractiveRegion(const InkInputSample& sample) const;
+    void recordNativeInputSampleAccepted(const InkInputSample& sample);
+
+    // Which items the host's native ink layer paints and what the in-app surface still paints
+    // (BoardShellPageNativeInkRouting.cpp). The answers are cached: they are asked several times
+    // per frame and each one builds the frame's render commands.
+    bool nativeInkRoutingEligible(QSizeF size) const;
+    bool canNativeInkPaintSingleItem(const BoardItemPtr& item, bool asPreview);
+    bool canRouteItemAsNativeInkItem(const BoardItemPtr& item) {
+        return canNativeInkPaintSingleItem(item, false);
+    }
+    bool canRouteItemAsNativePreview(const BoardItemPtr& item) {
+        return canNativeInkPaintSingleItem(item, true);
+    }
+    NativeInkFrameComposer::CanRoute nativeInkItemRouter();
+    BoardItemPtr nativeInkRoutableCurrentItem();
+    static bool shouldDeferNativeCurrentPreview(const BoardItemPtr& item);
+    BoardSessionPtr nativeInkFrameSession();
+    bool canNativeInkPaintCommands(const BoardSession& session, const BoardItemPtr& currentItem);
+    bool canNativeInkPaintStoredFrame(QSizeF size);
+    std::size_t currentPreviewSignature(QSizeF size, const BoardItemPtr& item) const;
+    bool canNativeInkPaintCurrentPreview(QSizeF size, const BoardItemPtr& item);
+    bool canNativeInkOwnCurrentFrame(QSizeF size);
+    bool nativeInkCommitPreviewRequiresStoredPreflight() const;
+    bool nativeInkSuppressionAllowed() const;
+    bool nativeInkCurrentPreviewPaintable();
+    bool nativeInkHidesRoutableVellumInk();
+    bool canFullySuppressVellumInk();
+    BoardSessionPtr sessionForVellumSurface(bool hides);
+    BoardItemPtr currentItemForVellumSurface(bool hides);
+    void forgetCurrentPreviewPaintability();
+
+    // The cycle that keeps the host's native ink layer in step with the board
+    // (BoardShellPageNativeInkCycle.cpp).
+    void createNativeInkSubmission();
+    void disposeNativeInkSubmission();
+    void scheduleNativeInkSubmitIfNeeded(QSizeF size);
+    void scheduleNativeInkSubmitPostFrame();
+    void queueNativeInkSubmitForCurrentState(bool forceCurrent = false);
+    std::optional<NativeInkSubmission> prepareNativeInkSubmission();
+    void handleNativeInkSubmitResult(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
+    void recordNativeInkSubmit(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
+    void deactivateNativeInkPainting(bool clearHost);
+    void scheduleNativeInkDeactivationPostFrame(bool clearHost);
+    void clearNativeInkCommitPreview();
+    void setNativeInkOptimisticSuppressionDisabled(bool value);
+    // A drawn item was committed: it stays on screen until the host confirms it.
+    void beginNativeInkCommit(const BoardItemPtr& committed);
+    // After the board was shown, cleared or loaded, or the display or its pixel ratio changed:
+    // the layer gets the whole board again.
+    void forceNativeInkRefresh();
+
     // Inline text editing (BoardShellPageText.cpp).
     void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
     void requestTextInputFocusAndFocusEditor(const std::string& id,
@@ -275,7 +359,7 @@ class BoardShellPage final : public QWidget {
     void layoutTextEditor();
     // The session the board surface paints: while an annotation is being edited, the editor
     // shows its text, so the board leaves that one item out rather than draw it twice.
-    BoardSessionPtr sessionForSurface();
+    BoardSessionPtr sessionForSurface(const BoardSessionPtr& current);
     toolkit::Future<bool> hostRequestTextInputFocus() const;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
@@ -287,7 +371,6 @@ class BoardShellPage final : public QWidget {
     void applyStartUpSettingsStatuses();
     DrawingPreferencesPatch currentDrawingDefaults(bool includeWidth) const;
     void noteDrawingDefaults(bool includeWidth);
-    void forceNativeInkRefresh();
     void expireRestoredFadingInk();
 
     // Session files and export (BoardShellPageFiles.cpp).
@@ -437,6 +520,33 @@ class BoardShellPage final : public QWidget {
     std::optional<std::string> drawingDefaultsStatus_;
     bool recordSystemAudio_ = false;
     bool recordMicrophone_ = false;
+
+    // Host pen samples.
+    NativeInputSampleCounts nativeSampleCounts_;
+
+    // The host's native ink layer. Item answers are kept for the page's life under signatures
+    // that leave out geometry, so a growing stroke keeps its answer.
+    bool nativeInkPaintingActive_ = false;
+    bool nativeInkOptimisticSuppressionDisabled_ = false;
+    bool nativeInkFramePaintable_ = false;
+    bool nativeInkNeedsPreflight_ = false;
+    std::map<std::size_t, bool> itemPaintability_;
+    std::optional<std::size_t> currentPreviewSignature_;
+    std::optional<bool> currentPreviewPaintable_;
+    BoardSessionPtr paintabilitySession_;
+    std::optional<QSizeF> paintabilityViewport_;
+    std::optional<bool> storedFramePaintable_;
+    std::optional<std::size_t> lastNativeInkSubmitSignature_;
+    bool nativeInkSubmitPostFrameScheduled_ = false;
+    NativeInkCommitState nativeInkCommitState_;
+    NativeInkFrameComposer nativeInkFrameComposer_;
+    std::shared_ptr<NativeInkSubmissionController> nativeInkSubmissions_;
+    std::unique_ptr<NativeInkSubmitScheduler> nativeInkSubmitScheduler_;
+    // The split session last handed to the surface and what it was split from, so frames that
+    // change neither hand the surface the same session object again.
+    BoardSessionPtr vellumSessionSource_;
+    QSizeF vellumSessionViewport_;
+    BoardSessionPtr vellumSession_;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;

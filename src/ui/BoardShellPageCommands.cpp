@@ -32,6 +32,7 @@ void BoardShellPage::dropGesture() {
     activePointer_.reset();
     toolInput_.clearLaserTrailId();
     cursorPressed_ = false;
+    clearNativeInkCommitPreview();
 }
 
 void BoardShellPage::selectTool(ToolKind tool) {
@@ -118,6 +119,9 @@ void BoardShellPage::clearBoard() {
     sessionController_.clear();
     clearTransientInputState();
     requestRebuild();
+    if (bootstrap_->nativeCompositorInk) {
+        deactivateNativeInkPainting(true);
+    }
     forceNativeInkRefresh();
 }
 
@@ -168,11 +172,6 @@ void BoardShellPage::requestExit() {
     if (bootstrap_->requestApplicationExit) {
         bootstrap_->requestApplicationExit();
     }
-}
-
-void BoardShellPage::forceNativeInkRefresh() {
-    // Native compositor ink is off: the in-app surface paints everything and holds nothing the
-    // host would have to drop.
 }
 
 void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {

@@ -36,6 +36,7 @@ bool BoardShellPage::shouldTrackCursorVisuals() const {
 bool BoardShellPage::commitBoardItem(const BoardItemPtr& item) {
     const BoardItemPtr committed = DrawingDraftController::committedSnapshot(item);
     sessionController_.commit(committed);
+    beginNativeInkCommit(committed);
     return committed && isFadingStroke(*committed);
 }
 
@@ -76,6 +77,7 @@ void BoardShellPage::handlePointerDown(const BoardPointerEvent& event,
         toolInput_.clearLaserTrailId();
     }
     activePointer_ = event.pointerId;
+    clearNativeInkCommitPreview();
     trackCursorFromEvent(event, true);
     wantsEffectTimer = registerPresentationClick(event.position, time) || wantsEffectTimer;
     const ToolKind tool = session()->currentTool();

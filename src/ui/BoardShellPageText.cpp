@@ -141,8 +141,7 @@ void BoardShellPage::layoutTextEditor() {
     textEditor_->show();
 }
 
-BoardSessionPtr BoardShellPage::sessionForSurface() {
-    const BoardSessionPtr& current = session();
+BoardSessionPtr BoardShellPage::sessionForSurface(const BoardSessionPtr& current) {
     if (!editingTextAnnotationId_) {
         surfaceSessionSource_.reset();
         surfaceSession_.reset();

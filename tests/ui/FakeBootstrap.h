@@ -57,6 +57,76 @@ class ScriptedHostCall {
     int calls_ = 0;
 };
 
+// The host's native ink layer: it can paint every command list the test's `canPaint` allows,
+// takes frames and answers each at once (or after `answerDelay` of virtual time) with the next
+// scripted result, or with native painting when none is scripted, and counts its clears.
+class FakeNativeInkHost {
+  public:
+    explicit FakeNativeInkHost(toolkit::ManualExecutor& executor) : executor_(&executor) {}
+
+    static NativeInkSubmitResult painting(std::int64_t commandCount = 3) {
+        NativeInkSubmitResult result;
+        result.submitted = true;
+        result.nativePainting = true;
+        result.commandCount = commandCount;
+        return result;
+    }
+    static NativeInkSubmitResult notVisible() {
+        NativeInkSubmitResult result;
+        result.submitted = true;
+        result.commandCount = 3;
+        result.reasonCode = "native_not_visible";
+        return result;
+    }
+    static NativeInkSubmitResult refused(std::string reasonCode) {
+        NativeInkSubmitResult result;
+        result.reasonCode = std::move(reasonCode);
+        return result;
+    }
+
+    void attachTo(AppBootstrap& bootstrap) {
+        bootstrap.nativeCompositorInk = true;
+        bootstrap.canNativeInkPaintFrame = [this](const BoardRenderCommandList& commands) {
+            ++paintabilityQuestions;
+            return canPaint(commands);
+        };
+        bootstrap.submitNativeInkFrame = [this](NativeInkFrame frame) {
+            frames.push_back(frame);
+            submittedAt.push_back(executor_->now());
+            // The result holds a map of constant keys: built in place, never assigned.
+            const bool scripted = !script.empty();
+            NativeInkSubmitResult result = scripted ? script.front() : painting();
+            if (scripted) {
+                script.pop_front();
+            }
+            toolkit::Promise<NativeInkSubmitResult> promise(*executor_);
+            if (answerDelay.count() == 0) {
+                promise.setValue(result);
+            } else {
+                executor_->postDelayed(answerDelay,
+                                       [promise, result]() mutable { promise.setValue(result); });
+            }
+            return promise.future();
+        };
+        bootstrap.clearNativeInkFrame = [this] {
+            ++clears;
+            return toolkit::Future<bool>::ready(true, *executor_);
+        };
+    }
+
+    std::function<bool(const BoardRenderCommandList&)> canPaint =
+        [](const BoardRenderCommandList&) { return true; };
+    std::deque<NativeInkSubmitResult> script;
+    std::chrono::microseconds answerDelay{0};
+    std::vector<NativeInkFrame> frames;
+    std::vector<std::chrono::microseconds> submittedAt;
+    int clears = 0;
+    int paintabilityQuestions = 0;
+
+  private:
+    toolkit::ManualExecutor* executor_;
+};
+
 // An application bootstrap over a scripted host on the manual executor: one 1280 by 720 primary
 // display, host calls answered true unless scripted otherwise, streams the test adds events to,
 // and an in-memory log.
@@ -73,7 +143,9 @@ class FakeBootstrap {
           hotkeys(executor),
           holdInterruptions(executor),
           recordingStates(executor),
-          topologyChanges(executor) {
+          topologyChanges(executor),
+          inkSamples(executor),
+          nativeInk(executor) {
         displays.push_back({.id = "1",
                             .bounds = {0, 0, 1280, 720},
                             .visibleBounds = {0, 0, 1280, 720},
@@ -109,6 +181,7 @@ class FakeBootstrap {
         bootstrap->holdInterruptions = holdInterruptions.stream();
         bootstrap->recordingHudStates = recordingStates.stream();
         bootstrap->displayTopologyChanges = topologyChanges.stream();
+        bootstrap->inkSamples = inkSamples.stream();
         bootstrap->saveSession = [this](BoardSessionPtr session, std::string title) {
             const std::string path = "/boards/" + title + ".json";
             storedSessions[path] = session;
@@ -198,6 +271,9 @@ class FakeBootstrap {
     toolkit::StreamController<Signal> holdInterruptions;
     toolkit::StreamController<RecordingHudState> recordingStates;
     toolkit::StreamController<Signal> topologyChanges;
+    toolkit::StreamController<InkInputSample> inkSamples;
+    // Attached by the tests that switch native compositor ink on.
+    FakeNativeInkHost nativeInk;
 };
 
 }  // namespace corvane::testing_support
