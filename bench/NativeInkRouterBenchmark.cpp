@@ -2,7 +2,8 @@
 // of 200 committed strokes plus the textured stroke being drawn (300 samples; each submission
 // adds or takes back its last 4), against rasterising that stroke alone, afresh. Each iteration
 // times both, in turns, and reports both and their ratio:
-//   BM_RouteSubmission/committed:0/cached:*  committed solid strokes (processed frames)
+//   BM_RouteSubmission/committed:0/cached:0  committed solid strokes, each processed again
+//   BM_RouteSubmission/committed:0/cached:1  committed solid strokes, their processed frames kept
 //   BM_RouteSubmission/committed:1/cached:0  committed pencil strokes, each rasterised again, and
 //                                            the drawn stroke painted afresh
 //   BM_RouteSubmission/committed:1/cached:1  committed pencil strokes, their tiles kept in the
@@ -177,6 +178,7 @@ BENCHMARK(BM_DrawnStroke)
 BENCHMARK(BM_RouteSubmission)
     ->ArgNames({"committed", "cached"})
     ->Args({0, 0})
+    ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);

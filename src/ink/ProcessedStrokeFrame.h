@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ std::string_view processedStrokeFrameOwnershipName(ProcessedStrokeFrameOwnership
 
 // One stroke as brush dabs for the host's native ink layer: the stroke's id, its submission
 // sequence, the area it can touch and none or one brush command. The coordinate space and the two
-// alpha formats are fixed. Immutable value; the frame map writers copy it field by field.
+// alpha formats are fixed. Immutable value; copies share the commands, and the frame map writers
+// copy it field by field.
 class ProcessedStrokeFrame {
   public:
     ProcessedStrokeFrame(std::string strokeId, std::int64_t sequence,
@@ -35,7 +37,8 @@ class ProcessedStrokeFrame {
         : strokeId_(std::move(strokeId)),
           sequence_(sequence),
           dirtyBounds_(dirtyBounds),
-          commands_(std::move(commands)),
+          commands_(
+              std::make_shared<const std::vector<ProcessedBrushCommand>>(std::move(commands))),
           frameOwnership_(frameOwnership) {}
 
     // The id of the board item.
@@ -46,18 +49,25 @@ class ProcessedStrokeFrame {
     }
     const ProcessedStrokeBounds& dirtyBounds() const { return dirtyBounds_; }
     // Empty for a stroke without dabs, else exactly one command.
-    const std::vector<ProcessedBrushCommand>& commands() const { return commands_; }
+    const std::vector<ProcessedBrushCommand>& commands() const { return *commands_; }
     InkEngineAlphaFormat inputAlphaFormat() const { return InkEngineAlphaFormat::straightSrgb; }
     InkEngineAlphaFormat outputAlphaFormat() const {
         return InkEngineAlphaFormat::premultipliedNative;
     }
     ProcessedStrokeFrameOwnership frameOwnership() const { return frameOwnership_; }
 
+    // The same commands, shared, under another sequence.
+    ProcessedStrokeFrame relabelled(std::int64_t sequence) const {
+        ProcessedStrokeFrame copy = *this;
+        copy.sequence_ = sequence;
+        return copy;
+    }
+
   private:
     std::string strokeId_;
     std::int64_t sequence_;
     ProcessedStrokeBounds dirtyBounds_;
-    std::vector<ProcessedBrushCommand> commands_;
+    std::shared_ptr<const std::vector<ProcessedBrushCommand>> commands_;
     ProcessedStrokeFrameOwnership frameOwnership_;
 };
 

@@ -25,30 +25,70 @@ bool sameSettings(const PressurePenSettings& a, const PressurePenSettings& b) {
            a.rotationDegrees == b.rotationDegrees && a.hardness == b.hardness && a.grain == b.grain;
 }
 
-// Whether `a` and `b` paint the same pixels; sequence and ownership only label the frame.
-bool paintsAlike(const TextureTileFrameRequest& a, const TextureTileFrameRequest& b) {
-    const auto samplesA = a.batch.samples();
-    const auto samplesB = b.batch.samples();
+bool sameSamples(const InkInputBatch& a, const InkInputBatch& b) {
+    const auto samplesA = a.samples();
+    const auto samplesB = b.samples();
+    // Commands of one stroke usually share one immutable sample list.
+    if (samplesA.data() == samplesB.data() && samplesA.size() == samplesB.size()) {
+        return true;
+    }
+    return std::equal(samplesA.begin(), samplesA.end(), samplesB.begin(), samplesB.end(),
+                      sameSample);
+}
+
+// Whether `a` and `b` make the same frame; sequence and ownership only label it.
+bool makesAlike(const TextureTileFrameRequest& a, const TextureTileFrameRequest& b) {
     return a.argbColor == b.argbColor && a.tileKind == b.tileKind && a.tileSize == b.tileSize &&
            a.contentsScale == b.contentsScale && a.maxFrameBytes == b.maxFrameBytes &&
            a.grainSeed == b.grainSeed && sameSettings(a.settings, b.settings) &&
-           std::equal(samplesA.begin(), samplesA.end(), samplesB.begin(), samplesB.end(),
-                      sameSample);
+           sameSamples(a.batch, b.batch);
+}
+
+bool makesAlike(const ProcessedStrokeFrameRequest& a, const ProcessedStrokeFrameRequest& b) {
+    return a.argbColor == b.argbColor && sameSettings(a.settings, b.settings) &&
+           sameSamples(a.batch, b.batch);
+}
+
+std::int64_t dabBytesOf(const ProcessedStrokeFrame& frame) {
+    std::int64_t bytes = 0;
+    for (const ProcessedBrushCommand& command : frame.commands()) {
+        bytes += static_cast<std::int64_t>(command.dabs().size() * sizeof(ProcessedInkDab));
+    }
+    return bytes;
 }
 
 }  // namespace
 
-std::optional<InkTileFrame> TextureTileFrameCache::find(const TextureTileFrameRequest& request) {
+template <class Made, class Request>
+const Made* TextureTileFrameCache::findMade(const Request& request) {
     const auto entry = entries_.find(request.strokeId);
     if (entry == entries_.end()) {
-        return std::nullopt;
+        return nullptr;
     }
-    if (!paintsAlike(entry->second.painted.request, request)) {
-        return std::nullopt;
+    const auto* made = std::get_if<Made>(&entry->second.made);
+    if (made == nullptr || !makesAlike(made->request, request)) {
+        return nullptr;
     }
     entry->second.lastUse = ++clock_;
     entry->second.usedThisPass = true;
-    return entry->second.painted.frame.relabelled(request.sequence, request.frameOwnership);
+    return made;
+}
+
+std::optional<InkTileFrame> TextureTileFrameCache::find(const TextureTileFrameRequest& request) {
+    const auto* made = findMade<PaintedTextureTileFrame>(request);
+    if (made == nullptr) {
+        return std::nullopt;
+    }
+    return made->frame.relabelled(request.sequence, request.frameOwnership);
+}
+
+std::optional<ProcessedStrokeFrame> TextureTileFrameCache::find(
+    const ProcessedStrokeFrameRequest& request) {
+    const auto* made = findMade<ProcessedEntry>(request);
+    if (made == nullptr) {
+        return std::nullopt;
+    }
+    return made->frame.relabelled(request.sequence);
 }
 
 std::optional<PaintedTextureTileFrame> TextureTileFrameCache::take(const std::string& strokeId) {
@@ -56,22 +96,37 @@ std::optional<PaintedTextureTileFrame> TextureTileFrameCache::take(const std::st
     if (entry == entries_.end()) {
         return std::nullopt;
     }
-    PaintedTextureTileFrame painted = std::move(entry->second.painted);
+    auto* painted = std::get_if<PaintedTextureTileFrame>(&entry->second.made);
+    if (painted == nullptr) {
+        return std::nullopt;
+    }
+    PaintedTextureTileFrame taken = std::move(*painted);
     erase(entry);
-    return painted;
+    return taken;
 }
 
 void TextureTileFrameCache::store(const TextureTileFrameRequest& request, InkTileFrame frame) {
-    if (const auto earlier = entries_.find(request.strokeId); earlier != entries_.end()) {
+    const std::int64_t bytes = frame.payloadByteLength();
+    insert(request.strokeId, PaintedTextureTileFrame{request, std::move(frame)}, bytes);
+}
+
+void TextureTileFrameCache::store(const ProcessedStrokeFrameRequest& request,
+                                  ProcessedStrokeFrame frame) {
+    const std::int64_t bytes = dabBytesOf(frame);
+    insert(request.strokeId, ProcessedEntry{request, std::move(frame)}, bytes);
+}
+
+void TextureTileFrameCache::insert(const std::string& strokeId,
+                                   std::variant<PaintedTextureTileFrame, ProcessedEntry> made,
+                                   std::int64_t bytes) {
+    if (const auto earlier = entries_.find(strokeId); earlier != entries_.end()) {
         erase(earlier);
     }
-    const std::int64_t frameBytes = frame.payloadByteLength();
-    if (frameBytes > budgetBytes_) {
+    if (bytes > budgetBytes_) {
         return;
     }
-    entries_.emplace(request.strokeId,
-                     Entry{{request, std::move(frame)}, frameBytes, ++clock_, true});
-    bytes_ += frameBytes;
+    entries_.emplace(strokeId, Entry{std::move(made), bytes, ++clock_, true});
+    bytes_ += bytes;
     evictOverBudget();
 }
 
@@ -92,7 +147,7 @@ void TextureTileFrameCache::clear() {
     bytes_ = 0;
 }
 
-void TextureTileFrameCache::erase(std::map<std::string, Entry, std::less<>>::iterator entry) {
+void TextureTileFrameCache::erase(Entries::iterator entry) {
     bytes_ -= entry->second.bytes;
     entries_.erase(entry);
 }

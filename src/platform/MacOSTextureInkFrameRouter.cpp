@@ -89,11 +89,21 @@ InkInputBatch batchOf(const DrawStrokeCommand& stroke) {
 }
 
 MacOSTextureInkRoutingResult routeGeometry(const DrawStrokeCommand& stroke, std::int64_t sequence,
-                                           const InkEngine& pipeline) {
+                                           const InkEngine& pipeline,
+                                           TextureTileFrameCache* frameCache) {
     const RenderStrokeStyle& style = stroke.style();
-    auto frame = std::make_shared<const ProcessedStrokeFrame>(pipeline.processPressurePenFrame(
-        batchOf(stroke), style.argbColor, sequence, MacOSTextureInkFrameRouter::settingsFor(style),
-        stroke.id()));
+    ProcessedStrokeFrameRequest request{stroke.id(), sequence, batchOf(stroke), style.argbColor,
+                                        MacOSTextureInkFrameRouter::settingsFor(style)};
+    std::optional<ProcessedStrokeFrame> made =
+        frameCache ? frameCache->find(request) : std::nullopt;
+    if (!made) {
+        made = pipeline.processPressurePenFrame(request.batch, request.argbColor, sequence,
+                                                request.settings, request.strokeId);
+        if (frameCache) {
+            frameCache->store(request, *made);
+        }
+    }
+    auto frame = std::make_shared<const ProcessedStrokeFrame>(std::move(*made));
     MacOSProcessedInkFrameSupport verdict = MacOSProcessedInkCommandBridge::evaluateFrame(*frame);
     if (!verdict.supported) {
         return MacOSTextureInkRoutingResult::refused(std::move(*verdict.reasonCode),
@@ -105,7 +115,7 @@ MacOSTextureInkRoutingResult routeGeometry(const DrawStrokeCommand& stroke, std:
 MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::int64_t sequence,
                                           TextureBrushTileKind tileKind,
                                           const TextureTileFrameEngine& tileEngine,
-                                          TextureTileFrameCache* tileCache) {
+                                          TextureTileFrameCache* frameCache) {
     const RenderStrokeStyle& style = stroke.style();
     TextureTileFrameRequest request;
     request.strokeId = stroke.id();
@@ -122,15 +132,15 @@ MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::
                                  ? ProcessedStrokeFrameOwnership::loomCurrentInputNativeFrameCache
                                  : ProcessedStrokeFrameOwnership::loomSessionNativeFrameCache;
 
-    std::optional<InkTileFrame> kept = tileCache ? tileCache->find(request) : std::nullopt;
+    std::optional<InkTileFrame> kept = frameCache ? frameCache->find(request) : std::nullopt;
     if (!kept) {
         // A stroke that changed, such as the one being drawn, is painted again from its earlier
         // tiles; taken out first, they go if this paint throws.
         const std::optional<PaintedTextureTileFrame> earlier =
-            tileCache ? tileCache->take(request.strokeId) : std::nullopt;
+            frameCache ? frameCache->take(request.strokeId) : std::nullopt;
         kept = tileEngine.processTextureTileFrame(request, earlier ? &*earlier : nullptr);
-        if (tileCache) {
-            tileCache->store(request, *kept);
+        if (frameCache) {
+            frameCache->store(request, *kept);
         }
     }
     auto frame = std::make_shared<const InkTileFrame>(std::move(*kept));
@@ -146,7 +156,7 @@ MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::i
                                          const InkEngine& pipeline,
                                          const TextureTileFrameEngine& tileEngine,
                                          bool textureRoutingEnabled,
-                                         TextureTileFrameCache* tileCache) {
+                                         TextureTileFrameCache* frameCache) {
     if (!MacOSTextureInkFrameRouter::canProcessStroke(stroke)) {
         return MacOSTextureInkRoutingResult::refused("unsupported_stroke",
                                                      kUnsupportedStrokeMessage);
@@ -157,7 +167,7 @@ MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::i
     const FormRoute form = routeFor(stroke.style().brushForm);
     switch (form.route) {
         case StrokeRoute::geometry:
-            return routeGeometry(stroke, sequence, pipeline);
+            return routeGeometry(stroke, sequence, pipeline, frameCache);
         case StrokeRoute::texture:
             break;
         case StrokeRoute::unsupported:
@@ -171,7 +181,7 @@ MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::i
             "macOS texture tile routing is disabled; using Vellum fallback.");
     }
     try {
-        return routeTexture(stroke, sequence, form.tileKind, tileEngine, tileCache);
+        return routeTexture(stroke, sequence, form.tileKind, tileEngine, frameCache);
     } catch (const std::exception& error) {
         return MacOSTextureInkRoutingResult::refused("texture_tile_generation_failed",
                                                      error.what());
@@ -190,7 +200,7 @@ bool allFinite(std::initializer_list<double> values) {
 MacOSTextureInkRoutingResult MacOSTextureInkFrameRouter::route(
     const BoardRenderCommandList& commands, const InkEngine& pipeline, std::int64_t frameSequence,
     const TextureTileFrameEngine& tileEngine, bool textureRoutingEnabled,
-    TextureTileFrameCache* tileCache) {
+    TextureTileFrameCache* frameCache) {
     // The numbers stay apart between frames only while they fit; wrapping would hand a later
     // stroke the number of an earlier frame's stroke, so such a frame is painted in the app.
     std::int64_t strokeSequence = 0;
@@ -213,7 +223,7 @@ MacOSTextureInkRoutingResult MacOSTextureInkFrameRouter::route(
                 "macOS native ink stroke sequence is outside the 64-bit range.");
         }
         MacOSTextureInkRoutingResult routed = routeStroke(
-            *stroke, strokeSequence, pipeline, tileEngine, textureRoutingEnabled, tileCache);
+            *stroke, strokeSequence, pipeline, tileEngine, textureRoutingEnabled, frameCache);
         if (!routed.ok) {
             return routed;
         }
@@ -222,8 +232,8 @@ MacOSTextureInkRoutingResult MacOSTextureInkFrameRouter::route(
         }
     }
     // Only a routed frame shows the whole board; a refused one stopped part-way through it.
-    if (tileCache) {
-        tileCache->dropUnused();
+    if (frameCache) {
+        frameCache->dropUnused();
     }
     return result;
 }

@@ -50,13 +50,13 @@ class MacOSTextureInkFrameRouter {
 
     // Errors of `pipeline` pass through; errors of the tile path become
     // "texture_tile_generation_failed". `textureRoutingEnabled` is false when the host's layer
-    // cannot take premultiplied per-pixel alpha. `tileCache` may be null (every textured stroke
-    // is painted afresh).
+    // cannot take premultiplied per-pixel alpha. `frameCache` keeps the frames of strokes that
+    // did not change between submissions; it may be null (every stroke is made afresh).
     static MacOSTextureInkRoutingResult route(const BoardRenderCommandList& commands,
                                               const InkEngine& pipeline, std::int64_t frameSequence,
                                               const TextureTileFrameEngine& tileEngine,
                                               bool textureRoutingEnabled,
-                                              TextureTileFrameCache* tileCache = nullptr);
+                                              TextureTileFrameCache* frameCache = nullptr);
 
     // Whether every command could be painted natively at all (tile routing not considered).
     static bool canNativePaintFrame(const BoardRenderCommandList& commands);

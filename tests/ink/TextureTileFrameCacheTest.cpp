@@ -85,6 +85,66 @@ TEST(TextureTileFrameCacheTest, AnswersOnlyARequestThatPaintsTheSamePixels) {
     }
 }
 
+// Solid strokes' processed frames share the cache with the tiles: same rules, one entry per
+// stroke id, their dabs counted against the budget.
+TEST(TextureTileFrameCacheTest, KeepsProcessedFramesOfSolidStrokes) {
+    TextureTileFrameCache cache;
+    ProcessedStrokeFrameRequest stored;
+    stored.strokeId = "a";
+    stored.sequence = 7001;
+    stored.batch = InkInputBatch({testing::sampleAt(1, 1), testing::sampleAt(5, 5)});
+    stored.argbColor = 0xFF112233;
+    const auto frameFor = [](const ProcessedStrokeFrameRequest& request) {
+        return ProcessedStrokeFrame(
+            request.strokeId, request.sequence, {0, 0, 10, 10},
+            {ProcessedBrushCommand({{1, 1, 2}, {2, 2, 2}}, ProcessedBrushCommandKind::ribbon,
+                                   ProcessedBrushBlendMode::sourceOver, request.argbColor, 1.0,
+                                   ProcessedStrokeCap::round, ProcessedStrokeJoin::round)},
+            ProcessedStrokeFrameOwnership::loomSessionNativeFrameCache);
+    };
+    cache.store(stored, frameFor(stored));
+    EXPECT_EQ(cache.bytes(), static_cast<std::int64_t>(2 * sizeof(ProcessedInkDab)));
+
+    ProcessedStrokeFrameRequest relabelled = stored;
+    relabelled.sequence = 9001;
+    // The same samples in a list of their own.
+    relabelled.batch = InkInputBatch({testing::sampleAt(1, 1), testing::sampleAt(5, 5)});
+    const auto hit = cache.find(relabelled);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->sequence(), 9001);
+    EXPECT_EQ(hit->commands()[0].dabs().size(), 2U);
+    // A tile request for the same stroke is another frame altogether.
+    EXPECT_FALSE(cache.find(requestFor("a")).has_value());
+    EXPECT_FALSE(cache.take("a").has_value());
+
+    struct Change {
+        const char* name;
+        void (*apply)(ProcessedStrokeFrameRequest&);
+    };
+    const Change changes[] = {
+        {"stroke id", [](ProcessedStrokeFrameRequest& r) { r.strokeId = "b"; }},
+        {"colour", [](ProcessedStrokeFrameRequest& r) { r.argbColor = 0xFF112234; }},
+        {"brush",
+         [](ProcessedStrokeFrameRequest& r) { r.settings.brushKind = BrushKind::calligraphyPen; }},
+        {"taper", [](ProcessedStrokeFrameRequest& r) { r.settings.endTaper = 0.2; }},
+        {"moved sample",
+         [](ProcessedStrokeFrameRequest& r) {
+             r.batch = InkInputBatch({testing::sampleAt(1, 1), testing::sampleAt(5, 5.5)});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ProcessedStrokeFrameRequest changed = stored;
+        change.apply(changed);
+        EXPECT_FALSE(cache.find(changed).has_value());
+    }
+    // A textured stroke under the same id replaces it.
+    cache.store(requestFor("a"), frameOf(requestFor("a"), 1));
+    EXPECT_EQ(cache.size(), 1U);
+    EXPECT_EQ(cache.bytes(), kTileBytes);
+    EXPECT_FALSE(cache.find(stored).has_value());
+}
+
 // A stroke that no longer matches is painted again from its entry, which leaves the cache with it.
 TEST(TextureTileFrameCacheTest, HandsAChangedStrokesEntryOverForItsNextPaint) {
     TextureTileFrameCache cache;

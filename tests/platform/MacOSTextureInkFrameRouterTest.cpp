@@ -496,6 +496,60 @@ TEST_F(MacOSTextureInkFrameRouterTest, TileCacheRepaintsOnlyWhatChangedAndForget
     EXPECT_EQ(tiles.earlierSampleCounts, std::vector<std::size_t>{0});
 }
 
+// Solid strokes' dabs are kept too: only a stroke that changed goes through the pipeline again,
+// and a kept frame carries the new submission's number.
+TEST_F(MacOSTextureInkFrameRouterTest, FrameCacheKeepsUnchangedSolidStrokesDabs) {
+    TextureTileFrameCache cache;
+    const auto routeCached = [&](const BoardRenderCommandList& frame, std::int64_t sequence) {
+        engine.calls.clear();
+        tiles.requests.clear();
+        tiles.earlierSampleCounts.clear();
+        const auto result =
+            MacOSTextureInkFrameRouter::route(frame, engine, sequence, tiles, true, &cache);
+        EXPECT_TRUE(result.ok);
+        return result;
+    };
+    const auto madeIds = [&] {
+        std::vector<std::string> made;
+        for (const EngineCall& call : engine.calls) {
+            made.push_back(call.strokeId);
+        }
+        for (const TextureTileFrameRequest& request : tiles.requests) {
+            made.push_back("tiles " + request.strokeId);
+        }
+        return made;
+    };
+    RenderStrokeStyle recoloured = styleOf(RenderBrushForm::solid);
+    recoloured.argbColor = 0xFF445566;
+
+    routeCached(framed({solid("s"), stroke("c", styleOf(RenderBrushForm::calligraphy))}), 1);
+    EXPECT_EQ(madeIds(), (std::vector<std::string>{"s", "c"}));
+    const auto kept =
+        routeCached(framed({solid("s"), stroke("c", styleOf(RenderBrushForm::calligraphy))}), 2);
+    EXPECT_EQ(madeIds(), std::vector<std::string>{});
+    const auto fresh =
+        route(framed({solid("s"), stroke("c", styleOf(RenderBrushForm::calligraphy))}), 2);
+    ASSERT_EQ(kept.commands.size(), 2U);
+    ASSERT_EQ(fresh.commands.size(), 2U);
+    for (std::size_t i = 0; i < kept.commands.size(); ++i) {
+        const auto mapOf = [](const std::shared_ptr<const OverlayCompositorCommand>& command) {
+            return dynamic_cast<const OverlayCompositorSerializableCommand&>(*command).toJsonMap();
+        };
+        EXPECT_EQ(mapOf(kept.commands[i]), mapOf(fresh.commands[i])) << "command " << i;
+    }
+
+    routeCached(
+        framed({stroke("s", recoloured), stroke("c", styleOf(RenderBrushForm::calligraphy))}), 3);
+    EXPECT_EQ(madeIds(), std::vector<std::string>{"s"});
+    // A stroke id that turns textured, then solid again, is made afresh each time.
+    routeCached(framed({stroke("s", styleOf(RenderBrushForm::textured))}), 4);
+    EXPECT_EQ(madeIds(), std::vector<std::string>{"tiles s"});
+    EXPECT_EQ(tiles.earlierSampleCounts, std::vector<std::size_t>{0});
+    routeCached(framed({solid("s")}), 5);
+    EXPECT_EQ(madeIds(), std::vector<std::string>{"s"});
+    EXPECT_EQ(cache.size(), 1U);
+}
+
 // A cached submission must be indistinguishable on the channel from one painted afresh: while a
 // stroke is drawn (painted again from its earlier tiles) and once it is committed (its ownership
 // changes).
@@ -524,7 +578,7 @@ TEST(MacOSTextureInkFrameRouterCacheTest, CachedSubmissionSendsTheSameMapsAsAnUn
     ASSERT_TRUE(
         MacOSTextureInkFrameRouter::route(board(true, 60), *pipeline, 1, tileEngine, true, &cache)
             .ok);
-    ASSERT_EQ(cache.size(), 2U);
+    ASSERT_EQ(cache.size(), 3U);
 
     std::int64_t sequence = 2;
     for (const auto& [drawing, drawn] : {std::pair{true, 90}, {true, 120}, {false, 120}}) {
