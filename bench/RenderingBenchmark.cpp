@@ -3,7 +3,13 @@
 // the board surface repaints from the items; and the PNG export of the 200-stroke board at pixel
 // ratio 2 (3840 x 2160, encoded and written through the staged write).
 //
-// Target: the 200-stroke board paints within 8 ms.
+// The PNG encoding of that export on its own, against libdeflate at level 1 on the same pixels
+// (already unpremultiplied and laid out as unfiltered rows, so only the deflate is timed) and
+// against Qt's PNG writer at quality 70 (what the export used before), each timed in turn within
+// every iteration, with the file sizes.
+//
+// Targets: the 200-stroke board paints within 8 ms; the encode takes at most 1.5 times the
+// libdeflate reference, and its files are never larger than Qt's.
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +23,19 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 
 #include "board/BoardSession.h"
 #include "rendering/BoardImagePainter.h"
 #include "rendering/BoardPngExportService.h"
 #include "rendering/CustomPainterBoardRenderer.h"
+#include "rendering/PngEncoder.h"
 #include "rendering/QtBoardCanvas.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
@@ -57,7 +68,8 @@ std::vector<InkInputSample> strokeSamples(int index) {
 }
 
 // `strokes` strokes, the seven built-in brushes in turn, or only the brush `onlyPreset`.
-BoardSessionPtr mixedBoard(int strokes, int onlyPreset = -1) {
+BoardSessionPtr mixedBoard(int strokes, int onlyPreset = -1,
+                           BoardBackgroundMode background = BoardBackgroundMode::transparent) {
     const BrushPresetCatalog& catalog = BrushPresetCatalog::builtIn();
     const auto& presets = catalog.presets();
     ItemList items;
@@ -71,8 +83,8 @@ BoardSessionPtr mixedBoard(int strokes, int onlyPreset = -1) {
             "stroke-" + std::to_string(i), instantFromEpochMicros(0), ToolKind::pen,
             ToolStyle::fromBrushPreset(0xFF1E3A8A, preset), 1.0, strokeSamples(i)));
     }
-    return BoardSession::newBoard()->copyWith({.backgroundMode = BoardBackgroundMode::transparent,
-                                               .items = makeItemList(std::move(items))});
+    return BoardSession::newBoard()->copyWith(
+        {.backgroundMode = background, .items = makeItemList(std::move(items))});
 }
 
 void ensureApplication() {
@@ -172,5 +184,124 @@ void BM_ExportMixedStrokesAtRatio2(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ExportMixedStrokesAtRatio2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The board as the export renders it at pixel ratio 2.
+QImage exportedImage(const BoardSession& board) {
+    const CustomPainterBoardRenderer renderer;
+    QImage image(static_cast<int>(kWidth * 2), static_cast<int>(kHeight * 2),
+                 QImage::Format_ARGB32_Premultiplied);
+    BoardImagePainter::paint(
+        image, 2.0,
+        renderer.buildFrame(board, {kWidth, kHeight}, nullptr,
+                            FadingInkLifetime(std::chrono::seconds(3)), nullptr,
+                            LaserTrailLifetime(std::chrono::seconds(3)), instantFromEpochMicros(0)),
+        BoardImagePainter::Underlay::transparent);
+    image.setDotsPerMeterX(7559);
+    image.setDotsPerMeterY(7559);
+    return image;
+}
+
+// The pixels as a PNG holds them: each row a filter byte (none) and the unpremultiplied RGBA.
+std::vector<std::uint8_t> unfilteredRows(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    const auto rowBytes = static_cast<std::size_t>(rgba.width()) * 4;
+    std::vector<std::uint8_t> rows;
+    rows.reserve((rowBytes + 1) * static_cast<std::size_t>(rgba.height()));
+    for (int y = 0; y < rgba.height(); ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), rgba.constScanLine(y), rgba.constScanLine(y) + rowBytes);
+    }
+    return rows;
+}
+
+template <class Body>
+double millisecondsOf(const Body& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Boards: 0 the 200 strokes on a transparent board, 1 the same on the whiteboard, 2 a transparent
+// board without items, 3 the whiteboard without items.
+void BM_EncodePngVersusReferences(benchmark::State& state) {
+    ensureApplication();
+    const int kind = static_cast<int>(state.range(0));
+    const BoardSessionPtr board = mixedBoard(
+        kind < 2 ? 200 : 0, -1,
+        kind % 2 == 0 ? BoardBackgroundMode::transparent : BoardBackgroundMode::whiteboard);
+    const QImage image = exportedImage(*board);
+    const std::vector<std::uint8_t> rows = unfilteredRows(image);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+    std::vector<std::uint8_t> deflated(libdeflate_zlib_compress_bound(compressor, rows.size()));
+
+    double encodeMs = 0.0;
+    double encodeCpuMs = 0.0;
+    double referenceMs = 0.0;
+    double qtMs = 0.0;
+    std::size_t pngBytes = 0;
+    std::size_t referenceBytes = 0;
+    std::size_t qtBytes = 0;
+    const auto encode = [&] {
+        const double cpuBefore = processCpuMillis();
+        auto png = PngEncoder::encode(image);
+        encodeCpuMs += processCpuMillis() - cpuBefore;
+        const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&png);
+        pngBytes = bytes != nullptr ? bytes->size() : 0;
+    };
+    const auto reference = [&] {
+        referenceBytes = libdeflate_zlib_compress(compressor, rows.data(), rows.size(),
+                                                  deflated.data(), deflated.size());
+        benchmark::DoNotOptimize(deflated.data());
+    };
+    const auto qtWriter = [&] {
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(70);
+        writer.write(image);
+        qtBytes = static_cast<std::size_t>(encoded.size());
+    };
+    // Each goes first in turn, so that none always finds the caches warmed by another.
+    int turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+                case 0:
+                    encodeMs += millisecondsOf(encode);
+                    break;
+                case 1:
+                    referenceMs += millisecondsOf(reference);
+                    break;
+                default:
+                    qtMs += millisecondsOf(qtWriter);
+                    break;
+            }
+        }
+        turn = (turn + 1) % 3;
+    }
+    libdeflate_free_compressor(compressor);
+    if (pngBytes == 0) {
+        state.SkipWithError("the encoder failed");
+        return;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["encode_ms"] = encodeMs / iterations;
+    state.counters["encode_cpu_ms"] = encodeCpuMs / iterations;
+    state.counters["libdeflate1_ms"] = referenceMs / iterations;
+    state.counters["qt_ms"] = qtMs / iterations;
+    state.counters["ratio"] = encodeMs / referenceMs;
+    state.counters["png_kB"] = static_cast<double>(pngBytes) / 1000.0;
+    state.counters["libdeflate1_kB"] = static_cast<double>(referenceBytes) / 1000.0;
+    state.counters["qt_kB"] = static_cast<double>(qtBytes) / 1000.0;
+    state.counters["size_ratio"] = static_cast<double>(pngBytes) / static_cast<double>(qtBytes);
+}
+BENCHMARK(BM_EncodePngVersusReferences)
+    ->ArgName("board")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace

@@ -9,10 +9,9 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include "rendering/BoardPaintBounds.h"
+#include "rendering/FreeThreads.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/raster/CoverageRasterizer.h"
 #include "rendering/raster/DeviceDrawList.h"
@@ -23,28 +22,6 @@ namespace corvane {
 namespace {
 
 using PaintStep = CustomPainterBoardRenderer::PaintStep;
-
-// Runs `work` on this thread and at the same time on the threads of Qt's global pool that are
-// free right now (nobody waits for a thread that is busy elsewhere); returns when every run has
-// returned. The runs share the work among themselves.
-template <class Work>
-void runOnFreeThreads(int wantedHelpers, const Work& work) {
-    QSemaphore finished;
-    int helpers = 0;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int wanted = std::min(wantedHelpers, std::max(pool->maxThreadCount() - 1, 0));
-    for (int i = 0; i < wanted; ++i) {
-        if (!pool->tryStart([&] {
-                work();
-                finished.release();
-            })) {
-            break;
-        }
-        ++helpers;
-    }
-    work();
-    finished.acquire(helpers);
-}
 
 // A step as it is painted into the bands: its recorded shapes or, when it cannot be recorded,
 // the logical rectangle it paints within (none: anywhere).

@@ -7,19 +7,16 @@
 #include <system_error>
 #include <utility>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
-#include <QImageWriter>
 
 #include "rendering/BoardImagePainter.h"
+#include "rendering/PngEncoder.h"
 #include "storage/StagedFileWrite.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr int kPngQuality = 70;
 constexpr const char* kWriteFailedPrefix = "Failed to write board export: ";
 // 96 dots per inch: the logical pixel of the desktop.
 constexpr double kDotsPerMeterAtRatioOne = 96.0 / 0.0254;
@@ -69,7 +66,7 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
                            "most 134217728 pixels)");
     }
 
-    QByteArray encoded;
+    std::variant<std::vector<std::uint8_t>, std::string> encoded;
     {
         QImage image(*width, *height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
@@ -89,23 +86,17 @@ std::variant<std::vector<std::uint8_t>, BoardExportFailure> BoardPngExportServic
         const int dots = dotsPerMeter < 1.0e9 ? static_cast<int>(dotsPerMeter) : 1'000'000'000;
         image.setDotsPerMeterX(dots);
         image.setDotsPerMeterY(dots);
-
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        // A fast zlib level (quality 70 is level 2): boards are mostly flat colour, so the file
-        // grows by about a fifth while encoding, most of an export's time, takes a third.
-        writer.setQuality(kPngQuality);
-        if (!writer.write(image)) {
-            return writeFailed("PNG encoding failed: " + writer.errorString().toStdString());
-        }
+        encoded = PngEncoder::encode(image);
     }
-    if (encoded.isEmpty()) {
+    if (const auto* reason = std::get_if<std::string>(&encoded)) {
+        return writeFailed("PNG encoding failed: " + *reason);
+    }
+    auto& bytes = std::get<std::vector<std::uint8_t>>(encoded);
+    if (bytes.empty()) {
         return BoardExportFailure(BoardExportFailureCode::writeFailed,
                                   "Failed to encode board PNG.");
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-    return std::vector<std::uint8_t>(bytes, bytes + encoded.size());
+    return std::move(bytes);
 }
 
 BoardExportResult BoardPngExportService::exportCurrentBoard(const BoardSession& session,
