@@ -4,11 +4,19 @@
 // into a backing store. The full-repaint benchmark paints the whole board from its items per
 // frame, as the surface would without its cached layer. The resize benchmark measures what a
 // change of the surface's size costs: its layer painted anew from every item.
+//
+// The change benchmarks time what the presenter waits for after one action on a full board
+// (2 000 strokes of 200 samples): undo of the last stroke, one eraser touch, undo of "clear", and
+// a session opened onto an empty board. Every iteration times, in turns on the same surface, the
+// action and its reference: committing one stroke for undo and erase, and the layer painted anew
+// from every item (a change of size) for undo of clear and load. Counters: milliseconds of each,
+// their ratio, and the action's share of one 60 Hz frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -18,6 +26,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "board/BoardCommand.h"
 #include "board/BoardItem.h"
 #include "board/BoardSession.h"
 #include "board/ItemList.h"
@@ -50,7 +59,7 @@ Instant atMillis(std::int64_t millis) {
 }
 
 // A deterministic spread of hand-drawn-looking strokes over the whole screen.
-BoardSessionPtr boardWithStrokes(int count) {
+BoardSessionPtr boardWithStrokes(int count, int samplesPerStroke = kStrokeSamples) {
     const std::vector<std::shared_ptr<const ToolStyle>> styles = {
         ToolStyle::create({.argbColor = 0xFFD02040, .thickness = 4.0}),
         ToolStyle::create({.argbColor = 0xFF2040D0, .thickness = 6.0}),
@@ -74,11 +83,11 @@ BoardSessionPtr boardWithStrokes(int count) {
         const double heading = next() * 2.0 * std::numbers::pi;
         const double curl = (next() - 0.5) * 0.12;
         std::vector<InkInputSample> samples;
-        samples.reserve(kStrokeSamples);
+        samples.reserve(static_cast<std::size_t>(samplesPerStroke));
         double x = x0;
         double y = y0;
         double angle = heading;
-        for (int i = 0; i < kStrokeSamples; ++i) {
+        for (int i = 0; i < samplesPerStroke; ++i) {
             samples.emplace_back(1, x, y, atMillis(std::int64_t{8} * i), 1.0, false,
                                  InputDeviceKind::mouse);
             angle += curl;
@@ -107,8 +116,9 @@ class Screen {
         image_.fill(Qt::transparent);
     }
 
-    void show(BoardSurfaceCompositor& compositor, const BoardSurfacePainter& painter) {
-        const QRegion damage = compositor.advance(painter, QSize(kWidth, kHeight), 1.0);
+    void show(BoardSurfaceCompositor& compositor, const BoardSurfacePainter& painter,
+              QSize size = QSize(kWidth, kHeight)) {
+        const QRegion damage = compositor.advance(painter, size, 1.0);
         if (damage.isEmpty()) {
             return;
         }
@@ -177,8 +187,127 @@ void BM_SurfaceRebuildAfterResize(benchmark::State& state) {
     state.counters["strokes"] = static_cast<double>(state.range(0));
 }
 
+constexpr int kFullBoardStrokes = 2000;
+constexpr int kFullBoardSamples = 200;
+constexpr double kFrameMillis = 1000.0 / 60.0;
+
+// What the presenter does: the board shown before and after it.
+struct Change {
+    BoardSessionPtr before;
+    BoardSessionPtr after;
+};
+
+// The reference an action is measured against on the same surface.
+enum class Reference { commitStroke, rebuildLayer };
+
+const BoardSessionPtr& fullBoard() {
+    static const BoardSessionPtr board = boardWithStrokes(kFullBoardStrokes, kFullBoardSamples);
+    return board;
+}
+
+// A stroke across the middle of the screen, about 200 × 180 pixels, drawn last.
+BoardItemPtr strokeOnTop() {
+    std::vector<InkInputSample> samples;
+    for (int i = 0; i < kFullBoardSamples; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / kFullBoardSamples;
+        samples.emplace_back(1, 960.0 + 95.0 * std::sin(t), 540.0 + 85.0 * std::sin(2.0 * t),
+                             atMillis(std::int64_t{8} * i), 1.0, false, InputDeviceKind::mouse);
+    }
+    return std::make_shared<const StrokeItem>(
+        "top", atMillis(0), ToolKind::pen,
+        ToolStyle::create({.argbColor = 0xFFFF2D2D, .thickness = 5.0}), 1.0, std::move(samples));
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void timeChange(benchmark::State& state, const Change& change, Reference reference) {
+    ensureGuiApplication();
+    const BoardSessionPtr& board = fullBoard();
+    const BoardSessionPtr committed = appendBoardItem(board, strokeOnTop());
+    const Instant now = atMillis(100'000);
+    const auto painterOf = [now](const BoardSessionPtr& session) {
+        return BoardSurfacePainter({.session = session, .now = now});
+    };
+    BoardSurfaceCompositor compositor(true);
+    Screen screen;
+    double referenceSeconds = 0.0;
+    double changeSeconds = 0.0;
+    for (auto _ : state) {
+        if (reference == Reference::commitStroke) {
+            screen.show(compositor, painterOf(board));
+            referenceSeconds += secondsOf([&] { screen.show(compositor, painterOf(committed)); });
+        } else {
+            screen.show(compositor, painterOf(board), QSize(kWidth, kHeight - 1));
+            referenceSeconds += secondsOf([&] { screen.show(compositor, painterOf(board)); });
+        }
+        // The board as it was, then the state before the action as the presenter reached it.
+        screen.show(compositor, painterOf(board));
+        screen.show(compositor, painterOf(change.before));
+        const double seconds = secondsOf([&] { screen.show(compositor, painterOf(change.after)); });
+        changeSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    const double referenceMillis = referenceSeconds * 1000.0 / iterations;
+    const double changeMillis = changeSeconds * 1000.0 / iterations;
+    state.counters[reference == Reference::commitStroke ? "commit_ms" : "rebuild_ms"] =
+        referenceMillis;
+    state.counters["change_ms"] = changeMillis;
+    state.counters["ratio"] = changeMillis / referenceMillis;
+    state.counters["frames"] = changeMillis / kFrameMillis;
+}
+
+void BM_SurfaceUndoLastStroke(benchmark::State& state) {
+    const BoardSessionPtr drawn = appendBoardItem(fullBoard(), strokeOnTop());
+    timeChange(state, {drawn, drawn->undo()}, Reference::commitStroke);
+}
+
+void BM_SurfaceRedoLastStroke(benchmark::State& state) {
+    const BoardSessionPtr undone = appendBoardItem(fullBoard(), strokeOnTop())->undo();
+    timeChange(state, {undone, undone->redo()}, Reference::commitStroke);
+}
+
+// One touch of the eraser in the middle of the board, where strokes lie over each other.
+void BM_SurfaceEraserTouch(benchmark::State& state) {
+    const BoardSessionPtr& board = fullBoard();
+    const BoardSessionPtr erased = EraseAtCommand({960.0, 540.0}, 12.0).apply(board);
+    state.counters["erased"] = static_cast<double>(board->items().size() - erased->items().size());
+    timeChange(state, {board, erased}, Reference::commitStroke);
+}
+
+// Undo of an erase brings the strokes back under those drawn after them.
+void BM_SurfaceUndoEraserTouch(benchmark::State& state) {
+    const BoardSessionPtr erased = EraseAtCommand({960.0, 540.0}, 12.0).apply(fullBoard());
+    timeChange(state, {erased, erased->undo()}, Reference::commitStroke);
+}
+
+void BM_SurfaceUndoClear(benchmark::State& state) {
+    const BoardSessionPtr cleared = ClearBoardCommand().apply(fullBoard());
+    timeChange(state, {cleared, cleared->undo()}, Reference::rebuildLayer);
+}
+
+void BM_SurfaceLoadOntoEmptyBoard(benchmark::State& state) {
+    timeChange(state, {BoardSession::newBoard(), fullBoard()}, Reference::rebuildLayer);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SurfaceUndoLastStroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SurfaceRedoLastStroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SurfaceEraserTouch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SurfaceUndoEraserTouch)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_SurfaceUndoClear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SurfaceLoadOntoEmptyBoard)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK(BM_SurfaceRebuildAfterResize)
     ->Arg(200)
     ->Arg(2000)

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,45 @@ using PaintStep = CustomPainterBoardRenderer::PaintStep;
 struct PreparedStep {
     std::optional<DeviceDrawList> shapes;
     std::optional<CanvasRect> bounds;
+};
+
+// Rasterizers over one image, made as threads first need one and handed on from thread to thread
+// and pass to pass: each clears cells across the image's width when made, which, for every
+// thread of every pass, would cost more than painting a few bands.
+class RasterizerPool {
+  public:
+    RasterizerPool(uchar* bits, int width, int height, qsizetype bytesPerLine)
+        : bits_(reinterpret_cast<std::uint32_t*>(bits)),
+          width_(width),
+          height_(height),
+          bytesPerLine_(bytesPerLine) {}
+
+    std::unique_ptr<CoverageRasterizer> take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<CoverageRasterizer> rasterizer = std::move(free_.back());
+                free_.pop_back();
+                return rasterizer;
+            }
+        }
+        return std::make_unique<CoverageRasterizer>(bits_, width_, height_, bytesPerLine_, 0, 0,
+                                                    width_, height_);
+    }
+
+    // A rasterizer is handed back between fills, with its cells cleared.
+    void give(std::unique_ptr<CoverageRasterizer> rasterizer) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(rasterizer));
+    }
+
+  private:
+    std::uint32_t* bits_;
+    int width_;
+    int height_;
+    qsizetype bytesPerLine_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<CoverageRasterizer>> free_;
 };
 
 // A canvas over the rows of one band, for the steps that go through QPainter: a view of the
@@ -56,8 +97,22 @@ class BandCanvas {
 
 }  // namespace
 
+int BoardImagePainter::bandCount(int height) {
+    return height > 0 ? (height + kBandRows - 1) / kBandRows : 0;
+}
+
 void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFrame& frame,
                               Underlay underlay, const CustomPainterBoardRenderer& renderer) {
+    std::vector<int> all(static_cast<std::size_t>(bandCount(image.height())));
+    for (std::size_t band = 0; band < all.size(); ++band) {
+        all[band] = static_cast<int>(band);
+    }
+    paintBands(image, scale, frame, all, underlay, renderer);
+}
+
+void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
+                                   std::span<const int> wantedBands, Underlay underlay,
+                                   const CustomPainterBoardRenderer& renderer) {
     if (image.isNull() || !(scale > 0.0)) {
         return;
     }
@@ -66,8 +121,38 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
     const int height = image.height();
     const qsizetype bytesPerLine = image.bytesPerLine();
     const QImage::Format format = image.format();
-    const int bands = (height + kBandRows - 1) / kBandRows;
-    const std::vector<PaintStep> steps = CustomPainterBoardRenderer::paintSteps(frame);
+    std::vector<int> bandList;
+    bandList.reserve(wantedBands.size());
+    for (const int band : wantedBands) {
+        if (band >= 0 && band < bandCount(height) && (bandList.empty() || band > bandList.back())) {
+            bandList.push_back(band);
+        }
+    }
+    const int bands = static_cast<int>(bandList.size());
+    if (bands == 0) {
+        return;
+    }
+    // The logical rectangle of a band's rows.
+    const auto visibleIn = [&](int band) {
+        const int top = band * kBandRows;
+        const int bottom = std::min(top + kBandRows, height);
+        return CanvasRect{0.0, top / scale, width / scale, bottom / scale};
+    };
+
+    // The steps to paint, in order: over part of the image, only those that can reach it.
+    const std::vector<PaintStep> allSteps = CustomPainterBoardRenderer::paintSteps(frame);
+    std::vector<const PaintStep*> steps;
+    steps.reserve(allSteps.size());
+    const bool everyBand = bands == bandCount(height);
+    for (const PaintStep& step : allSteps) {
+        const std::optional<CanvasRect> bounds =
+            everyBand ? std::nullopt : CustomPainterBoardRenderer::boundsOf(step);
+        if (!bounds || std::any_of(bandList.begin(), bandList.end(), [&](int band) {
+                return BoardPaintBounds::intersects(*bounds, visibleIn(band));
+            })) {
+            steps.push_back(&step);
+        }
+    }
 
     // Every step's shapes are worked out once, in device pixels of the whole image, and then
     // covered band by band. Each thread records steps while there are steps left, then takes
@@ -75,6 +160,7 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
     // thread is still recording. Bands are fixed by the image's height alone, so the pixels do
     // not depend on how many threads helped. The steps go in passes of a bounded number, so that
     // a board of thousands of strokes does not hold all their shapes at once.
+    RasterizerPool rasterizers(bits, width, height, bytesPerLine);
     for (std::size_t first = 0; first == 0 || first < steps.size(); first += kStepsPerPass) {
         const std::size_t count = std::min(steps.size() - first, kStepsPerPass);
         const bool clear = first == 0 && underlay == Underlay::transparent;
@@ -87,7 +173,7 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
             {
                 RecordingRasterCanvas recorder(width, height);
                 for (std::size_t i = nextStep++; i < count; i = nextStep++) {
-                    const PaintStep& step = steps[first + i];
+                    const PaintStep& step = *steps[first + i];
                     recorder.restart();
                     recorder.scale(scale, scale);
                     renderer.paintStep(recorder, step);
@@ -101,34 +187,40 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
                 }
             }
             PolygonEdges scratch;
-            CoverageRasterizer rasterizer(reinterpret_cast<std::uint32_t*>(bits), width, height,
-                                          bytesPerLine, 0, 0, width, height);
-            for (int band = nextBand++; band < bands; band = nextBand++) {
+            std::unique_ptr<CoverageRasterizer> rasterizer;  // taken for the first band
+            for (int next = nextBand++; next < bands; next = nextBand++) {
+                const int band = bandList[static_cast<std::size_t>(next)];
                 const int top = band * kBandRows;
                 const int bottom = std::min(top + kBandRows, height);
-                rasterizer.setRows(top, bottom);
+                if (!rasterizer) {
+                    rasterizer = rasterizers.take();
+                }
+                rasterizer->setRows(top, bottom);
                 if (clear) {
                     for (int row = top; row < bottom; ++row) {
                         std::memset(bits + static_cast<qsizetype>(row) * bytesPerLine, 0,
                                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
                     }
                 }
-                const CanvasRect visible{0.0, top / scale, width / scale, bottom / scale};
+                const CanvasRect visible = visibleIn(band);
                 std::optional<BandCanvas> canvas;  // made for the first step that needs it
                 for (std::size_t i = 0; i < count; ++i) {
                     recorded[i].wait(false, std::memory_order_acquire);
                     const PreparedStep& step = prepared[i];
                     if (step.shapes) {
-                        step.shapes->replay(rasterizer, top, bottom, scratch);
+                        step.shapes->replay(*rasterizer, top, bottom, scratch);
                     } else if (!step.bounds ||
                                BoardPaintBounds::intersects(*step.bounds, visible)) {
                         if (!canvas) {
                             canvas.emplace(bits, width, top, bottom - top, bytesPerLine, format,
                                            scale);
                         }
-                        renderer.paintStep(canvas->canvas(), steps[first + i]);
+                        renderer.paintStep(canvas->canvas(), *steps[first + i]);
                     }
                 }
+            }
+            if (rasterizer) {
+                rasterizers.give(std::move(rasterizer));
             }
         });
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "rendering/BoardRenderFrame.h"
 #include "rendering/CustomPainterBoardRenderer.h"
@@ -38,6 +39,17 @@ class BoardImagePainter {
     static void paint(QImage& image, double scale, const BoardRenderFrame& frame,
                       Underlay underlay = Underlay::kept,
                       const CustomPainterBoardRenderer& renderer = {});
+
+    // How many bands an image of `height` rows has; band b holds rows b × kBandRows onwards.
+    static int bandCount(int height);
+
+    // Paints the frame into the listed bands only (ascending, each once; others are ignored),
+    // each with exactly the pixels `paint` gives it, and leaves every other row as it is. Steps
+    // whose painted bounds reach none of the bands are neither worked out nor painted, so a few
+    // bands of a full board cost only the commands that cross them.
+    static void paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
+                           std::span<const int> bands, Underlay underlay = Underlay::kept,
+                           const CustomPainterBoardRenderer& renderer = {});
 };
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -107,6 +108,28 @@ TEST(BoardImagePainterTest, BandsPaintExactlyWhatOneCanvasPaints) {
         EXPECT_EQ(largestDifference(paintedWhole(frame, scale), banded), 0) << scale;
         EXPECT_EQ(paintedInBands(frame, scale), banded);
         EXPECT_EQ(paintedInBands(frame, scale, BoardImagePainter::Underlay::transparent), banded);
+    }
+}
+
+// A few bands of an image get exactly the rows a whole paint gives them, from the commands that
+// reach them, and every other row keeps what it held.
+TEST(BoardImagePainterTest, SomeBandsGetTheRowsOfAWholePaintAndTheRestIsKept) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    const double scale = 1.5;
+    const QImage whole = paintedInBands(frame, scale);
+    QImage image = blank(whole.width(), whole.height());
+    image.fill(QColor(0, 255, 0));
+    const QImage before = image.copy();
+    const std::vector<int> bands = {1, 3, 99, -1};  // out-of-range bands are ignored
+    BoardImagePainter::paintBands(image, scale, frame, bands,
+                                  BoardImagePainter::Underlay::transparent);
+    ASSERT_EQ(BoardImagePainter::bandCount(image.height()), 8);
+    for (int y = 0; y < image.height(); ++y) {
+        const int band = y / BoardImagePainter::kBandRows;
+        const QImage& expected = band == 1 || band == 3 ? whole : before;
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        }
     }
 }
 

@@ -46,6 +46,11 @@ class BoardSurfaceBounds {
     static QRectF ofStrokeSamples(const StrokeItem& stroke, const BoardPaintStyle& style,
                                   std::size_t first, std::size_t end);
 
+    // Whether a stroke painted with its style can change a pixel of `area`: tighter than its
+    // whole area, since a long stroke passes by most of the places its bounding box holds.
+    static bool strokeReaches(const StrokeItem& stroke, const BoardPaintStyle& style,
+                              const QRectF& area);
+
     // How far a stroke's paint reaches beyond its sample positions.
     static double strokeReach(const BoardPaintStyle& style);
 

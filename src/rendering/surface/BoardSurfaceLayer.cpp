@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/BoardImagePainter.h"
+#include "rendering/BoardPaintBounds.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
 #include "rendering/surface/BoardSurfaceDamage.h"
@@ -19,9 +22,13 @@ namespace corvane {
 
 namespace {
 
-// Beyond this share of the surface, repainting part of the layer costs about as much as painting
-// it anew.
-constexpr double kRebuildShare = 0.5;
+// From this many appended items on (a session opened onto an empty board, undo of clear), the
+// banded painter on every free core is worth starting; fewer are painted through one canvas.
+constexpr std::size_t kBandedAppend = 8;
+
+// The pixels kept under the latest strokes for their undo, at most: some hundreds of strokes the
+// size of a hand's gesture, or a few that span a large screen.
+constexpr std::size_t kUnderneathBytes = std::size_t{32} << 20;
 
 // The index of the first item at or after `from` whose pixels depend on time, or the list's size.
 std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
@@ -42,6 +49,8 @@ QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifeti
 }
 
 void BoardSurfaceLayer::reset() {
+    underneath_.clear();
+    underneathBytes_ = 0;
     image_ = QImage();
     backdrop_ = QImage();
     size_ = QSize();
@@ -82,14 +91,32 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         if (layeredCount_ == oldItems.size()) {
             const std::size_t layered = firstTimedItem(newItems, oldItems.size());
-            paintItems(newItems, oldItems.size(), layered, fadingInkLifetime, now);
+            QRegion area;
             for (std::size_t i = oldItems.size(); i < layered; ++i) {
-                changed_ += QRegion(areaOf(*newItems[i], fadingInkLifetime, now)
-                                        .intersected(QRectF(surfaceRect()))
-                                        .toAlignedRect());
+                area += QRegion(areaOf(*newItems[i], fadingInkLifetime, now)
+                                    .intersected(QRectF(surfaceRect()))
+                                    .toAlignedRect());
             }
+            if (layered < oldItems.size() + kBandedAppend) {
+                keepUnderneath(oldItems.size(), layered, area);
+            }
+            paintItems(newItems, oldItems.size(), layered, fadingInkLifetime, now);
+            changed_ += area;
             layeredCount_ = layered;
         }
+        items_ = next;
+        updateLiveSession(session);
+        return damage.region();
+    }
+
+    // Undo of what was drawn last: the pixels under it, kept when it was painted, go back.
+    if (newItems.size() < oldItems.size() &&
+        std::equal(newItems.begin(), newItems.end(), oldItems.begin()) &&
+        restoreUnderneath(newItems.size())) {
+        for (std::size_t i = newItems.size(); i < oldItems.size(); ++i) {
+            damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
+        }
+        layeredCount_ = std::min(layeredCount_, newItems.size());
         items_ = next;
         updateLiveSession(session);
         return damage.region();
@@ -98,6 +125,8 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // Any other change: the items that went or came, and those that now belong to the layer or
     // no longer do, are the only places where the layer changes. Items kept by both lists must
     // keep their order, or every overlap may paint differently.
+    underneath_.clear();
+    underneathBytes_ = 0;
     std::unordered_map<const BoardItem*, std::size_t> oldIndex;
     oldIndex.reserve(oldItems.size());
     for (std::size_t i = 0; i < oldItems.size(); ++i) {
@@ -116,7 +145,11 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     for (std::size_t j = 0; j < newItems.size(); ++j) {
         const auto found = oldIndex.find(newItems[j].get());
         if (found == oldIndex.end()) {
-            damage.add(areaOf(*newItems[j], fadingInkLifetime, now));
+            const QRectF area = areaOf(*newItems[j], fadingInkLifetime, now);
+            damage.add(area);
+            if (j < layered) {
+                layerDamage.add(area);
+            }
             continue;
         }
         if (!kept.empty() && found->second < lastOldIndex) {
@@ -135,16 +168,21 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (!orderKept) {
         return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
     }
-    for (const BoardItemPtr& item : oldItems) {
-        if (kept.find(item.get()) == kept.end()) {
-            damage.add(areaOf(*item, fadingInkLifetime, now));
+    for (std::size_t i = 0; i < oldItems.size(); ++i) {
+        if (kept.find(oldItems[i].get()) == kept.end()) {
+            const QRectF area = areaOf(*oldItems[i], fadingInkLifetime, now);
+            damage.add(area);
+            if (i < layeredCount_) {
+                layerDamage.add(area);
+            }
         }
     }
-    layerDamage.add(damage.region());
-    if (!layerDamage.isEmpty() &&
-        !repaintWithin(layerDamage, newItems, layered, fadingInkLifetime, now)) {
+    if (layerDamage.coversEverything()) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
         return damage.region();
+    }
+    if (!layerDamage.isEmpty()) {
+        repaintArea(layerDamage.region(), newItems, layered, fadingInkLifetime, now);
     }
     layeredCount_ = layered;
     items_ = next;
@@ -152,61 +190,169 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     return damage.region();
 }
 
-bool BoardSurfaceLayer::repaintWithin(BoardSurfaceDamage area, const ItemList& items,
-                                      std::size_t count, Duration fadingInkLifetime, Instant now) {
-    // Items are painted whole and without a clip, as a full repaint paints them (QPainter draws
-    // hairline pens differently under a clip), so every item that reaches into the area must fit
-    // in it: grow the area by such items until none reaches beyond it.
-    std::vector<BoardItemRenderCommand> commands(count);
-    std::vector<QRectF> areas(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        commands[i] = {items[i],
-                       BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)};
-        areas[i] = BoardSurfaceBounds::ofItem(*items[i], commands[i].style, measure_);
+QRect BoardSurfaceLayer::devicePixelsOf(const QRect& area) const {
+    return QRect(QPoint(static_cast<int>(std::floor(area.left() * devicePixelRatio_)),
+                        static_cast<int>(std::floor(area.top() * devicePixelRatio_))),
+                 QPoint(static_cast<int>(std::ceil((area.right() + 1) * devicePixelRatio_)) - 1,
+                        static_cast<int>(std::ceil((area.bottom() + 1) * devicePixelRatio_)) - 1))
+        .intersected(image_.rect());
+}
+
+void BoardSurfaceLayer::keepUnderneath(std::size_t first, std::size_t end, const QRegion& area) {
+    if (first == end) {
+        return;
     }
-    std::vector<bool> included(count, false);
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!included[i] && area.intersects(areas[i])) {
-                included[i] = true;
-                area.add(areas[i]);
-                grew = true;
-            }
-        }
-        if (area.coveredShare() > kRebuildShare) {
+    const QRect pixels = devicePixelsOf(area.boundingRect());
+    Underneath kept{first, end, pixels, area, pixels.isEmpty() ? QImage() : image_.copy(pixels)};
+    if (!pixels.isEmpty() && kept.pixels.isNull()) {
+        return;  // out of memory: undo repaints the area instead
+    }
+    underneathBytes_ += static_cast<std::size_t>(kept.pixels.sizeInBytes());
+    underneath_.push_back(std::move(kept));
+    while (underneathBytes_ > kUnderneathBytes && !underneath_.empty()) {
+        underneathBytes_ -= static_cast<std::size_t>(underneath_.front().pixels.sizeInBytes());
+        underneath_.erase(underneath_.begin());
+    }
+}
+
+bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
+    // The appends that painted items [count, layeredCount_) must all be kept, newest last.
+    std::size_t first = layeredCount_;
+    std::size_t appends = 0;
+    for (auto kept = underneath_.rbegin(); kept != underneath_.rend() && first > count; ++kept) {
+        if (kept->end != first) {
             return false;
         }
+        first = kept->first;
+        ++appends;
     }
-    std::vector<BoardItemRenderCommand> reaching;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (included[i]) {
-            reaching.push_back(std::move(commands[i]));
+    if (first > count || (first < count && appends > 0)) {
+        return false;
+    }
+    for (; appends > 0; --appends) {
+        const Underneath& kept = underneath_.back();
+        const auto columnOffset = static_cast<std::size_t>(kept.rect.left()) * sizeof(QRgb);
+        const auto columnBytes = static_cast<std::size_t>(kept.rect.width()) * sizeof(QRgb);
+        for (int row = 0; row < kept.rect.height(); ++row) {
+            std::memcpy(image_.scanLine(kept.rect.top() + row) + columnOffset,
+                        kept.pixels.constScanLine(row), columnBytes);
+        }
+        changed_ += kept.area;
+        underneathBytes_ -= static_cast<std::size_t>(kept.pixels.sizeInBytes());
+        underneath_.pop_back();
+    }
+    return true;
+}
+
+bool BoardSurfaceLayer::reaches(const BoardItemRenderCommand& command, const QRegion& area) const {
+    // Items are tested against the area grown by a device pixel, which its pixels are rounded
+    // out to; the painter's own bounds are kept with the item and rule most out at once.
+    const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
+    const QRectF outer = QRectF(area.boundingRect()).adjusted(-grow, -grow, grow, grow);
+    const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
+    if (painted && !BoardPaintBounds::intersects(
+                       *painted, {outer.left(), outer.top(), outer.right(), outer.bottom()})) {
+        return false;
+    }
+    const StrokeItem* stroke = command.item->asStroke();
+    for (const QRect& rect : area) {
+        const QRectF part = QRectF(rect).adjusted(-grow, -grow, grow, grow);
+        if (stroke != nullptr ? BoardSurfaceBounds::strokeReaches(*stroke, command.style, part)
+                              : BoardSurfaceBounds::ofItem(*command.item, command.style, measure_)
+                                    .intersects(part)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BoardSurfaceLayer::repaintArea(const QRegion& area, const ItemList& items, std::size_t count,
+                                    Duration fadingInkLifetime, Instant now) {
+    // 1. The area in device pixels, and the bands of rows it touches.
+    std::vector<QRect> pixels;
+    std::vector<bool> touched(
+        static_cast<std::size_t>(BoardImagePainter::bandCount(image_.height())));
+    for (const QRect& rect : area) {
+        const QRect device = devicePixelsOf(rect);
+        if (device.isEmpty()) {
+            continue;
+        }
+        pixels.push_back(device);
+        for (int band = device.top() / BoardImagePainter::kBandRows;
+             band <= device.bottom() / BoardImagePainter::kBandRows; ++band) {
+            touched[static_cast<std::size_t>(band)] = true;
+        }
+    }
+    std::vector<int> bands;
+    for (std::size_t band = 0; band < touched.size(); ++band) {
+        if (touched[band]) {
+            bands.push_back(static_cast<int>(band));
         }
     }
 
-    QPainter painter(&image_);
-    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    // Copies are the same under any clip: put the bare background back in the area.
-    painter.setClipRegion(area.region());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (backdrop_.isNull()) {
-        painter.fillRect(surfaceRect(), Qt::transparent);
-    } else {
-        painter.drawImage(QPointF(0.0, 0.0), backdrop_);
+    // 2. The items that can paint there, in order.
+    std::vector<BoardItemRenderCommand> reaching;
+    for (std::size_t i = 0; i < count; ++i) {
+        BoardItemRenderCommand command{
+            items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)};
+        if (reaches(command, area)) {
+            reaching.push_back(std::move(command));
+        }
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setClipping(false);
-    QtBoardCanvas canvas(painter);
-    renderer_.paintFrame(
-        canvas, BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}));
-    changed_ += area.region();
-    return true;
+
+    // 3. The bands are painted anew from the background and those items: the banded painter gives
+    // each band exactly the pixels of painting the whole layer, so inside the area they are the
+    // final pixels, and no item is ever clipped. Outside the area the bands lack the items that
+    // do not reach it, so their pixels as they were are kept and put back.
+    const qsizetype bytesPerLine = image_.bytesPerLine();
+    const auto rowBytes = static_cast<std::size_t>(bytesPerLine);
+    const int height = image_.height();
+    std::vector<uchar> kept;
+    for (const int band : bands) {
+        const int top = band * BoardImagePainter::kBandRows;
+        const int bottom = std::min(top + BoardImagePainter::kBandRows, height);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(bottom - top);
+        uchar* rows = image_.scanLine(top);
+        kept.insert(kept.end(), rows, rows + bytes);
+        if (backdrop_.isNull()) {
+            std::memset(rows, 0, bytes);
+        } else {
+            std::memcpy(rows, backdrop_.constScanLine(top), bytes);
+        }
+    }
+    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    BoardImagePainter::paintBands(
+        image_, devicePixelRatio_,
+        BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
+        BoardImagePainter::Underlay::kept, renderer_);
+
+    // 4. The new pixels of the area go into the kept rows, which then go back whole.
+    std::size_t offset = 0;
+    for (const int band : bands) {
+        const int top = band * BoardImagePainter::kBandRows;
+        const int bottom = std::min(top + BoardImagePainter::kBandRows, height);
+        for (const QRect& rect : pixels) {
+            const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
+            const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
+            for (int row = std::max(top, rect.top()); row < std::min(bottom, rect.bottom() + 1);
+                 ++row) {
+                std::memcpy(kept.data() + offset + rowBytes * static_cast<std::size_t>(row - top) +
+                                columnOffset,
+                            image_.constScanLine(row) + columnOffset, columnBytes);
+            }
+        }
+        std::memcpy(image_.scanLine(top), kept.data() + offset,
+                    rowBytes * static_cast<std::size_t>(bottom - top));
+        offset += rowBytes * static_cast<std::size_t>(bottom - top);
+    }
+    changed_ += area;
 }
 
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
                                    double devicePixelRatio, Duration fadingInkLifetime,
                                    Instant now) {
+    underneath_.clear();
+    underneathBytes_ = 0;
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;
     measure_ = boardSurfaceTextMeasure(devicePixelRatio);
@@ -268,6 +414,12 @@ BoardRenderFrame BoardSurfaceLayer::frameOfItems(const ItemList& items, std::siz
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
                                    Duration fadingInkLifetime, Instant now) {
+    if (to >= from + kBandedAppend) {
+        BoardImagePainter::paint(image_, devicePixelRatio_,
+                                 frameOfItems(items, from, to, fadingInkLifetime, now),
+                                 BoardImagePainter::Underlay::kept, renderer_);
+        return;
+    }
     QPainter painter(&image_);
     QtBoardCanvas canvas(painter);
     renderer_.paintFrame(canvas, frameOfItems(items, from, to, fadingInkLifetime, now));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <QImage>
 #include <QRegion>
@@ -24,9 +25,9 @@ namespace corvane {
 //
 // The layer follows the session's item list: appended items are painted onto it, other changes
 // (undo, redo, erase, clear, expiry, a loaded session) repaint only the area of the items that
-// came, went, or moved into or out of the layer, grown by the items that reach into it; a new
-// size, pixel ratio or background rebuilds it. Items are always painted whole and unclipped, as
-// a full repaint paints them. Not copyable: it owns a full-surface image.
+// came, went, or moved into or out of the layer, from the items that reach into it; a new size,
+// pixel ratio or background rebuilds it. Items are always painted whole and unclipped, as a full
+// repaint paints them. Not copyable: it owns a full-surface image.
 class BoardSurfaceLayer {
   public:
     BoardSurfaceLayer() = default;
@@ -66,10 +67,18 @@ class BoardSurfaceLayer {
     // Paints items [from, to) whole onto the image, over what it holds.
     void paintItems(const ItemList& items, std::size_t from, std::size_t to,
                     Duration fadingInkLifetime, Instant now);
-    // Paints the layer anew within `area` (grown to hold every item that reaches into it) from
-    // the first `count` items; false when that area grows too large to be worth it.
-    bool repaintWithin(BoardSurfaceDamage area, const ItemList& items, std::size_t count,
-                       Duration fadingInkLifetime, Instant now);
+    // The device pixels that hold `area` (logical pixels), within the image.
+    QRect devicePixelsOf(const QRect& area) const;
+    // Keeps the pixels of `area` that painting items [first, end) is about to cover.
+    void keepUnderneath(std::size_t first, std::size_t end, const QRegion& area);
+    // Takes back the painting of the layered items from `count` on with the pixels kept under
+    // them; false, changing nothing, when not all of them were kept.
+    bool restoreUnderneath(std::size_t count);
+    // Whether painting `command` can change a pixel of `area` (logical pixels).
+    bool reaches(const BoardItemRenderCommand& command, const QRegion& area) const;
+    // Paints the layer anew within `area` (logical pixels) from the first `count` items.
+    void repaintArea(const QRegion& area, const ItemList& items, std::size_t count,
+                     Duration fadingInkLifetime, Instant now);
     void updateLiveSession(const BoardSessionPtr& session);
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
     QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
@@ -87,6 +96,16 @@ class BoardSurfaceLayer {
     BoardSessionPtr liveSession_;
     std::size_t rebuilds_ = 0;
     QRegion changed_;
+    // What was under the latest appends to the layer, oldest first: undoing them puts it back.
+    struct Underneath {
+        std::size_t first;  // the appended items [first, end)
+        std::size_t end;
+        QRect rect;    // device pixels
+        QRegion area;  // logical pixels
+        QImage pixels;
+    };
+    std::vector<Underneath> underneath_;
+    std::size_t underneathBytes_ = 0;
 };
 
 }  // namespace corvane

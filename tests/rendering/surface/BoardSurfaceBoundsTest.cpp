@@ -1,5 +1,6 @@
 #include "rendering/surface/BoardSurfaceBounds.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ TEST(BoardSurfaceBoundsTest, EveryPaintedPixelLiesInsideTheItemsArea) {
         }
         const QRectF area = BoardSurfaceBounds::ofItem(*c.item, style, measure);
         ASSERT_FALSE(BoardSurfaceBounds::isEverywhere(area));
+        const StrokeItem* stroke = c.item->asStroke();
         int painted = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -73,11 +75,39 @@ TEST(BoardSurfaceBoundsTest, EveryPaintedPixelLiesInsideTheItemsArea) {
                     continue;
                 }
                 ++painted;
-                ASSERT_TRUE(area.contains(QRectF(x, y, 1, 1))) << "pixel " << x << "," << y;
+                const QRectF pixel(x, y, 1, 1);
+                ASSERT_TRUE(area.contains(pixel)) << "pixel " << x << "," << y;
+                if (stroke != nullptr) {
+                    ASSERT_TRUE(BoardSurfaceBounds::strokeReaches(*stroke, style, pixel))
+                        << "pixel " << x << "," << y;
+                }
             }
         }
         EXPECT_GT(painted, 0);
     }
+}
+
+// A long stroke passes by most of its bounding box: a repaint there needs none of it.
+TEST(BoardSurfaceBoundsTest, AStrokeReachesOnlyTheNeighbourhoodOfItsPath) {
+    const auto style = styleOf(BrushKind::pressurePen, 6);
+    // Along the top, down the middle, along the bottom: 20 samples each.
+    std::vector<InkInputSample> path = lineOfSamples(20, 20, 191, 20, 20);
+    for (const auto& leg :
+         {lineOfSamples(200, 20, 200, 191, 20), lineOfSamples(200, 200, 380, 200, 20)}) {
+        path.insert(path.end(), leg.begin(), leg.end());
+    }
+    const auto corner = strokeOf(std::move(path), style);
+    const BoardPaintStyle paint =
+        BoardFrameBuilder::paintStyleFor(*corner, std::chrono::seconds(3), atMillis(0), false);
+    EXPECT_TRUE(BoardSurfaceBounds::strokeReaches(*corner, paint, QRectF(100, 18, 4, 4)));
+    EXPECT_TRUE(BoardSurfaceBounds::strokeReaches(*corner, paint, QRectF(204, 100, 10, 10)));
+    EXPECT_FALSE(BoardSurfaceBounds::strokeReaches(*corner, paint, QRectF(40, 120, 100, 60)));
+    EXPECT_FALSE(BoardSurfaceBounds::strokeReaches(*corner, paint, QRectF(0, 300, 400, 10)));
+
+    const auto lost = strokeOf({sampleAt(10, 10, 0), sampleAt(std::nan(""), 5, 8)}, style);
+    EXPECT_TRUE(BoardSurfaceBounds::strokeReaches(
+        *lost, BoardFrameBuilder::paintStyleFor(*lost, std::chrono::seconds(3), atMillis(0), false),
+        QRectF(300, 300, 1, 1)));
 }
 
 TEST(BoardSurfaceBoundsTest, WhatCannotBeMeasuredIsEverywhere) {
