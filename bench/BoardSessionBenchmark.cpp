@@ -1,6 +1,16 @@
-// Board model at scale: 5 000 strokes of 200 samples added one by one (each add takes an undo
-// snapshot), then the eraser dragged over the whole board. Reports the time of each phase, the
-// peak heap in use during the run and the process's peak resident size.
+// Board model at scale.
+//
+// BM_AddStrokesThenEraseWholeBoard: 5 000 strokes of 200 samples committed one by one through the
+// add command the runtime applies for each finished stroke (each add takes an undo snapshot, and
+// the whole history is kept), then the eraser dragged over the whole board. Reports the time of
+// each phase, the peak heap in use once every stroke is drawn and over the whole run, the process's
+// peak resident size, and as the reference the size of the samples themselves with the ratio of
+// each peak to it.
+//
+// BM_WalkItemsAgainstPlainVector: the renderer and the live surface walk the session's items every
+// frame. A 2 000-item list as sessions hold it, walked by iterator and by index, against a plain
+// array of the same item references, timed one after the other in every iteration. Counters: the
+// nanoseconds of each walk and the ratios list/array.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -84,6 +94,8 @@ constexpr double kEraserRadius = 16.0;
 // With this spacing every point of the board lies within the eraser's reach of a grid position,
 // so the sweep clears the whole board.
 constexpr double kEraserStep = 24.0;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr int kWalkedItems = 2000;
 
 // A fixed pseudo-random walk, so that every run draws the same board.
 class Walk {
@@ -128,6 +140,7 @@ void BM_AddStrokesThenEraseWholeBoard(benchmark::State& state) {
     double addSeconds = 0.0;
     double eraseSeconds = 0.0;
     std::int64_t peakModelBytes = 0;
+    std::int64_t peakDrawnBytes = 0;
     std::size_t undoSteps = 0;
     std::size_t itemsLeft = 0;
 
@@ -145,6 +158,7 @@ void BM_AddStrokesThenEraseWholeBoard(benchmark::State& state) {
             session = AddStrokeCommand(std::move(stroke)).apply(session);
         }
         const auto eraseStart = std::chrono::steady_clock::now();
+        peakDrawnBytes = std::max(peakDrawnBytes, peakBytes.load() - baseline);
 
         for (double y = 0.0; y <= kBoardHeight + kEraserStep / 2; y += kEraserStep) {
             for (double x = 0.0; x <= kBoardWidth + kEraserStep / 2; x += kEraserStep) {
@@ -168,13 +182,82 @@ void BM_AddStrokesThenEraseWholeBoard(benchmark::State& state) {
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["add_ms"] = addSeconds * 1000.0 / iterations;
     state.counters["erase_ms"] = eraseSeconds * 1000.0 / iterations;
-    state.counters["peak_heap_MiB"] = static_cast<double>(peakModelBytes) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+    const double samplesBytes =
+        static_cast<double>(kStrokeCount) * kSamplesPerStroke * sizeof(InkInputSample);
+    state.counters["samples_MiB"] = samplesBytes / kMiB;
+    state.counters["peak_drawn_MiB"] = static_cast<double>(peakDrawnBytes) / kMiB;
+    state.counters["peak_drawn_ratio"] = static_cast<double>(peakDrawnBytes) / samplesBytes;
+    state.counters["peak_heap_MiB"] = static_cast<double>(peakModelBytes) / kMiB;
+    state.counters["peak_heap_ratio"] = static_cast<double>(peakModelBytes) / samplesBytes;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakResidentKiB()) * 1024.0 / kMiB;
     state.counters["undo_steps"] = static_cast<double>(undoSteps);
     state.counters["items_left"] = static_cast<double>(itemsLeft);
 }
 
 BENCHMARK(BM_AddStrokesThenEraseWholeBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+template <class Walk>
+double nanosecondsOf(const Walk& walk) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(walk());
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+void BM_WalkItemsAgainstPlainVector(benchmark::State& state) {
+    // Committed one by one, so the list has the chunks a drawn board has.
+    BoardSessionPtr session = BoardSession::newBoard();
+    const auto style = ToolStyle::create({.thickness = 4.0});
+    for (int i = 0; i < kWalkedItems; ++i) {
+        session = AddShapeCommand(std::make_shared<const ShapeItem>(
+                                      "shape-" + std::to_string(i), instantFromEpochMicros(i),
+                                      ToolKind::rectangle, style, 1.0, ShapeKind::rectangle,
+                                      BoardPoint{0, 0}, BoardPoint{10, 10}))
+                      .apply(session);
+    }
+    const ItemList& list = session->items();
+    const std::vector<BoardItemPtr> plain(list.begin(), list.end());
+
+    // Each walk reads a field of every item, as painting does.
+    const auto walkPlain = [&] {
+        double sum = 0.0;
+        for (const BoardItemPtr& item : plain) {
+            sum += item->opacity();
+        }
+        return sum;
+    };
+    const auto walkList = [&] {
+        double sum = 0.0;
+        for (const BoardItemPtr& item : list) {
+            sum += item->opacity();
+        }
+        return sum;
+    };
+    const auto indexList = [&] {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            sum += list[i]->opacity();
+        }
+        return sum;
+    };
+
+    double plainNs = 0.0;
+    double listNs = 0.0;
+    double indexNs = 0.0;
+    for (auto _ : state) {
+        plainNs += nanosecondsOf(walkPlain);
+        listNs += nanosecondsOf(walkList);
+        indexNs += nanosecondsOf(indexList);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["array_ns"] = plainNs / iterations;
+    state.counters["list_ns"] = listNs / iterations;
+    state.counters["index_ns"] = indexNs / iterations;
+    state.counters["list_ratio"] = listNs / plainNs;
+    state.counters["index_ratio"] = indexNs / plainNs;
+}
+
+BENCHMARK(BM_WalkItemsAgainstPlainVector);
 
 }  // namespace
 }  // namespace corvane

@@ -1,6 +1,6 @@
 #include "board/BoardCommand.h"
 
-#include <cstddef>
+#include <utility>
 
 #include "board/BoardItemGeometry.h"
 #include "board/FadingInkLifecycle.h"
@@ -11,28 +11,25 @@ BoardSessionPtr appendBoardItem(const BoardSessionPtr& session, const BoardItemP
     if (!item) {
         return session;
     }
-    ItemList items;
-    items.reserve(session->items().size() + 1);
-    items.insert(items.end(), session->items().begin(), session->items().end());
+    // The copy shares every chunk of the current list; only the last one is copied to take the
+    // new item.
+    ItemList items = session->items();
     items.push_back(item);
     return session->replaceItems(std::move(items));
 }
 
 BoardSessionPtr UpdateTextAnnotationCommand::apply(const BoardSessionPtr& session) const {
-    ItemList items;
-    items.reserve(session->items().size());
     bool replaced = false;
-    for (const BoardItemPtr& item : session->items()) {
+    ItemList items = session->items().withReplacements([&](const BoardItemPtr& item) {
         const TextAnnotationItem* text = item->asTextAnnotation();
-        if (text != nullptr && text->id() == id_ && text->text() != text_) {
-            items.push_back(std::make_shared<const TextAnnotationItem>(
-                text->id(), text->createdAt(), text->tool(), text->style(), text->opacity(),
-                text->anchor(), text_, text->fontSize(), text->createdAtNotation()));
-            replaced = true;
-        } else {
-            items.push_back(item);
+        if (text == nullptr || text->id() != id_ || text->text() == text_) {
+            return BoardItemPtr();
         }
-    }
+        replaced = true;
+        return BoardItemPtr(std::make_shared<const TextAnnotationItem>(
+            text->id(), text->createdAt(), text->tool(), text->style(), text->opacity(),
+            text->anchor(), text_, text->fontSize(), text->createdAtNotation()));
+    });
     return replaced ? session->replaceItems(std::move(items)) : session;
 }
 
@@ -50,37 +47,24 @@ BoardSessionPtr ClearBoardCommand::apply(const BoardSessionPtr& session) const {
 }
 
 BoardSessionPtr EraseAtCommand::apply(const BoardSessionPtr& session) const {
-    // Most eraser positions hit nothing, so the survivors are copied only once an item is hit.
-    const ItemList& all = session->items();
-    ItemList kept;
     bool removed = false;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (BoardItemGeometry::hitTestEraser(*all[i], point_, radius_)) {
-            if (!removed) {
-                kept.reserve(all.size() - 1);
-                kept.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(i));
-                removed = true;
-            }
-        } else if (removed) {
-            kept.push_back(all[i]);
-        }
-    }
+    ItemList kept = session->items().filtered([&](const BoardItemPtr& item) {
+        const bool hit = BoardItemGeometry::hitTestEraser(*item, point_, radius_);
+        removed = removed || hit;
+        return !hit;
+    });
     return removed ? session->replaceItems(std::move(kept)) : session;
 }
 
 BoardSessionPtr ExpireFadingInkCommand::apply(const BoardSessionPtr& session) const {
-    ItemList kept;
-    kept.reserve(session->items().size());
     bool removed = false;
-    for (const BoardItemPtr& item : session->items()) {
+    ItemList kept = session->items().filtered([&](const BoardItemPtr& item) {
         const StrokeItem* stroke = item->asStroke();
-        if (stroke != nullptr && stroke->tool() == ToolKind::fadingPen &&
-            FadingInkLifecycle::isExpired(*stroke, lifetime_, now_)) {
-            removed = true;
-        } else {
-            kept.push_back(item);
-        }
-    }
+        const bool expired = stroke != nullptr && stroke->tool() == ToolKind::fadingPen &&
+                             FadingInkLifecycle::isExpired(*stroke, lifetime_, now_);
+        removed = removed || expired;
+        return !expired;
+    });
     if (!removed) {
         return session;
     }

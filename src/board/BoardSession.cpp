@@ -10,8 +10,8 @@
 namespace corvane {
 namespace {
 
-// Maps item lists through the scaling, keyed by object identity, so that an item (or a whole
-// list) met several times is scaled once and shared by every place it stands.
+// Maps item lists through the scaling, keyed by object identity, so that an item (or a chunk or
+// a whole list) met several times is scaled once and shared by every place it stands.
 class SharingScaler {
   public:
     explicit SharingScaler(double factor) : factor_(factor) {}
@@ -19,12 +19,8 @@ class SharingScaler {
     SharedItemList scaleList(const SharedItemList& list) {
         auto [entry, inserted] = lists_.try_emplace(list.get());
         if (inserted) {
-            ItemList scaled;
-            scaled.reserve(list->size());
-            for (const BoardItemPtr& item : *list) {
-                scaled.push_back(scaleItem(item));
-            }
-            entry->second = makeItemList(std::move(scaled));
+            entry->second = makeItemList(list->mappedSharing(
+                chunks_, [this](const BoardItemPtr& item) { return scaleItem(item); }));
         }
         return entry->second;
     }
@@ -49,6 +45,8 @@ class SharingScaler {
     double factor_;
     std::unordered_map<const BoardItem*, BoardItemPtr> items_;
     std::unordered_map<const ItemList*, SharedItemList> lists_;
+    // Snapshots share chunks of items; their scaled lists share the scaled chunks.
+    ItemList::ChunkMemo chunks_;
 };
 
 }  // namespace

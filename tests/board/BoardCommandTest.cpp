@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "board/TestItems.h"
 
@@ -155,7 +156,7 @@ TEST_F(BoardCommandTest, ExpiryRemovesOnlyFadingPenStrokes) {
 
 TEST_F(BoardCommandTest, ItemsWithEqualFieldsAreStillDifferentItems) {
     const auto copyOfText = makeText({0, 0}, "hello", 20, "t1");
-    ItemList items = board_->items();
+    std::vector<BoardItemPtr> items(board_->items().begin(), board_->items().end());
     items[0] = copyOfText;
     EXPECT_NE(board_->replaceItems(items), board_);
 }
