@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/linux/AudioSource.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -29,14 +31,14 @@ namespace corvane::host {
 // samples, so the tracks never drift apart from the picture by more than that.
 class AudioTrack {
   public:
-    static constexpr int kSampleRate = 48'000;
-    static constexpr int kChannels = 2;
+    static constexpr int kSampleRate = AudioSource::kSampleRate;
+    static constexpr int kChannels = AudioSource::kChannels;
     static constexpr std::int64_t kBitRate = 192'000;
     // Two seconds of sound may wait for the encoder; more is dropped.
     static constexpr std::size_t kQueueFrames = 2 * kSampleRate;
     static constexpr std::int64_t kDriftFrames = kSampleRate / 10;
 
-    // Writes one encoded packet of `encoder` into `stream`; false once writing has failed.
+    // Moves every packet `encoder` has ready into `stream`; false once writing has failed.
     using PacketWriter = std::function<bool(AVCodecContext& encoder, AVStream& stream)>;
 
     // Opens an AAC encoder and adds its track, named `title`, to `muxer` (before its header).
