@@ -3,14 +3,15 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ink/InkTileBufferPool.h"
+
 namespace corvane {
 
 namespace {
 
 // Beyond 2^52 a pixel's centre (x + 0.5) is no longer a double.
 constexpr std::int64_t kExactCoordinate = std::int64_t{1} << 52;
-constexpr std::size_t kTileBytes =
-    static_cast<std::size_t>(InkTileCanvas::kTileSize * InkTileCanvas::kTileSize * 4);
+constexpr std::size_t kTileBytes = InkTileBufferPool::kTileBytes;
 
 // One transparent tile's bytes for every tile nothing is drawn on; never written.
 const std::shared_ptr<const std::vector<std::uint8_t>>& transparentPixels() {
@@ -47,7 +48,7 @@ InkPixelBox InkTileCanvas::tileBox(std::size_t index) const {
 
 void InkTileCanvas::paintAfresh(std::size_t index) {
     kept_[index].reset();
-    painted_[index].assign(kTileBytes, std::uint8_t{0});
+    painted_[index] = InkTileBufferPool::shared().transparentBuffer();
 }
 
 void InkTileCanvas::keep(std::size_t index, const ProcessedInkTile& tile) {
@@ -62,7 +63,7 @@ std::vector<ProcessedInkTile> InkTileCanvas::takeTiles() {
         const InkTileOrigin corner = origin(i);
         if (!painted_[i].empty()) {
             tiles.emplace_back(corner.x, corner.y, kTileSize, kTileSize, kTileSize * 4,
-                               std::move(painted_[i]));
+                               InkTileBufferPool::shared().share(std::move(painted_[i])));
         } else if (kept_[i]) {
             tiles.push_back(std::move(*kept_[i]));
         } else {

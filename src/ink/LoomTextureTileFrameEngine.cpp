@@ -42,18 +42,42 @@ struct ReachingSteps {
     std::vector<InkPixelBox> reaches;
 };
 
-ReachingSteps reachingSteps(std::vector<InkTileStep> all, const InkTileRasterizer& rasterizer) {
-    ReachingSteps reaching;
-    reaching.steps.reserve(all.size());
-    reaching.reaches.reserve(all.size());
-    for (InkTileStep& step : all) {
-        if (const auto reach = rasterizer.reach(step)) {
-            reaching.steps.push_back(std::move(step));
-            reaching.reaches.push_back(*reach);
+void reachingSteps(const TextureBrushPainter& painter, const InkTileRasterizer& rasterizer,
+                   ReachingSteps& into) {
+    painter.stepsInto(into.steps);
+    into.reaches.clear();
+    into.reaches.reserve(into.steps.size());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < into.steps.size(); ++k) {
+        if (const auto reach = rasterizer.reach(into.steps[k])) {
+            if (kept != k) {
+                into.steps[kept] = std::move(into.steps[k]);
+            }
+            into.reaches.push_back(*reach);
+            ++kept;
         }
     }
-    return reaching;
+    into.steps.erase(into.steps.begin() + static_cast<std::ptrdiff_t>(kept), into.steps.end());
 }
+
+// The step lists of the stroke's two paints, kept between paints on this thread: a long stroke's
+// steps take a few hundred KiB, and allocating and freeing that much per submission makes the
+// allocator grow and shrink its heap each time (page faults, TLB flushes), which cost more than
+// the painting. Lists longer than kKeptSteps are let go after the paint.
+struct StepScratch {
+    static constexpr std::size_t kKeptSteps = 16384;  // about 1.5 MiB with their reaches
+
+    ReachingSteps now;
+    ReachingSteps earlier;
+
+    void trim() {
+        for (ReachingSteps* list : {&now, &earlier}) {
+            if (list->steps.capacity() > kKeptSteps) {
+                *list = ReachingSteps{};
+            }
+        }
+    }
+};
 
 // Whether the earlier frame's tiles are this engine's tiles in this colour: the colour is the one
 // thing a tile depends on that its steps do not carry.
@@ -131,7 +155,9 @@ InkTileFrame LoomTextureTileFrameEngine::processTextureTileFrame(
     InkTileRasterizer rasterizer(canvas, colourOf(request));
 
     // 4. The steps that draw on the grid.
-    const ReachingSteps steps = reachingSteps(painter.steps(), rasterizer);
+    thread_local StepScratch scratch;
+    const ReachingSteps& steps = scratch.now;
+    reachingSteps(painter, rasterizer, scratch.now);
 
     // 5. The earlier paint's tiles that no change reaches.
     std::vector<bool> kept(canvas.tileCount(), false);
@@ -139,8 +165,8 @@ InkTileFrame LoomTextureTileFrameEngine::processTextureTileFrame(
         const TextureBrushPainter earlierPainter(
             earlier->request.batch.samples(), earlier->request.settings, earlier->request.tileKind,
             earlier->request.grainSeed);
-        kept = keepUnchangedTiles(reachingSteps(earlierPainter.steps(), rasterizer), steps,
-                                  earlier->frame, canvas);
+        reachingSteps(earlierPainter, rasterizer, scratch.earlier);
+        kept = keepUnchangedTiles(scratch.earlier, steps, earlier->frame, canvas);
     }
 
     // 6. Every other tile a step reaches, on its own.
@@ -162,6 +188,7 @@ InkTileFrame LoomTextureTileFrameEngine::processTextureTileFrame(
             rasterizer.draw(steps.steps[k]);
         }
     }
+    scratch.trim();
     return InkTileFrame(dirty, request.frameOwnership, grid.memoryBytes(), request.sequence,
                         request.strokeId, kTileSize, canvas.takeTiles());
 }

@@ -25,7 +25,7 @@ namespace corvane {
 // 6. Every other tile that a step reaches is painted on its own from transparent, with the steps
 //    that reach it in the stroke's order; the tiles no step reaches share one transparent tile.
 // Painting a tile on its own gives it the very bytes a paint of the whole stroke would give it.
-// Stateless apart from the engine it holds.
+// Stateless apart from the engine it holds (each thread keeps its step lists between calls).
 class LoomTextureTileFrameEngine final : public TextureTileFrameEngine {
   public:
     static constexpr std::int64_t kTileSize = 256;

@@ -158,17 +158,20 @@ std::optional<ProcessedStrokeBounds> TextureBrushPainter::reachBounds() const {
                                  box.bottom + margin};
 }
 
-std::vector<InkTileStep> TextureBrushPainter::steps() const {
-    std::vector<InkTileStep> steps;
+void TextureBrushPainter::stepsInto(std::vector<InkTileStep>& steps) const {
+    steps.clear();
     if (samples_.empty()) {
-        return steps;
+        return;
     }
     if (samples_.size() == 1) {
         steps.emplace_back(InkTileDot{samples_[0].x(), samples_[0].y(),
                                       maxKeepingNaN(0.5 * settings_.maxRadius, 0.8),
                                       0.6 * settings_.opacity});
-        return steps;
+        return;
     }
+    // About what a pencil stroke of short segments takes (core, two fibres, two grain strokes),
+    // so that a long stroke's list is not copied over and over as it grows.
+    steps.reserve(5 * samples_.size());
     switch (kind_) {
         case TextureBrushTileKind::pencil:
             paintPencil(steps);
@@ -180,7 +183,6 @@ std::vector<InkTileStep> TextureBrushPainter::steps() const {
             paintDryBrush(steps);
             break;
     }
-    return steps;
 }
 
 void TextureBrushPainter::paintCoreLine(std::vector<InkTileStep>& steps, double width,

@@ -33,8 +33,8 @@ class TextureBrushPainter {
     // None without samples; NaN or infinite when a sample is.
     std::optional<ProcessedStrokeBounds> reachBounds() const;
 
-    // The drawing steps in the order they are drawn.
-    std::vector<InkTileStep> steps() const;
+    // Replaces `steps` with the drawing steps in the order they are drawn.
+    void stepsInto(std::vector<InkTileStep>& steps) const;
 
   private:
     // How far from the polyline a pixel centre can be drawn.
