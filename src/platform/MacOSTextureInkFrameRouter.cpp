@@ -84,7 +84,12 @@ MacOSTextureInkRoutingResult accepted(std::shared_ptr<const OverlayCompositorCom
 }
 
 InkInputBatch batchOf(const DrawStrokeCommand& stroke) {
-    // The command's list is immutable and shared, so the batch needs no copy of it.
+    // The stroke being drawn shares the draft's list, which grows in place: the frame cache keeps
+    // the request to tell later submissions apart, so it must hold the samples as they are now.
+    if (stroke.isCurrentInput()) {
+        return InkInputBatch(stroke.samples());
+    }
+    // A committed stroke's list is immutable and shared, so the batch needs no copy of it.
     return InkInputBatch(stroke.sampleList());
 }
 

@@ -550,6 +550,32 @@ TEST_F(MacOSTextureInkFrameRouterTest, FrameCacheKeepsUnchangedSolidStrokesDabs)
     EXPECT_EQ(cache.size(), 1U);
 }
 
+// The stroke being drawn shares the drawing draft's list, which grows in place between
+// submissions: each submission must be made from the samples it has then, for every brush form.
+TEST_F(MacOSTextureInkFrameRouterTest, FrameCacheSeesTheStrokeBeingDrawnGrowInPlace) {
+    for (const RenderBrushForm form : {RenderBrushForm::solid, RenderBrushForm::textured}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        TextureTileFrameCache cache;
+        engine.calls.clear();
+        tiles.requests.clear();
+        auto draft = std::make_shared<DrawStrokeCommand::SampleList>(
+            DrawStrokeCommand::SampleList{testing::sampleAt(1, 1)});
+        const auto drawn = std::make_shared<const DrawStrokeCommand>(
+            RenderCommandLayer::storedItem, "d", draft, styleOf(form), true);
+
+        ASSERT_TRUE(
+            MacOSTextureInkFrameRouter::route(framed({drawn}), engine, 1, tiles, true, &cache).ok);
+        draft->push_back(testing::sampleAt(40, 40));
+        ASSERT_TRUE(
+            MacOSTextureInkFrameRouter::route(framed({drawn}), engine, 2, tiles, true, &cache).ok);
+
+        EXPECT_EQ(engine.calls.size() + tiles.requests.size(), 2U);
+        if (!tiles.requests.empty()) {
+            EXPECT_EQ(tiles.requests.back().batch.size(), 2U);
+        }
+    }
+}
+
 // A cached submission must be indistinguishable on the channel from one painted afresh: while a
 // stroke is drawn (painted again from its earlier tiles) and once it is committed (its ownership
 // changes).
