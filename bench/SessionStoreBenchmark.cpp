@@ -95,13 +95,13 @@ void BM_LoadSession(benchmark::State& state) {
 
 void BM_EncodeOnly(benchmark::State& state) {
     for (auto _ : state) {
-        const std::string text = JsonDocument::encode(BoardSessionCodec::toJsonMap(*session()));
+        const std::string text = *BoardSessionCodec::encode(*session());
         benchmark::DoNotOptimize(text.data());
     }
 }
 
 void BM_DecodeOnly(benchmark::State& state) {
-    const std::string text = JsonDocument::encode(BoardSessionCodec::toJsonMap(*session()));
+    const std::string text = *BoardSessionCodec::encode(*session());
     for (auto _ : state) {
         const auto parsed = JsonDocument::parse(text);
         const BoardSessionDecodeResult result = BoardSessionCodec::fromJsonMap(*parsed.document);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "json/JsonWriter.h"
 #include "toolkit/text/Utf8.h"
 
 namespace corvane {
@@ -220,49 +221,57 @@ JsonDocument::ParseOutcome JsonDocument::parseText(std::string_view bytes, int m
 
 std::string JsonDocument::encode(const Json& value, InvalidText invalidText,
                                  NumbersBeyondDouble numbers) {
-    const auto dump = [invalidText](const Json& json) {
-        return json.dump(2, ' ', false,
-                         invalidText == InvalidText::replace ? Json::error_handler_t::replace
-                                                             : Json::error_handler_t::strict);
-    };
-    std::string plain = dump(value);
-    if (numbers != NumbersBeyondDouble::keepAsWritten) {
-        return plain;
-    }
-    // Each kept literal goes out as a marker text that no other text of the value holds, and the
-    // marker, quotes and all, is then replaced by the literal.
-    const auto escaped = [](const std::string& text) {
-        const std::string quoted = Json(text).dump();
-        return quoted.substr(1, quoted.size() - 2);
-    };
-    std::string prefix = "\x01corvane-number-";
-    for (int nonce = 0; plain.find(escaped(prefix)) != std::string::npos; ++nonce) {
-        prefix = "\x01corvane-number-" + std::to_string(nonce) + "-";
-    }
-    std::vector<std::string> literals;
-    const auto mark = [&](auto&& self, Json& json) -> void {
-        if (const auto literal = numberBeyondDouble(json)) {
-            // The view is into the value about to be replaced: copy it first.
-            literals.emplace_back(*literal);
-            json = prefix + std::to_string(literals.size() - 1);
-        } else if (json.is_structured()) {
-            for (Json& member : json) {
-                self(self, member);
-            }
+    JsonWriter writer(invalidText == InvalidText::replace ? JsonWriter::InvalidText::replace
+                                                          : JsonWriter::InvalidText::refuse);
+    const auto write = [&](auto&& self, const Json& json) -> void {
+        switch (json.type()) {
+            case Json::value_t::object:
+                writer.beginObject();
+                for (const auto& [key, member] : json.items()) {
+                    writer.key(key);
+                    self(self, member);
+                }
+                writer.endObject();
+                return;
+            case Json::value_t::array:
+                writer.beginArray();
+                for (const Json& element : json) {
+                    self(self, element);
+                }
+                writer.endArray();
+                return;
+            case Json::value_t::string:
+                writer.text(json.get_ref<const std::string&>());
+                return;
+            case Json::value_t::boolean:
+                writer.boolean(json.get<bool>());
+                return;
+            case Json::value_t::number_integer:
+                writer.integer(json.get<std::int64_t>());
+                return;
+            case Json::value_t::number_unsigned:
+                writer.unsignedInteger(json.get<std::uint64_t>());
+                return;
+            case Json::value_t::number_float:
+                writer.real(json.get<double>());
+                return;
+            case Json::value_t::binary:
+                if (const auto literal = numberBeyondDouble(json);
+                    literal && numbers == NumbersBeyondDouble::keepAsWritten) {
+                    writer.numberLiteral(*literal);
+                    return;
+                }
+                // No file holds other binary values; they go out as nothing readable.
+                writer.null();
+                return;
+            case Json::value_t::null:
+            case Json::value_t::discarded:
+                writer.null();
+                return;
         }
     };
-    Json marked = value;
-    mark(mark, marked);
-    if (literals.empty()) {
-        return plain;
-    }
-    std::string text = dump(marked);
-    for (std::size_t i = 0; i < literals.size(); ++i) {
-        const std::string quoted = Json(prefix + std::to_string(i)).dump();
-        const std::size_t at = text.find(quoted);
-        text.replace(at, quoted.size(), literals[i]);
-    }
-    return text;
+    write(write, value);
+    return writer.take();
 }
 
 std::optional<std::string> JsonDocument::findNonFiniteNumber(const Json& value) {

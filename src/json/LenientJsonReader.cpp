@@ -169,11 +169,12 @@ std::optional<std::vector<double>> LenientJsonReader::realList(const Json& value
     return numbers;
 }
 
-std::optional<NotatedInstant> LenientJsonReader::time(const Json& value) const {
+std::optional<NotatedInstant> LenientJsonReader::time(const Json& value,
+                                                      const LocalZone& zone) const {
     if (!value.is_string()) {
         return std::nullopt;
     }
-    return parseNotatedIsoTime(value.get_ref<const std::string&>());
+    return parseNotatedIsoTime(value.get_ref<const std::string&>(), zone);
 }
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "time/LocalZone.h"
 #include "time/TimeNotation.h"
 
 namespace corvane {
@@ -70,8 +71,9 @@ class LenientJsonReader {
     std::optional<std::string> text(const Json& value) const;
     // A list, each element read as a real with 0.0 for what is unreadable.
     std::optional<std::vector<double>> realList(const Json& value) const;
-    // A text holding an ISO 8601 date and time (see parseIsoTime), with its notation.
-    std::optional<NotatedInstant> time(const Json& value) const;
+    // A text holding an ISO 8601 date and time (see parseIsoTime), with its notation; a local
+    // time through `zone`, which a reader of many times makes once.
+    std::optional<NotatedInstant> time(const Json& value, const LocalZone& zone) const;
 
     // A whole number with an optional sign, white space around it allowed; it must fit 64 bits.
     std::optional<std::int64_t> integerFromText(std::string_view text) const;

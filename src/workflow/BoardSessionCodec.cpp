@@ -4,8 +4,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "json/JsonWriter.h"
 #include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
+#include "time/LocalZone.h"
 
 namespace corvane {
 
@@ -24,84 +26,119 @@ constexpr std::int64_t kLargestArgbColor = 0xFFFFFFFF;
 
 // ---- writing ----
 
-Json pointObject(BoardPoint point) {
-    Json object = Json::object();
-    object["x"] = point.x();
-    object["y"] = point.y();
-    return object;
+void writePoint(JsonWriter& out, std::string_view name, BoardPoint point) {
+    out.key(name);
+    out.beginObject();
+    out.key("x");
+    out.real(point.x());
+    out.key("y");
+    out.real(point.y());
+    out.endObject();
 }
 
-Json optionalReal(std::optional<double> value) {
-    return value ? Json(*value) : Json(nullptr);
+void writeOptionalReal(JsonWriter& out, std::string_view name, std::optional<double> value) {
+    out.key(name);
+    if (value) {
+        out.real(*value);
+    } else {
+        out.null();
+    }
 }
 
-Json styleObject(const ToolStyle& style) {
-    Json object = Json::object();
-    object["argb_color"] = style.argbColor();
-    object["thickness"] = style.thickness();
-    object["opacity"] = style.opacity();
-    object["brush_preset_id"] =
-        style.brushPresetId() ? Json(*style.brushPresetId()) : Json(nullptr);
-    object["brush_kind"] = brushKindName(style.brushKind());
-    object["start_taper"] = style.startTaper();
-    object["end_taper"] = style.endTaper();
-    object["velocity_opacity"] = style.velocityOpacity();
-    object["footprint_aspect_ratio"] = style.footprintAspectRatio();
-    object["rotation_degrees"] = style.rotationDegrees();
-    object["hardness"] = style.hardness();
-    object["grain"] = style.grain();
-    return object;
+void writeStyle(JsonWriter& out, const ToolStyle& style) {
+    const auto real = [&out](std::string_view name, double value) {
+        out.key(name);
+        out.real(value);
+    };
+    out.beginObject();
+    out.key("argb_color");
+    out.integer(style.argbColor());
+    real("thickness", style.thickness());
+    real("opacity", style.opacity());
+    out.key("brush_preset_id");
+    if (style.brushPresetId()) {
+        out.text(*style.brushPresetId());
+    } else {
+        out.null();
+    }
+    out.key("brush_kind");
+    out.text(brushKindName(style.brushKind()));
+    real("start_taper", style.startTaper());
+    real("end_taper", style.endTaper());
+    real("velocity_opacity", style.velocityOpacity());
+    real("footprint_aspect_ratio", style.footprintAspectRatio());
+    real("rotation_degrees", style.rotationDegrees());
+    real("hardness", style.hardness());
+    real("grain", style.grain());
+    out.endObject();
 }
 
-Json sampleObject(const InkInputSample& sample) {
-    Json object = Json::object();
-    object["x"] = sample.x();
-    object["y"] = sample.y();
-    object["timestamp"] = formatIsoTime(sample.timestamp(), sample.timestampNotation());
-    object["pressure"] = sample.pressure();
-    object["pressure_available"] = sample.pressureAvailable();
-    object["device_kind"] = inputDeviceKindName(sample.deviceKind());
-    object["tilt_x"] = optionalReal(sample.tiltX());
-    object["tilt_y"] = optionalReal(sample.tiltY());
-    object["azimuth"] = optionalReal(sample.azimuth());
-    return object;
+void writeSample(JsonWriter& out, const InkInputSample& sample, const LocalZone& zone) {
+    out.beginObject();
+    out.key("x");
+    out.real(sample.x());
+    out.key("y");
+    out.real(sample.y());
+    out.key("timestamp");
+    out.text(formatIsoTime(sample.timestamp(), sample.timestampNotation(), zone));
+    out.key("pressure");
+    out.real(sample.pressure());
+    out.key("pressure_available");
+    out.boolean(sample.pressureAvailable());
+    out.key("device_kind");
+    out.text(inputDeviceKindName(sample.deviceKind()));
+    writeOptionalReal(out, "tilt_x", sample.tiltX());
+    writeOptionalReal(out, "tilt_y", sample.tiltY());
+    writeOptionalReal(out, "azimuth", sample.azimuth());
+    out.endObject();
 }
 
-Json itemObject(const BoardItem& item) {
-    Json object = Json::object();
-    object["id"] = item.id();
-    object["created_at"] = formatIsoTime(item.createdAt(), item.createdAtNotation());
-    object["tool"] = toolKindName(item.tool());
-    object["style"] = styleObject(*item.style());
-    object["opacity"] = item.opacity();
-    visitBoardItem(item, [&object](const auto& kind) {
+void writeItem(JsonWriter& out, const BoardItem& item, const LocalZone& zone) {
+    out.beginObject();
+    out.key("id");
+    out.text(item.id());
+    out.key("created_at");
+    out.text(formatIsoTime(item.createdAt(), item.createdAtNotation(), zone));
+    out.key("tool");
+    out.text(toolKindName(item.tool()));
+    out.key("style");
+    writeStyle(out, *item.style());
+    out.key("opacity");
+    out.real(item.opacity());
+    visitBoardItem(item, [&out, &zone](const auto& kind) {
         using Kind = std::decay_t<decltype(kind)>;
+        out.key("type");
         if constexpr (std::is_same_v<Kind, StrokeItem>) {
-            object["type"] = kStrokeType;
-            Json samples = Json::array();
-            samples.get_ref<Json::array_t&>().reserve(kind.samples().size());
+            out.text(kStrokeType);
+            out.key("samples");
+            out.beginArray();
             for (const InkInputSample& sample : kind.samples()) {
-                samples.push_back(sampleObject(sample));
+                writeSample(out, sample, zone);
             }
-            object["samples"] = std::move(samples);
+            out.endArray();
         } else if constexpr (std::is_same_v<Kind, ShapeItem>) {
-            object["type"] = kShapeType;
-            object["shape_kind"] = shapeKindName(kind.shapeKind());
-            object["start"] = pointObject(kind.start());
-            object["end"] = pointObject(kind.end());
+            out.text(kShapeType);
+            out.key("shape_kind");
+            out.text(shapeKindName(kind.shapeKind()));
+            writePoint(out, "start", kind.start());
+            writePoint(out, "end", kind.end());
         } else if constexpr (std::is_same_v<Kind, TextAnnotationItem>) {
-            object["type"] = kTextAnnotationType;
-            object["anchor"] = pointObject(kind.anchor());
-            object["text"] = kind.text();
-            object["font_size"] = kind.fontSize();
+            out.text(kTextAnnotationType);
+            writePoint(out, "anchor", kind.anchor());
+            out.key("text");
+            out.text(kind.text());
+            out.key("font_size");
+            out.real(kind.fontSize());
         } else {
-            object["type"] = kNumberedMarkerType;
-            object["center"] = pointObject(kind.center());
-            object["number"] = kind.number();
-            object["radius"] = kind.radius();
+            out.text(kNumberedMarkerType);
+            writePoint(out, "center", kind.center());
+            out.key("number");
+            out.integer(kind.number());
+            out.key("radius");
+            out.real(kind.radius());
         }
     });
-    return object;
+    out.endObject();
 }
 
 // ---- reading ----
@@ -118,13 +155,13 @@ std::optional<BoardPoint> readPoint(const Json& value) {
     return BoardPoint(*x, *y);
 }
 
-std::optional<InkInputSample> readSample(const Json& value) {
+std::optional<InkInputSample> readSample(const Json& value, const LocalZone& zone) {
     if (!value.is_object()) {
         return std::nullopt;
     }
     const auto x = reader.real(reader.member(value, "x"));
     const auto y = reader.real(reader.member(value, "y"));
-    const auto timestamp = reader.time(reader.member(value, "timestamp"));
+    const auto timestamp = reader.time(reader.member(value, "timestamp"), zone);
     if (!x || !y || !timestamp) {
         return std::nullopt;
     }
@@ -168,7 +205,7 @@ std::shared_ptr<const ToolStyle> readStyle(const Json& value) {
 }
 
 // The item, or null when it cannot be read.
-BoardItemPtr readItem(const Json& value) {
+BoardItemPtr readItem(const Json& value, const LocalZone& zone) {
     if (!value.is_object()) {
         return nullptr;
     }
@@ -177,7 +214,7 @@ BoardItemPtr readItem(const Json& value) {
         kindName = reader.text(reader.member(value, "kind"));
     }
     auto id = reader.text(reader.member(value, "id"));
-    const auto createdAt = reader.time(reader.member(value, "created_at"));
+    const auto createdAt = reader.time(reader.member(value, "created_at"), zone);
     const auto toolName = reader.text(reader.member(value, "tool"));
     const auto tool = toolName ? toolKindFromName(*toolName) : std::nullopt;
     if (!kindName || !id || !createdAt || !tool) {
@@ -194,7 +231,7 @@ BoardItemPtr readItem(const Json& value) {
         StrokeItem::SampleList samples;
         samples.reserve(samplesValue.size());
         for (const Json& sampleValue : samplesValue) {
-            auto sample = readSample(sampleValue);
+            auto sample = readSample(sampleValue, zone);
             if (!sample) {
                 return nullptr;
             }
@@ -234,27 +271,44 @@ BoardItemPtr readItem(const Json& value) {
         if (!center || !number || !radius) {
             return nullptr;
         }
-        return std::make_shared<const NumberedMarkerItem>(
-            std::move(*id), createdAt->instant, *tool, std::move(style), opacity, *center, *number,
-            *radius, createdAt->notation);
+        return std::make_shared<const NumberedMarkerItem>(std::move(*id), createdAt->instant, *tool,
+                                                          std::move(style), opacity, *center,
+                                                          *number, *radius, createdAt->notation);
     }
     return nullptr;
 }
 
 }  // namespace
 
-Json BoardSessionCodec::toJsonMap(const BoardSession& session) {
-    Json items = Json::array();
-    items.get_ref<Json::array_t&>().reserve(session.items().size());
+std::optional<std::string> BoardSessionCodec::encode(const BoardSession& session) {
+    JsonWriter out;
+    // A stroke sample takes about 300 bytes of text; reserving them saves the copies of growth.
+    std::size_t samples = 0;
     for (const BoardItemPtr& item : session.items()) {
-        items.push_back(itemObject(*item));
+        if (const auto* stroke = dynamic_cast<const StrokeItem*>(item.get())) {
+            samples += stroke->samples().size();
+        }
     }
-    Json file = Json::object();
-    file["schema_version"] = kSchemaVersion;
-    file["background_mode"] = boardBackgroundModeName(session.backgroundMode());
-    file["current_tool"] = toolKindName(session.currentTool());
-    file["items"] = std::move(items);
-    return file;
+    out.reserve(1024 + 512 * session.items().size() + 320 * samples);
+    out.beginObject();
+    out.key("schema_version");
+    out.integer(kSchemaVersion);
+    out.key("background_mode");
+    out.text(boardBackgroundModeName(session.backgroundMode()));
+    out.key("current_tool");
+    out.text(toolKindName(session.currentTool()));
+    out.key("items");
+    out.beginArray();
+    const LocalZone zone;
+    for (const BoardItemPtr& item : session.items()) {
+        writeItem(out, *item, zone);
+    }
+    out.endArray();
+    out.endObject();
+    if (out.wroteNonFiniteReal()) {
+        return std::nullopt;
+    }
+    return out.take();
 }
 
 BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
@@ -276,9 +330,10 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
     ItemList items;
     items.reserve(itemValues.size());
     std::unordered_set<std::string_view> ids;
+    const LocalZone zone;
     ids.reserve(itemValues.size());
     for (const Json& itemValue : itemValues) {
-        BoardItemPtr item = readItem(itemValue);
+        BoardItemPtr item = readItem(itemValue, zone);
         if (!item) {
             return BoardSessionDecodeResult::failed("Session item payload is invalid.");
         }
@@ -305,7 +360,7 @@ BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
 }
 
 std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(const Json& value) {
-    return readSample(value);
+    return readSample(value, LocalZone());
 }
 
 }  // namespace corvane

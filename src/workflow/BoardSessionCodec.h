@@ -65,10 +65,9 @@ class BoardSessionCodec {
 
     static constexpr std::int64_t kSchemaVersion = 1;
 
-    // The file object, keys in file order; reals are JSON reals, times local ISO 8601 texts
-    // without a zone. Never fails; numbers that are not finite stay as they are, so that the
-    // writer can refuse them.
-    static Json toJsonMap(const BoardSession& session);
+    // The file's text: keys in a fixed order, reals as JSON reals, times local ISO 8601 texts
+    // without a zone. None when a number is not finite: such a file would not read back.
+    static std::optional<std::string> encode(const BoardSession& session);
 
     // Never throws; every problem is a failure result. A value that is not an object reads as
     // an object without keys.

@@ -35,11 +35,9 @@ std::optional<BoardSessionStoreFailure> createFolder(FileSystem& fileSystem,
     return std::nullopt;
 }
 
-std::optional<BoardSessionStoreFailure> writeJson(const std::filesystem::path& file,
-                                                  const JsonDocument::Json& value,
-                                                  FileSystem& fileSystem) {
-    const StagedWriteResult written =
-        writeFileWithStaging(file, JsonDocument::encode(value), fileSystem);
+std::optional<BoardSessionStoreFailure> writeText(const std::filesystem::path& file,
+                                                  std::string_view text, FileSystem& fileSystem) {
+    const StagedWriteResult written = writeFileWithStaging(file, text, fileSystem);
     if (!written.succeeded()) {
         return writeFailure(written.error()->message);
     }
@@ -89,13 +87,13 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::writeSessionFile(
     if (auto failure = createFolder(*fileSystem_, directory_)) {
         return failure;
     }
-    const JsonDocument::Json map = BoardSessionCodec::toJsonMap(session);
-    if (JsonDocument::findNonFiniteNumber(map)) {
+    const std::optional<std::string> text = BoardSessionCodec::encode(session);
+    if (!text) {
         return writeFailure(
             "Session holds a number that is not finite (not-a-number or infinity); it was not "
             "written.");
     }
-    return writeJson(file, map, *fileSystem_);
+    return writeText(file, *text, *fileSystem_);
 }
 
 std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
@@ -104,7 +102,7 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
     if (auto failure = createFolder(*fileSystem_, recentIndexFile_.parent_path())) {
         return failure;
     }
-    return writeJson(recentIndexFile_, updated.toJsonMap(), *fileSystem_);
+    return writeText(recentIndexFile_, updated.encode(), *fileSystem_);
 }
 
 RecentSessionIndex FileBoardSessionStore::readRecentIndex() const {

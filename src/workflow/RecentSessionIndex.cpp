@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "json/JsonWriter.h"
 #include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
+#include "time/LocalZone.h"
 
 namespace corvane {
 
@@ -39,26 +41,36 @@ RecentSessionIndex RecentSessionIndex::addOrUpdate(RecentSessionEntry entry) con
     return index;
 }
 
-nlohmann::ordered_json RecentSessionIndex::toJsonMap() const {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+std::string RecentSessionIndex::encode() const {
+    JsonWriter out;
+    out.beginObject();
+    out.key("schema_version");
+    out.integer(kSchemaVersion);
+    out.key("entries");
+    out.beginArray();
+    const LocalZone zone;
     for (const RecentSessionEntry& entry : entries_) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        object["id"] = entry.id();
-        object["title"] = entry.title();
-        object["path"] = entry.path();
-        object["saved_at"] = formatIsoTime(entry.savedAt(), entry.savedAtNotation());
-        entries.push_back(std::move(object));
+        out.beginObject();
+        out.key("id");
+        out.text(entry.id());
+        out.key("title");
+        out.text(entry.title());
+        out.key("path");
+        out.text(entry.path());
+        out.key("saved_at");
+        out.text(formatIsoTime(entry.savedAt(), entry.savedAtNotation(), zone));
+        out.endObject();
     }
-    nlohmann::ordered_json map = nlohmann::ordered_json::object();
-    map["schema_version"] = kSchemaVersion;
-    map["entries"] = std::move(entries);
-    return map;
+    out.endArray();
+    out.endObject();
+    return out.take();
 }
 
 RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json& map) {
     constexpr const LenientJsonReader& reader = kSessionFileReader;
     const auto& values = reader.member(map, "entries");
     std::vector<RecentSessionEntry> entries;
+    const LocalZone zone;
     if (!values.is_array()) {
         return RecentSessionIndex(std::move(entries));
     }
@@ -66,7 +78,7 @@ RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json&
         auto id = reader.text(reader.member(value, "id"));
         auto title = reader.text(reader.member(value, "title"));
         auto path = reader.text(reader.member(value, "path"));
-        const auto savedAt = reader.time(reader.member(value, "saved_at"));
+        const auto savedAt = reader.time(reader.member(value, "saved_at"), zone);
         if (id && title && path && savedAt) {
             entries.emplace_back(std::move(*id), std::move(*title), std::move(*path),
                                  savedAt->instant, savedAt->notation);

@@ -56,9 +56,9 @@ class RecentSessionIndex {
     // newest kept. An entry saved at the same instant as others goes before them.
     RecentSessionIndex addOrUpdate(RecentSessionEntry entry) const;
 
-    // {"schema_version": 1, "entries": [{"id", "title", "path", "saved_at"}, ...]}, the save
-    // times as local ISO 8601 texts.
-    nlohmann::ordered_json toJsonMap() const;
+    // The file's text: {"schema_version": 1, "entries": [{"id", "title", "path", "saved_at"},
+    // ...]}, the save times as local ISO 8601 texts.
+    std::string encode() const;
 
     // Leniently: "entries" if it is an array; elements that are not objects with texts under
     // "id", "title" and "path" and a readable time under "saved_at" are skipped. No limit.

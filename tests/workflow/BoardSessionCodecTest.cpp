@@ -19,8 +19,7 @@ using testing::sessionWith;
 
 // Writes the session as the store does and reads the text back.
 BoardSessionDecodeResult throughText(const BoardSession& session) {
-    const auto parsed =
-        JsonDocument::parse(JsonDocument::encode(BoardSessionCodec::toJsonMap(session)));
+    const auto parsed = JsonDocument::parse(BoardSessionCodec::encode(session).value());
     EXPECT_TRUE(parsed.document.has_value()) << parsed.message;
     return BoardSessionCodec::fromJsonMap(*parsed.document);
 }
@@ -152,7 +151,7 @@ TEST(BoardSessionCodecRoundTrip, TheCanonicalFileWritesBackUnchanged) {
     ASSERT_TRUE(parsed.document.has_value()) << parsed.message;
     const BoardSessionDecodeResult decoded = BoardSessionCodec::fromJsonMap(*parsed.document);
     ASSERT_EQ(decoded.status(), BoardSessionDecodeStatus::decoded);
-    EXPECT_EQ(JsonDocument::encode(BoardSessionCodec::toJsonMap(*decoded.session())), file);
+    EXPECT_EQ(BoardSessionCodec::encode(*decoded.session()), file);
 }
 
 TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {
@@ -167,8 +166,10 @@ TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {
             ToolStyle::create({.argbColor = 0xFF00FF00, .brushPresetId = "marker"}), 1.0,
             BoardPoint(4, 5), 3, 12),
     };
-    const std::string text = JsonDocument::encode(BoardSessionCodec::toJsonMap(
-        *sessionWith(items, BoardBackgroundMode::whiteboard, ToolKind::arrow)));
+    const std::string text =
+        BoardSessionCodec::encode(
+            *sessionWith(items, BoardBackgroundMode::whiteboard, ToolKind::arrow))
+            .value();
 
     const std::string style = R"(
         "argb_color": 4294913325,
@@ -248,7 +249,7 @@ TEST(BoardSessionCodecWriting, TimesReadInUtcAreWrittenBackInUtc) {
          "text": "hello", "font_size": 16.0}]})");
     const auto read = BoardSessionCodec::fromJsonMap(file);
     ASSERT_EQ(read.status(), BoardSessionDecodeStatus::decoded);
-    const Json written = BoardSessionCodec::toJsonMap(*read.session());
+    const Json written = Json::parse(BoardSessionCodec::encode(*read.session()).value());
     const Json& samples = written["items"][0]["samples"];
     EXPECT_EQ(written["items"][0]["created_at"], "2025-10-26T00:59:59.500Z");
     EXPECT_EQ(samples[0]["timestamp"], "2025-10-26T00:30:00.000Z");
