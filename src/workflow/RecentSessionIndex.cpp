@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json/JsonReader.h"
 #include "json/JsonWriter.h"
 #include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
@@ -66,23 +67,45 @@ std::string RecentSessionIndex::encode() const {
     return out.take();
 }
 
-RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json& map) {
+RecentSessionIndex RecentSessionIndex::decode(std::string_view text) {
     constexpr const LenientJsonReader& reader = kSessionFileReader;
-    const auto& values = reader.member(map, "entries");
-    std::vector<RecentSessionEntry> entries;
     const LocalZone zone;
-    if (!values.is_array()) {
-        return RecentSessionIndex(std::move(entries));
-    }
-    for (const auto& value : values) {
-        auto id = reader.text(reader.member(value, "id"));
-        auto title = reader.text(reader.member(value, "title"));
-        auto path = reader.text(reader.member(value, "path"));
-        const auto savedAt = reader.time(reader.member(value, "saved_at"), zone);
-        if (id && title && path && savedAt) {
-            entries.emplace_back(std::move(*id), std::move(*title), std::move(*path),
-                                 savedAt->instant, savedAt->notation);
+    std::vector<RecentSessionEntry> entries;
+    const auto readEntry = [&](JsonValue& value) {
+        JsonScalar id;
+        JsonScalar title;
+        JsonScalar path;
+        JsonScalar savedAt;
+        value.members([&](std::string_view key, JsonValue& member) {
+            if (key == "id") {
+                id = member.scalar();
+            } else if (key == "title") {
+                title = member.scalar();
+            } else if (key == "path") {
+                path = member.scalar();
+            } else if (key == "saved_at") {
+                savedAt = member.scalar();
+            }
+        });
+        auto idText = reader.text(id);
+        auto titleText = reader.text(title);
+        auto pathText = reader.text(path);
+        const auto time = reader.time(savedAt, zone);
+        if (idText && titleText && pathText && time) {
+            entries.emplace_back(std::move(*idText), std::move(*titleText), std::move(*pathText),
+                                 time->instant, time->notation);
         }
+    };
+    const auto failure = JsonReader::read(text, [&](JsonValue& root) {
+        root.members([&](std::string_view key, JsonValue& member) {
+            if (key == "entries") {
+                entries.clear();
+                member.elements(readEntry);
+            }
+        });
+    });
+    if (failure) {
+        return {};
     }
     return RecentSessionIndex(std::move(entries));
 }
