@@ -139,6 +139,20 @@ struct JsonValue::Walk {
                       simdjson::error_message(code));
     }
 
+    // Whether `value` is a container of that kind, which is then entered (within the depth
+    // limit); any other value is read through.
+    static bool enter(JsonValue& value, Kind container) {
+        if (value.kind() != container) {
+            value.finish();
+            return false;
+        }
+        value.read_ = true;
+        if (value.depth_ > value.walk_->maxDepth) {
+            value.walk_->fail(JsonParseError::tooDeep, value.walk_->deeperThanLimit());
+        }
+        return true;
+    }
+
     std::string deeperThanLimit() const {
         return "JSON nesting is deeper than " + std::to_string(maxDepth) + " levels.";
     }
@@ -306,13 +320,8 @@ JsonScalar JsonValue::scalar() {
 }
 
 bool JsonValue::eachMember(void (*visit)(void*, std::string_view, JsonValue&), void* context) {
-    if (kind() != Kind::object) {
-        finish();
+    if (!Walk::enter(*this, Kind::object)) {
         return false;
-    }
-    read_ = true;
-    if (depth_ > walk_->maxDepth) {
-        walk_->fail(JsonParseError::tooDeep, walk_->deeperThanLimit());
     }
     withValue(value_, root_, [&](auto& value) {
         od::object object = walk_->check(value.get_object());
@@ -329,13 +338,8 @@ bool JsonValue::eachMember(void (*visit)(void*, std::string_view, JsonValue&), v
 }
 
 bool JsonValue::eachElement(void (*visit)(void*, JsonValue&), void* context) {
-    if (kind() != Kind::array) {
-        finish();
+    if (!Walk::enter(*this, Kind::array)) {
         return false;
-    }
-    read_ = true;
-    if (depth_ > walk_->maxDepth) {
-        walk_->fail(JsonParseError::tooDeep, walk_->deeperThanLimit());
     }
     withValue(value_, root_, [&](auto& value) {
         od::array array = walk_->check(value.get_array());
