@@ -29,7 +29,7 @@ void readEverything(const Rules& rules, const LenientJsonReader::Json& value,
     static_cast<void>(reader.boolean(value));
     static_cast<void>(reader.text(value));
     static_cast<void>(reader.realList(value));
-    static_cast<void>(reader.time(value));
+    static_cast<void>(reader.time(value, corvane::LocalZone()));
     static_cast<void>(reader.integerFromText(text));
     static_cast<void>(reader.realFromText(text));
 }

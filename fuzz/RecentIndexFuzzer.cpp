@@ -5,20 +5,14 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "json/JsonDocument.h"
 #include "workflow/RecentSessionIndex.h"
 
-using corvane::JsonDocument;
 using corvane::RecentSessionIndex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto parsed =
-        JsonDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!parsed.document || !parsed.document->is_object()) {
-        return 0;
-    }
-    const RecentSessionIndex index = RecentSessionIndex::fromJsonMap(*parsed.document);
-    const RecentSessionIndex again = RecentSessionIndex::fromJsonMap(index.toJsonMap());
+    const RecentSessionIndex index =
+        RecentSessionIndex::decode(std::string_view(reinterpret_cast<const char*>(data), size));
+    const RecentSessionIndex again = RecentSessionIndex::decode(index.encode());
     FUZZ_CHECK(again.entries().size() == index.entries().size());
     for (std::size_t i = 0; i < index.entries().size(); ++i) {
         FUZZ_CHECK(again.entries()[i].path() == index.entries()[i].path());

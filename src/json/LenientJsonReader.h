@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/JsonScalar.h"
+#include "time/LocalZone.h"
 #include "time/TimeNotation.h"
 
 namespace corvane {
@@ -60,18 +62,26 @@ class LenientJsonReader {
     // An integer number unchanged; a real truncated toward zero; a text holding a whole number
     // with an optional sign (see `integerFromText`). Not-a-number and infinity give none. A kept
     // number literal beyond a double has no integer value: it throws UnreadableNumberError.
-    std::optional<std::int64_t> integer(const Json& value) const;
+    std::optional<std::int64_t> integer(const JsonScalar& value) const;
     // Any number; a text holding a decimal real (see `realFromText`); a kept number literal
     // beyond a double as the infinity of its sign.
-    std::optional<double> real(const Json& value) const;
+    std::optional<double> real(const JsonScalar& value) const;
     // A boolean; a text is true exactly when it reads "true" in any letter case.
-    std::optional<bool> boolean(const Json& value) const;
+    std::optional<bool> boolean(const JsonScalar& value) const;
     // A text.
+    std::optional<std::string> text(const JsonScalar& value) const;
+    // A text holding an ISO 8601 date and time (see parseIsoTime), with its notation; a local
+    // time through `zone`, which a reader of many times makes once.
+    std::optional<NotatedInstant> time(const JsonScalar& value, const LocalZone& zone) const;
+
+    // The same for a value of a document built from the text (the settings, brush presets).
+    std::optional<std::int64_t> integer(const Json& value) const;
+    std::optional<double> real(const Json& value) const;
+    std::optional<bool> boolean(const Json& value) const;
     std::optional<std::string> text(const Json& value) const;
+    std::optional<NotatedInstant> time(const Json& value, const LocalZone& zone) const;
     // A list, each element read as a real with 0.0 for what is unreadable.
     std::optional<std::vector<double>> realList(const Json& value) const;
-    // A text holding an ISO 8601 date and time (see parseIsoTime), with its notation.
-    std::optional<NotatedInstant> time(const Json& value) const;
 
     // A whole number with an optional sign, white space around it allowed; it must fit 64 bits.
     std::optional<std::int64_t> integerFromText(std::string_view text) const;
@@ -81,6 +91,7 @@ class LenientJsonReader {
 
   private:
     std::string_view trim(std::string_view text) const;
+    static JsonScalar scalarOf(const Json& value);
 
     LenientJsonRules rules_;
 };

@@ -217,26 +217,35 @@ RegularFileRead PosixFileSystem::readRegularFile(const std::filesystem::path& pa
     }
 
     std::string bytes;
+    // Spare room past the end lets a parser that reads in wide blocks work on the bytes in place
+    // instead of copying a file that may be large.
+    constexpr std::size_t kParserPadding = 64;
+    bytes.reserve(static_cast<std::size_t>(status.st_size) + kParserPadding);
     bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t filled = 0;
     while (true) {
         if (filled == bytes.size()) {
-            // The file may have grown since it was measured; read on, within the limit.
-            if (bytes.size() >= maxBytes) {
-                char probe = 0;
-                const ssize_t extra = ::read(file.get(), &probe, 1);
-                if (extra == 0) {
-                    break;
-                }
-                if (extra > 0) {
-                    return RegularFileRead::largerThan(path, maxBytes);
-                }
+            // The file may have grown since it was measured: one byte tells, before the buffer
+            // grows (growing it at the end of every file would copy the whole of it).
+            char probe = 0;
+            const ssize_t extra = ::read(file.get(), &probe, 1);
+            if (extra == 0) {
+                break;
+            }
+            if (extra < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
                 return RegularFileRead::failure(path, lastError());
             }
+            if (bytes.size() >= maxBytes) {
+                return RegularFileRead::largerThan(path, maxBytes);
+            }
+            bytes.push_back(probe);
+            ++filled;
+            // Read on, within the limit.
             bytes.resize(std::min(maxBytes, bytes.size() + 65536));
+            continue;
         }
         const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (count == 0) {

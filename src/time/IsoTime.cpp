@@ -3,6 +3,7 @@
 #include <string>
 
 #include "time/LocalTime.h"
+#include "time/LocalZone.h"
 
 namespace corvane {
 
@@ -155,6 +156,13 @@ std::string formatIsoTime(Instant instant, TimeNotation notation) {
     return formatCivil(utcCivilTime(instant), YearForm::signedSixBeyondFourDigits) + 'Z';
 }
 
+std::string formatIsoTime(Instant instant, TimeNotation notation, const LocalZone& zone) {
+    if (notation == TimeNotation::local) {
+        return formatCivil(zone.toLocal(instant), YearForm::signedSixBeyondFourDigits);
+    }
+    return formatIsoTime(instant, notation);
+}
+
 std::string formatCompactUtcStamp(Instant instant) {
     const CivilTime time = utcCivilTime(instant);
     std::string out;
@@ -238,10 +246,14 @@ std::optional<IsoDateTime> readIsoDateTime(std::string_view text) {
 }
 
 std::optional<Instant> resolveIsoDateTime(const IsoDateTime& time) {
+    return resolveIsoDateTime(time, LocalZone());
+}
+
+std::optional<Instant> resolveIsoDateTime(const IsoDateTime& time, const LocalZone& zone) {
     if (time.utcOffsetSeconds) {
         return instantFromCivil(time.wallClock, *time.utcOffsetSeconds);
     }
-    return fromLocalTime(time.wallClock, SkippedLocalTime::moveOn);
+    return zone.fromLocal(time.wallClock, SkippedLocalTime::moveOn);
 }
 
 std::optional<Instant> parseIsoTime(std::string_view text) {
@@ -253,8 +265,12 @@ std::optional<Instant> parseIsoTime(std::string_view text) {
 }
 
 std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text) {
+    return parseNotatedIsoTime(text, LocalZone());
+}
+
+std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text, const LocalZone& zone) {
     const auto read = readIsoDateTime(text);
-    const auto instant = read ? resolveIsoDateTime(*read) : std::nullopt;
+    const auto instant = read ? resolveIsoDateTime(*read, zone) : std::nullopt;
     if (!instant) {
         return std::nullopt;
     }

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class LocalZone;
+
 // The time texts of the application's files, log and command lines, written and read the same
 // in every locale.
 
@@ -28,6 +30,8 @@ std::string formatLocalIsoTime(Instant instant);
 // The files' form in either notation: `formatLocalIsoTime`, or the same fields in UTC followed by
 // "Z" ("2025-03-01T13:05:09.123Z").
 std::string formatIsoTime(Instant instant, TimeNotation notation);
+// The same with the local fields from `zone`, for a writer of many times.
+std::string formatIsoTime(Instant instant, TimeNotation notation, const LocalZone& zone);
 
 // The save-time stamp of session file names, in UTC: "20250301T130509Z".
 std::string formatCompactUtcStamp(Instant instant);
@@ -58,11 +62,14 @@ std::optional<IsoDateTime> readIsoDateTime(std::string_view text);
 // process's time zone, where a time the clock skipped is moved on as the C library does. None
 // beyond the range of Instant.
 std::optional<Instant> resolveIsoDateTime(const IsoDateTime& time);
+// The same through `zone`, for a reader of many times.
+std::optional<Instant> resolveIsoDateTime(const IsoDateTime& time, const LocalZone& zone);
 
 // `readIsoDateTime` and `resolveIsoDateTime` in one step.
 std::optional<Instant> parseIsoTime(std::string_view text);
 // The same, keeping the notation the text was written in.
 std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text);
+std::optional<NotatedInstant> parseNotatedIsoTime(std::string_view text, const LocalZone& zone);
 
 // The strict local form of the command line: "YYYY-MM-DDTHH:MM:SS" with an optional fraction of
 // one to six digits, no zone. None for anything else, including dates that do not exist.

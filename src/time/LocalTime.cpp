@@ -1,9 +1,9 @@
 #include "time/LocalTime.h"
 
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <ctime>
+
+#include "time/LocalZone.h"
 
 namespace corvane {
 
@@ -28,34 +28,7 @@ CivilTime toLocalTime(Instant instant) {
 }
 
 std::optional<Instant> fromLocalTime(const CivilTime& local, SkippedLocalTime skipped) {
-    if (!isValidDate(local.year, local.month, local.day) || local.hour < 0 || local.hour > 23 ||
-        local.minute < 0 || local.minute > 59 || local.second < 0 || local.second > 59 ||
-        local.microsecond < 0 || local.microsecond > 999'999) {
-        return std::nullopt;
-    }
-    if (local.year - 1900 < INT_MIN + 1 || local.year - 1900 > INT_MAX - 1) {
-        return std::nullopt;
-    }
-    std::tm fields{};
-    fields.tm_year = static_cast<int>(local.year - 1900);
-    fields.tm_mon = local.month - 1;
-    fields.tm_mday = local.day;
-    fields.tm_hour = local.hour;
-    fields.tm_min = local.minute;
-    fields.tm_sec = local.second;
-    fields.tm_isdst = -1;
-    errno = 0;
-    const std::time_t seconds = std::mktime(&fields);
-    if (seconds == static_cast<std::time_t>(-1) && errno != 0) {
-        return std::nullopt;
-    }
-    // mktime moves a time inside a gap on by the gap's length.
-    if (skipped == SkippedLocalTime::refuse &&
-        (fields.tm_hour != local.hour || fields.tm_min != local.minute ||
-         fields.tm_mday != local.day)) {
-        return std::nullopt;
-    }
-    return instantFromEpochSeconds(static_cast<std::int64_t>(seconds), local.microsecond);
+    return LocalZone().fromLocal(local, skipped);
 }
 
 }  // namespace corvane

@@ -23,7 +23,7 @@ enum class SkippedLocalTime : std::uint8_t {
 
 // The instant at which the local clock shows `local`; none for an impossible date or time and
 // beyond the C library's or Instant's range. In the hour a clock falls back, where a time shows
-// twice, the C library picks one.
+// twice, the earlier instant. A reader of many times uses one LocalZone instead.
 std::optional<Instant> fromLocalTime(const CivilTime& local,
                                      SkippedLocalTime skipped = SkippedLocalTime::refuse);
 

@@ -4,14 +4,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "json/JsonDocument.h"
+#include "json/JsonReader.h"
+#include "json/JsonWriter.h"
 #include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
+#include "time/LocalZone.h"
 
 namespace corvane {
 
 namespace {
 
-using Json = BoardSessionCodec::Json;
 constexpr const LenientJsonReader& reader = kSessionFileReader;
 
 constexpr std::string_view kStrokeType = "stroke";
@@ -24,288 +27,508 @@ constexpr std::int64_t kLargestArgbColor = 0xFFFFFFFF;
 
 // ---- writing ----
 
-Json pointObject(BoardPoint point) {
-    Json object = Json::object();
-    object["x"] = point.x();
-    object["y"] = point.y();
-    return object;
+void writePoint(JsonWriter& out, std::string_view name, BoardPoint point) {
+    out.key(name);
+    out.beginObject();
+    out.key("x");
+    out.real(point.x());
+    out.key("y");
+    out.real(point.y());
+    out.endObject();
 }
 
-Json optionalReal(std::optional<double> value) {
-    return value ? Json(*value) : Json(nullptr);
+void writeOptionalReal(JsonWriter& out, std::string_view name, std::optional<double> value) {
+    out.key(name);
+    if (value) {
+        out.real(*value);
+    } else {
+        out.null();
+    }
 }
 
-Json styleObject(const ToolStyle& style) {
-    Json object = Json::object();
-    object["argb_color"] = style.argbColor();
-    object["thickness"] = style.thickness();
-    object["opacity"] = style.opacity();
-    object["brush_preset_id"] =
-        style.brushPresetId() ? Json(*style.brushPresetId()) : Json(nullptr);
-    object["brush_kind"] = brushKindName(style.brushKind());
-    object["start_taper"] = style.startTaper();
-    object["end_taper"] = style.endTaper();
-    object["velocity_opacity"] = style.velocityOpacity();
-    object["footprint_aspect_ratio"] = style.footprintAspectRatio();
-    object["rotation_degrees"] = style.rotationDegrees();
-    object["hardness"] = style.hardness();
-    object["grain"] = style.grain();
-    return object;
+void writeStyle(JsonWriter& out, const ToolStyle& style) {
+    const auto real = [&out](std::string_view name, double value) {
+        out.key(name);
+        out.real(value);
+    };
+    out.beginObject();
+    out.key("argb_color");
+    out.integer(style.argbColor());
+    real("thickness", style.thickness());
+    real("opacity", style.opacity());
+    out.key("brush_preset_id");
+    if (style.brushPresetId()) {
+        out.text(*style.brushPresetId());
+    } else {
+        out.null();
+    }
+    out.key("brush_kind");
+    out.text(brushKindName(style.brushKind()));
+    real("start_taper", style.startTaper());
+    real("end_taper", style.endTaper());
+    real("velocity_opacity", style.velocityOpacity());
+    real("footprint_aspect_ratio", style.footprintAspectRatio());
+    real("rotation_degrees", style.rotationDegrees());
+    real("hardness", style.hardness());
+    real("grain", style.grain());
+    out.endObject();
 }
 
-Json sampleObject(const InkInputSample& sample) {
-    Json object = Json::object();
-    object["x"] = sample.x();
-    object["y"] = sample.y();
-    object["timestamp"] = formatIsoTime(sample.timestamp(), sample.timestampNotation());
-    object["pressure"] = sample.pressure();
-    object["pressure_available"] = sample.pressureAvailable();
-    object["device_kind"] = inputDeviceKindName(sample.deviceKind());
-    object["tilt_x"] = optionalReal(sample.tiltX());
-    object["tilt_y"] = optionalReal(sample.tiltY());
-    object["azimuth"] = optionalReal(sample.azimuth());
-    return object;
+void writeSample(JsonWriter& out, const InkInputSample& sample, const LocalZone& zone) {
+    out.beginObject();
+    out.key("x");
+    out.real(sample.x());
+    out.key("y");
+    out.real(sample.y());
+    out.key("timestamp");
+    out.text(formatIsoTime(sample.timestamp(), sample.timestampNotation(), zone));
+    out.key("pressure");
+    out.real(sample.pressure());
+    out.key("pressure_available");
+    out.boolean(sample.pressureAvailable());
+    out.key("device_kind");
+    out.text(inputDeviceKindName(sample.deviceKind()));
+    writeOptionalReal(out, "tilt_x", sample.tiltX());
+    writeOptionalReal(out, "tilt_y", sample.tiltY());
+    writeOptionalReal(out, "azimuth", sample.azimuth());
+    out.endObject();
 }
 
-Json itemObject(const BoardItem& item) {
-    Json object = Json::object();
-    object["id"] = item.id();
-    object["created_at"] = formatIsoTime(item.createdAt(), item.createdAtNotation());
-    object["tool"] = toolKindName(item.tool());
-    object["style"] = styleObject(*item.style());
-    object["opacity"] = item.opacity();
-    visitBoardItem(item, [&object](const auto& kind) {
+void writeItem(JsonWriter& out, const BoardItem& item, const LocalZone& zone) {
+    out.beginObject();
+    out.key("id");
+    out.text(item.id());
+    out.key("created_at");
+    out.text(formatIsoTime(item.createdAt(), item.createdAtNotation(), zone));
+    out.key("tool");
+    out.text(toolKindName(item.tool()));
+    out.key("style");
+    writeStyle(out, *item.style());
+    out.key("opacity");
+    out.real(item.opacity());
+    visitBoardItem(item, [&out, &zone](const auto& kind) {
         using Kind = std::decay_t<decltype(kind)>;
+        out.key("type");
         if constexpr (std::is_same_v<Kind, StrokeItem>) {
-            object["type"] = kStrokeType;
-            Json samples = Json::array();
-            samples.get_ref<Json::array_t&>().reserve(kind.samples().size());
+            out.text(kStrokeType);
+            out.key("samples");
+            out.beginArray();
             for (const InkInputSample& sample : kind.samples()) {
-                samples.push_back(sampleObject(sample));
+                writeSample(out, sample, zone);
             }
-            object["samples"] = std::move(samples);
+            out.endArray();
         } else if constexpr (std::is_same_v<Kind, ShapeItem>) {
-            object["type"] = kShapeType;
-            object["shape_kind"] = shapeKindName(kind.shapeKind());
-            object["start"] = pointObject(kind.start());
-            object["end"] = pointObject(kind.end());
+            out.text(kShapeType);
+            out.key("shape_kind");
+            out.text(shapeKindName(kind.shapeKind()));
+            writePoint(out, "start", kind.start());
+            writePoint(out, "end", kind.end());
         } else if constexpr (std::is_same_v<Kind, TextAnnotationItem>) {
-            object["type"] = kTextAnnotationType;
-            object["anchor"] = pointObject(kind.anchor());
-            object["text"] = kind.text();
-            object["font_size"] = kind.fontSize();
+            out.text(kTextAnnotationType);
+            writePoint(out, "anchor", kind.anchor());
+            out.key("text");
+            out.text(kind.text());
+            out.key("font_size");
+            out.real(kind.fontSize());
         } else {
-            object["type"] = kNumberedMarkerType;
-            object["center"] = pointObject(kind.center());
-            object["number"] = kind.number();
-            object["radius"] = kind.radius();
+            out.text(kNumberedMarkerType);
+            writePoint(out, "center", kind.center());
+            out.key("number");
+            out.integer(kind.number());
+            out.key("radius");
+            out.real(kind.radius());
         }
     });
-    return object;
+    out.endObject();
 }
 
 // ---- reading ----
+//
+// The text is read in one pass: each object's members are taken as they come (where a key
+// repeats, the last value counts) and judged once the object is complete, with the rules the
+// files have always been read by.
 
-std::optional<BoardPoint> readPoint(const Json& value) {
-    if (!value.is_object()) {
+std::optional<BoardPoint> readPoint(JsonValue& value) {
+    JsonScalar x;
+    JsonScalar y;
+    const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
+        if (key == "x") {
+            x = member.scalar();
+        } else if (key == "y") {
+            y = member.scalar();
+        }
+    });
+    const auto xValue = reader.real(x);
+    const auto yValue = reader.real(y);
+    if (!isObject || !xValue || !yValue) {
         return std::nullopt;
     }
-    const auto x = reader.real(reader.member(value, "x"));
-    const auto y = reader.real(reader.member(value, "y"));
-    if (!x || !y) {
-        return std::nullopt;
-    }
-    return BoardPoint(*x, *y);
+    return BoardPoint(*xValue, *yValue);
 }
 
-std::optional<InkInputSample> readSample(const Json& value) {
-    if (!value.is_object()) {
+std::optional<InkInputSample> readSample(JsonValue& value, const LocalZone& zone) {
+    JsonScalar x;
+    JsonScalar y;
+    JsonScalar timestamp;
+    JsonScalar pressure;
+    JsonScalar pressureAvailable;
+    JsonScalar deviceKind;
+    JsonScalar tiltX;
+    JsonScalar tiltY;
+    JsonScalar azimuth;
+    const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
+        if (key == "x") {
+            x = member.scalar();
+        } else if (key == "y") {
+            y = member.scalar();
+        } else if (key == "timestamp") {
+            timestamp = member.scalar();
+        } else if (key == "pressure") {
+            pressure = member.scalar();
+        } else if (key == "pressure_available") {
+            pressureAvailable = member.scalar();
+        } else if (key == "device_kind") {
+            deviceKind = member.scalar();
+        } else if (key == "tilt_x") {
+            tiltX = member.scalar();
+        } else if (key == "tilt_y") {
+            tiltY = member.scalar();
+        } else if (key == "azimuth") {
+            azimuth = member.scalar();
+        }
+    });
+    if (!isObject) {
         return std::nullopt;
     }
-    const auto x = reader.real(reader.member(value, "x"));
-    const auto y = reader.real(reader.member(value, "y"));
-    const auto timestamp = reader.time(reader.member(value, "timestamp"));
-    if (!x || !y || !timestamp) {
+    const auto xValue = reader.real(x);
+    const auto yValue = reader.real(y);
+    const auto time = reader.time(timestamp, zone);
+    if (!xValue || !yValue || !time) {
         return std::nullopt;
     }
-    const auto deviceName = reader.text(reader.member(value, "device_kind"));
-    return InkInputSample(
-        0, *x, *y, timestamp->instant, reader.real(reader.member(value, "pressure")).value_or(1.0),
-        reader.boolean(reader.member(value, "pressure_available")).value_or(false),
-        inputDeviceKindFromName(deviceName.value_or("")).value_or(InputDeviceKind::mouse),
-        reader.real(reader.member(value, "tilt_x")), reader.real(reader.member(value, "tilt_y")),
-        reader.real(reader.member(value, "azimuth")), timestamp->notation);
+    const auto device = deviceKind.kind == JsonScalar::Kind::text
+                            ? inputDeviceKindFromName(deviceKind.text)
+                            : std::nullopt;
+    return InkInputSample(0, *xValue, *yValue, time->instant, reader.real(pressure).value_or(1.0),
+                          reader.boolean(pressureAvailable).value_or(false),
+                          device.value_or(InputDeviceKind::mouse), reader.real(tiltX),
+                          reader.real(tiltY), reader.real(azimuth), time->notation);
 }
 
-std::shared_ptr<const ToolStyle> readStyle(const Json& value) {
-    if (!value.is_object()) {
+std::shared_ptr<const ToolStyle> readStyle(JsonValue& value) {
+    const ToolStyle::Fields defaults;
+    JsonScalar argbColor;
+    JsonScalar brushPresetId;
+    JsonScalar brushKind;
+    ToolStyle::Fields fields = defaults;
+    const auto realOr = [](const JsonScalar& scalar, double fallback) {
+        return reader.real(scalar).value_or(fallback);
+    };
+    // Reals are judged as they come: a repeated key is judged again by its last value.
+    const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
+        if (key == "argb_color") {
+            argbColor = member.scalar();
+        } else if (key == "brush_preset_id") {
+            brushPresetId = member.scalar();
+        } else if (key == "brush_kind") {
+            brushKind = member.scalar();
+        } else if (key == "thickness") {
+            fields.thickness = realOr(member.scalar(), defaults.thickness);
+        } else if (key == "opacity") {
+            fields.opacity = realOr(member.scalar(), defaults.opacity);
+        } else if (key == "start_taper") {
+            fields.startTaper = realOr(member.scalar(), defaults.startTaper);
+        } else if (key == "end_taper") {
+            fields.endTaper = realOr(member.scalar(), defaults.endTaper);
+        } else if (key == "velocity_opacity") {
+            fields.velocityOpacity = realOr(member.scalar(), defaults.velocityOpacity);
+        } else if (key == "footprint_aspect_ratio") {
+            fields.footprintAspectRatio = realOr(member.scalar(), defaults.footprintAspectRatio);
+        } else if (key == "rotation_degrees") {
+            fields.rotationDegrees = realOr(member.scalar(), defaults.rotationDegrees);
+        } else if (key == "hardness") {
+            fields.hardness = realOr(member.scalar(), defaults.hardness);
+        } else if (key == "grain") {
+            fields.grain = realOr(member.scalar(), defaults.grain);
+        }
+    });
+    if (!isObject) {
         return ToolStyle::defaultStyle();
     }
-    const ToolStyle::Fields defaults;
-    const auto realOr = [&value](const char* key, double fallback) {
-        return reader.real(reader.member(value, key)).value_or(fallback);
-    };
-    std::int64_t argbColor =
-        reader.integer(reader.member(value, "argb_color")).value_or(defaults.argbColor);
-    if (argbColor < 0 || argbColor > kLargestArgbColor) {
-        argbColor = defaults.argbColor;
+    fields.argbColor = reader.integer(argbColor).value_or(defaults.argbColor);
+    if (fields.argbColor < 0 || fields.argbColor > kLargestArgbColor) {
+        fields.argbColor = defaults.argbColor;
     }
-    const auto brushKindText = reader.text(reader.member(value, "brush_kind"));
-    return ToolStyle::create(ToolStyle::Fields{
-        .argbColor = argbColor,
-        .thickness = realOr("thickness", defaults.thickness),
-        .opacity = realOr("opacity", defaults.opacity),
-        .brushPresetId = reader.text(reader.member(value, "brush_preset_id")),
-        .brushKind = brushKindFromName(brushKindText.value_or("")),
-        .startTaper = realOr("start_taper", defaults.startTaper),
-        .endTaper = realOr("end_taper", defaults.endTaper),
-        .velocityOpacity = realOr("velocity_opacity", defaults.velocityOpacity),
-        .footprintAspectRatio = realOr("footprint_aspect_ratio", defaults.footprintAspectRatio),
-        .rotationDegrees = realOr("rotation_degrees", defaults.rotationDegrees),
-        .hardness = realOr("hardness", defaults.hardness),
-        .grain = realOr("grain", defaults.grain),
+    fields.brushPresetId = reader.text(brushPresetId);
+    fields.brushKind = brushKindFromName(reader.text(brushKind).value_or(""));
+    return ToolStyle::create(std::move(fields));
+}
+
+// The samples of a stroke; none when the value is no list or one sample cannot be read.
+std::optional<StrokeItem::SampleList> readSamples(JsonValue& value, const LocalZone& zone) {
+    StrokeItem::SampleList samples;
+    bool readable = true;
+    const bool isArray = value.elements([&](JsonValue& element) {
+        if (!readable) {
+            return;  // the rest is still checked to be JSON
+        }
+        auto sample = readSample(element, zone);
+        if (!sample) {
+            readable = false;
+            return;
+        }
+        samples.push_back(*sample);
     });
+    if (!isArray || !readable) {
+        return std::nullopt;
+    }
+    return samples;
 }
 
 // The item, or null when it cannot be read.
-BoardItemPtr readItem(const Json& value) {
-    if (!value.is_object()) {
+BoardItemPtr readItem(JsonValue& value, const LocalZone& zone) {
+    JsonScalar type;
+    JsonScalar kindName;
+    JsonScalar id;
+    JsonScalar createdAt;
+    JsonScalar toolName;
+    JsonScalar opacity;
+    JsonScalar shapeName;
+    JsonScalar text;
+    JsonScalar fontSize;
+    JsonScalar number;
+    JsonScalar radius;
+    std::shared_ptr<const ToolStyle> style = ToolStyle::defaultStyle();
+    std::optional<StrokeItem::SampleList> samples;
+    std::optional<BoardPoint> start;
+    std::optional<BoardPoint> end;
+    std::optional<BoardPoint> anchor;
+    std::optional<BoardPoint> center;
+    const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
+        if (key == "samples") {
+            samples = readSamples(member, zone);
+        } else if (key == "type") {
+            type = member.scalar();
+        } else if (key == "kind") {
+            kindName = member.scalar();
+        } else if (key == "id") {
+            id = member.scalar();
+        } else if (key == "created_at") {
+            createdAt = member.scalar();
+        } else if (key == "tool") {
+            toolName = member.scalar();
+        } else if (key == "style") {
+            style = readStyle(member);
+        } else if (key == "opacity") {
+            opacity = member.scalar();
+        } else if (key == "shape_kind") {
+            shapeName = member.scalar();
+        } else if (key == "start") {
+            start = readPoint(member);
+        } else if (key == "end") {
+            end = readPoint(member);
+        } else if (key == "anchor") {
+            anchor = readPoint(member);
+        } else if (key == "text") {
+            text = member.scalar();
+        } else if (key == "font_size") {
+            fontSize = member.scalar();
+        } else if (key == "center") {
+            center = readPoint(member);
+        } else if (key == "number") {
+            number = member.scalar();
+        } else if (key == "radius") {
+            radius = member.scalar();
+        }
+    });
+    if (!isObject) {
         return nullptr;
     }
-    auto kindName = reader.text(reader.member(value, "type"));
-    if (!kindName) {
-        kindName = reader.text(reader.member(value, "kind"));
+    auto itemKind = reader.text(type);
+    if (!itemKind) {
+        itemKind = reader.text(kindName);
     }
-    auto id = reader.text(reader.member(value, "id"));
-    const auto createdAt = reader.time(reader.member(value, "created_at"));
-    const auto toolName = reader.text(reader.member(value, "tool"));
-    const auto tool = toolName ? toolKindFromName(*toolName) : std::nullopt;
-    if (!kindName || !id || !createdAt || !tool) {
+    auto itemId = reader.text(id);
+    const auto created = reader.time(createdAt, zone);
+    const auto tool =
+        toolName.kind == JsonScalar::Kind::text ? toolKindFromName(toolName.text) : std::nullopt;
+    if (!itemKind || !itemId || !created || !tool) {
         return nullptr;
     }
-    auto style = readStyle(reader.member(value, "style"));
-    const double opacity = reader.real(reader.member(value, "opacity")).value_or(1.0);
+    const double itemOpacity = reader.real(opacity).value_or(1.0);
 
-    if (*kindName == kStrokeType) {
-        const Json& samplesValue = reader.member(value, "samples");
-        if (!samplesValue.is_array()) {
+    if (*itemKind == kStrokeType) {
+        if (!samples) {
             return nullptr;
         }
-        StrokeItem::SampleList samples;
-        samples.reserve(samplesValue.size());
-        for (const Json& sampleValue : samplesValue) {
-            auto sample = readSample(sampleValue);
-            if (!sample) {
-                return nullptr;
-            }
-            samples.push_back(*sample);
-        }
-        return std::make_shared<const StrokeItem>(std::move(*id), createdAt->instant, *tool,
-                                                  std::move(style), opacity, std::move(samples),
-                                                  createdAt->notation);
+        return std::make_shared<const StrokeItem>(std::move(*itemId), created->instant, *tool,
+                                                  std::move(style), itemOpacity,
+                                                  std::move(*samples), created->notation);
     }
-    if (*kindName == kShapeType) {
-        const auto shapeName = reader.text(reader.member(value, "shape_kind"));
-        const auto shapeKind = shapeName ? shapeKindFromName(*shapeName) : std::nullopt;
-        const auto start = readPoint(reader.member(value, "start"));
-        const auto end = readPoint(reader.member(value, "end"));
+    if (*itemKind == kShapeType) {
+        const auto shapeKind = shapeName.kind == JsonScalar::Kind::text
+                                   ? shapeKindFromName(shapeName.text)
+                                   : std::nullopt;
         if (!shapeKind || !start || !end) {
             return nullptr;
         }
-        return std::make_shared<const ShapeItem>(std::move(*id), createdAt->instant, *tool,
-                                                 std::move(style), opacity, *shapeKind, *start,
-                                                 *end, createdAt->notation);
+        return std::make_shared<const ShapeItem>(std::move(*itemId), created->instant, *tool,
+                                                 std::move(style), itemOpacity, *shapeKind, *start,
+                                                 *end, created->notation);
     }
-    if (*kindName == kTextAnnotationType || *kindName == kTextType) {
-        const auto anchor = readPoint(reader.member(value, "anchor"));
-        auto text = reader.text(reader.member(value, "text"));
-        const auto fontSize = reader.real(reader.member(value, "font_size"));
-        if (!anchor || !text || !fontSize) {
+    if (*itemKind == kTextAnnotationType || *itemKind == kTextType) {
+        auto content = reader.text(text);
+        const auto size = reader.real(fontSize);
+        if (!anchor || !content || !size) {
             return nullptr;
         }
         return std::make_shared<const TextAnnotationItem>(
-            std::move(*id), createdAt->instant, *tool, std::move(style), opacity, *anchor,
-            std::move(*text), *fontSize, createdAt->notation);
+            std::move(*itemId), created->instant, *tool, std::move(style), itemOpacity, *anchor,
+            std::move(*content), *size, created->notation);
     }
-    if (*kindName == kNumberedMarkerType) {
-        const auto center = readPoint(reader.member(value, "center"));
-        const auto number = reader.integer(reader.member(value, "number"));
-        const auto radius = reader.real(reader.member(value, "radius"));
-        if (!center || !number || !radius) {
+    if (*itemKind == kNumberedMarkerType) {
+        const auto markerNumber = reader.integer(number);
+        const auto markerRadius = reader.real(radius);
+        if (!center || !markerNumber || !markerRadius) {
             return nullptr;
         }
         return std::make_shared<const NumberedMarkerItem>(
-            std::move(*id), createdAt->instant, *tool, std::move(style), opacity, *center, *number,
-            *radius, createdAt->notation);
+            std::move(*itemId), created->instant, *tool, std::move(style), itemOpacity, *center,
+            *markerNumber, *markerRadius, created->notation);
     }
     return nullptr;
 }
 
 }  // namespace
 
-Json BoardSessionCodec::toJsonMap(const BoardSession& session) {
-    Json items = Json::array();
-    items.get_ref<Json::array_t&>().reserve(session.items().size());
+std::optional<std::string> BoardSessionCodec::encode(const BoardSession& session) {
+    JsonWriter out;
+    // A stroke sample takes about 300 bytes of text; reserving them saves the copies of growth.
+    std::size_t samples = 0;
     for (const BoardItemPtr& item : session.items()) {
-        items.push_back(itemObject(*item));
+        if (const auto* stroke = dynamic_cast<const StrokeItem*>(item.get())) {
+            samples += stroke->samples().size();
+        }
     }
-    Json file = Json::object();
-    file["schema_version"] = kSchemaVersion;
-    file["background_mode"] = boardBackgroundModeName(session.backgroundMode());
-    file["current_tool"] = toolKindName(session.currentTool());
-    file["items"] = std::move(items);
-    return file;
+    out.reserve(1024 + 512 * session.items().size() + 320 * samples);
+    out.beginObject();
+    out.key("schema_version");
+    out.integer(kSchemaVersion);
+    out.key("background_mode");
+    out.text(boardBackgroundModeName(session.backgroundMode()));
+    out.key("current_tool");
+    out.text(toolKindName(session.currentTool()));
+    out.key("items");
+    out.beginArray();
+    const LocalZone zone;
+    for (const BoardItemPtr& item : session.items()) {
+        writeItem(out, *item, zone);
+    }
+    out.endArray();
+    out.endObject();
+    if (out.wroteNonFiniteReal()) {
+        return std::nullopt;
+    }
+    return out.take();
 }
 
-BoardSessionDecodeResult BoardSessionCodec::fromJsonMap(const Json& map) {
-    const bool hasVersion = map.is_object() && map.contains("schema_version");
-    const auto version = reader.integer(reader.member(map, "schema_version"));
-    if (hasVersion && !version) {
+BoardSessionDecodeResult BoardSessionCodec::decode(std::string_view text, std::size_t capacity) {
+    // What the file says, kept as it comes and judged once its object has been read through.
+    bool isObject = false;
+    bool hasVersion = false;
+    std::optional<std::int64_t> schemaVersion;
+    BoardSessionChanges content;
+    bool itemsIsList = false;
+    std::optional<std::string> itemFailure;
+    ItemList items;
+    const LocalZone zone;
+
+    const auto readItems = [&](JsonValue& value) {
+        items.clear();
+        itemFailure.reset();
+        // The ids are views of the texts the items keep, which live as long as `items`.
+        std::unordered_set<std::string_view> ids;
+        itemsIsList = value.elements([&](JsonValue& element) {
+            if (itemFailure) {
+                return;  // the rest is still checked to be JSON
+            }
+            BoardItemPtr item = readItem(element, zone);
+            if (!item) {
+                itemFailure = "Session item payload is invalid.";
+                return;
+            }
+            if (!ids.insert(item->id()).second) {
+                itemFailure = "Session contains duplicate annotation identifiers.";
+                return;
+            }
+            items.push_back(std::move(item));
+        });
+    };
+    const auto failure = JsonReader::read(
+        text,
+        [&](JsonValue& root) {
+            JsonScalar version;
+            JsonScalar backgroundName;
+            JsonScalar toolName;
+            isObject = root.members([&](std::string_view key, JsonValue& member) {
+                if (key == "items") {
+                    readItems(member);
+                } else if (key == "schema_version") {
+                    hasVersion = true;
+                    version = member.scalar();
+                } else if (key == "background_mode") {
+                    backgroundName = member.scalar();
+                } else if (key == "current_tool") {
+                    toolName = member.scalar();
+                }
+            });
+            // The texts are the reader's: judged before it ends.
+            schemaVersion = reader.integer(version);
+            content.backgroundMode = (backgroundName.kind == JsonScalar::Kind::text
+                                          ? boardBackgroundModeFromName(backgroundName.text)
+                                          : std::nullopt)
+                                         .value_or(BoardBackgroundMode::transparent);
+            content.currentTool =
+                (toolName.kind == JsonScalar::Kind::text ? toolKindFromName(toolName.text)
+                                                         : std::nullopt)
+                    .value_or(ToolKind::pen);
+        },
+        JsonReader::kMaxDepth, NumbersBeyondDouble::refuse, capacity);
+    if (failure) {
+        return BoardSessionDecodeResult::failed(BoardSessionDecodeFailure(*failure));
+    }
+    if (!isObject) {
+        return BoardSessionDecodeResult::failed(BoardSessionDecodeFailure(
+            BoardSessionDecodeFailure::Kind::notAnObject, "Session JSON root must be an object."));
+    }
+    if (hasVersion && !schemaVersion) {
         return BoardSessionDecodeResult::failed("Session schema_version must be an integer.");
     }
-    if (version && *version > kSchemaVersion) {
+    if (schemaVersion && *schemaVersion > kSchemaVersion) {
         return BoardSessionDecodeResult::failed(
-            "Session schema_version " + std::to_string(*version) +
+            "Session schema_version " + std::to_string(*schemaVersion) +
             " is newer than supported version " + std::to_string(kSchemaVersion) + ".");
     }
-    const Json& itemValues = reader.member(map, "items");
-    if (!itemValues.is_array()) {
+    if (!itemsIsList) {
         return BoardSessionDecodeResult::failed("Session items must be a list.");
     }
-
-    ItemList items;
-    items.reserve(itemValues.size());
-    std::unordered_set<std::string_view> ids;
-    ids.reserve(itemValues.size());
-    for (const Json& itemValue : itemValues) {
-        BoardItemPtr item = readItem(itemValue);
-        if (!item) {
-            return BoardSessionDecodeResult::failed("Session item payload is invalid.");
-        }
-        // The id text lives in the item, which `items` keeps alive as long as `ids`.
-        if (!ids.insert(item->id()).second) {
-            return BoardSessionDecodeResult::failed(
-                "Session contains duplicate annotation identifiers.");
-        }
-        items.push_back(std::move(item));
+    if (itemFailure) {
+        return BoardSessionDecodeResult::failed(std::move(*itemFailure));
     }
-
-    const auto backgroundName = reader.text(reader.member(map, "background_mode"));
-    const auto toolName = reader.text(reader.member(map, "current_tool"));
-    BoardSessionChanges content;
-    content.backgroundMode =
-        (backgroundName ? boardBackgroundModeFromName(*backgroundName) : std::nullopt)
-            .value_or(BoardBackgroundMode::transparent);
-    content.currentTool =
-        (toolName ? toolKindFromName(*toolName) : std::nullopt).value_or(ToolKind::pen);
     content.items = makeItemList(std::move(items));
-    const auto status = version && *version == kSchemaVersion ? BoardSessionDecodeStatus::decoded
-                                                              : BoardSessionDecodeStatus::migrated;
+    const auto status = schemaVersion && *schemaVersion == kSchemaVersion
+                            ? BoardSessionDecodeStatus::decoded
+                            : BoardSessionDecodeStatus::migrated;
     return BoardSessionDecodeResult::decoded(status, BoardSession::newBoard()->copyWith(content));
 }
 
-std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(const Json& value) {
-    return readSample(value);
+std::optional<InkInputSample> BoardSessionCodec::sampleFromJson(
+    const nlohmann::ordered_json& value) {
+    std::optional<InkInputSample> sample;
+    const LocalZone zone;
+    const auto failure = JsonReader::read(
+        JsonDocument::encode(value), [&](JsonValue& root) { sample = readSample(root, zone); });
+    return failure ? std::nullopt : sample;
 }
 
 }  // namespace corvane

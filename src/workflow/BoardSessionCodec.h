@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "board/BoardSession.h"
+#include "json/JsonReader.h"
 
 namespace corvane {
 
@@ -19,12 +22,28 @@ enum class BoardSessionDecodeStatus : std::uint8_t {
 
 class BoardSessionDecodeFailure {
   public:
-    explicit BoardSessionDecodeFailure(std::string message) : message_(std::move(message)) {}
+    enum class Kind : std::uint8_t {
+        notJson,      // the text is not JSON (see `jsonError`)
+        notAnObject,  // the text is JSON, but not an object
+        content,      // the object is not a readable session
+    };
 
+    explicit BoardSessionDecodeFailure(std::string message)
+        : kind_(Kind::content), message_(std::move(message)) {}
+    BoardSessionDecodeFailure(Kind kind, std::string message)
+        : kind_(kind), message_(std::move(message)) {}
+    explicit BoardSessionDecodeFailure(JsonReadFailure failure)
+        : kind_(Kind::notJson), message_(std::move(failure.message)), jsonError_(failure.error) {}
+
+    Kind kind() const { return kind_; }
     const std::string& message() const { return message_; }
+    // Why the text is not JSON, for `Kind::notJson`.
+    std::optional<JsonParseError> jsonError() const { return jsonError_; }
 
   private:
+    Kind kind_;
     std::string message_;
+    std::optional<JsonParseError> jsonError_;
 };
 
 // What a session file decoded to. On failure the session is a new empty board and nothing of
@@ -36,8 +55,11 @@ class BoardSessionDecodeResult {
         return BoardSessionDecodeResult(status, std::move(session), std::nullopt);
     }
     static BoardSessionDecodeResult failed(std::string message) {
+        return failed(BoardSessionDecodeFailure(std::move(message)));
+    }
+    static BoardSessionDecodeResult failed(BoardSessionDecodeFailure failure) {
         return BoardSessionDecodeResult(BoardSessionDecodeStatus::failure, BoardSession::newBoard(),
-                                        BoardSessionDecodeFailure(std::move(message)));
+                                        std::move(failure));
     }
 
     BoardSessionDecodeStatus status() const { return status_; }
@@ -61,21 +83,19 @@ class BoardSessionDecodeResult {
 // whole file. Stateless.
 class BoardSessionCodec {
   public:
-    using Json = nlohmann::ordered_json;
-
     static constexpr std::int64_t kSchemaVersion = 1;
 
-    // The file object, keys in file order; reals are JSON reals, times local ISO 8601 texts
-    // without a zone. Never fails; numbers that are not finite stay as they are, so that the
-    // writer can refuse them.
-    static Json toJsonMap(const BoardSession& session);
+    // The file's text: keys in a fixed order, reals as JSON reals, times local ISO 8601 texts
+    // without a zone. None when a number is not finite: such a file would not read back.
+    static std::optional<std::string> encode(const BoardSession& session);
 
-    // Never throws; every problem is a failure result. A value that is not an object reads as
-    // an object without keys.
-    static BoardSessionDecodeResult fromJsonMap(const Json& map);
+    // The session of a file's text, read in one pass without building a document; local times
+    // through the zone as it stands at the call. Never throws; every problem is a failure
+    // result. `capacity` as JsonReader::read takes it: with room past the text it is not copied.
+    static BoardSessionDecodeResult decode(std::string_view text, std::size_t capacity = 0);
 
     // One stroke sample in the file's form; none when its position or time cannot be read.
-    static std::optional<InkInputSample> sampleFromJson(const Json& value);
+    static std::optional<InkInputSample> sampleFromJson(const nlohmann::ordered_json& value);
 };
 
 }  // namespace corvane

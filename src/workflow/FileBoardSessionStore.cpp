@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "json/JsonDocument.h"
 #include "storage/StagedFileWrite.h"
 #include "toolkit/text/WhiteSpace.h"
 #include "workflow/BoardSessionCodec.h"
@@ -35,11 +34,9 @@ std::optional<BoardSessionStoreFailure> createFolder(FileSystem& fileSystem,
     return std::nullopt;
 }
 
-std::optional<BoardSessionStoreFailure> writeJson(const std::filesystem::path& file,
-                                                  const JsonDocument::Json& value,
-                                                  FileSystem& fileSystem) {
-    const StagedWriteResult written =
-        writeFileWithStaging(file, JsonDocument::encode(value), fileSystem);
+std::optional<BoardSessionStoreFailure> writeText(const std::filesystem::path& file,
+                                                  std::string_view text, FileSystem& fileSystem) {
+    const StagedWriteResult written = writeFileWithStaging(file, text, fileSystem);
     if (!written.succeeded()) {
         return writeFailure(written.error()->message);
     }
@@ -89,13 +86,13 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::writeSessionFile(
     if (auto failure = createFolder(*fileSystem_, directory_)) {
         return failure;
     }
-    const JsonDocument::Json map = BoardSessionCodec::toJsonMap(session);
-    if (JsonDocument::findNonFiniteNumber(map)) {
+    const std::optional<std::string> text = BoardSessionCodec::encode(session);
+    if (!text) {
         return writeFailure(
             "Session holds a number that is not finite (not-a-number or infinity); it was not "
             "written.");
     }
-    return writeJson(file, map, *fileSystem_);
+    return writeText(file, *text, *fileSystem_);
 }
 
 std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
@@ -104,7 +101,7 @@ std::optional<BoardSessionStoreFailure> FileBoardSessionStore::recordInIndex(
     if (auto failure = createFolder(*fileSystem_, recentIndexFile_.parent_path())) {
         return failure;
     }
-    return writeJson(recentIndexFile_, updated.toJsonMap(), *fileSystem_);
+    return writeText(recentIndexFile_, updated.encode(), *fileSystem_);
 }
 
 RecentSessionIndex FileBoardSessionStore::readRecentIndex() const {
@@ -114,11 +111,7 @@ RecentSessionIndex FileBoardSessionStore::readRecentIndex() const {
         if (read.status != RegularFileRead::Status::read) {
             return {};
         }
-        const JsonDocument::ParseOutcome parsed = JsonDocument::parse(read.bytes);
-        if (!parsed.document || !parsed.document->is_object()) {
-            return {};
-        }
-        return RecentSessionIndex::fromJsonMap(*parsed.document);
+        return RecentSessionIndex::decode(read.bytes);
     } catch (const std::exception&) {
         return {};
     }
@@ -134,30 +127,32 @@ BoardSessionLoadResult FileBoardSessionStore::load(const std::filesystem::path& 
         if (read.status != RegularFileRead::Status::read) {
             return BoardSessionLoadResult::failed({Code::readFailed, std::move(read.message)});
         }
-        JsonDocument::ParseOutcome parsed = JsonDocument::parse(read.bytes);
-        read.bytes = std::string();  // the text is no longer needed; free it before decoding
-        if (parsed.error == JsonDocument::ParseError::notUtf8) {
+        const BoardSessionDecodeResult decoded =
+            BoardSessionCodec::decode(read.bytes, read.bytes.capacity());
+        if (const auto& failure = decoded.failure()) {
+            switch (failure->kind()) {
+                case BoardSessionDecodeFailure::Kind::notJson:
+                    if (failure->jsonError() == JsonParseError::notUtf8) {
+                        return BoardSessionLoadResult::failed(
+                            {Code::readFailed,
+                             "Cannot read " + file.string() + ": not UTF-8 text"});
+                    }
+                    if (failure->jsonError() == JsonParseError::numberOutOfRange) {
+                        // The same words as the settings store's, for people reading either.
+                        return BoardSessionLoadResult::failed(
+                            {Code::invalidJson,
+                             "Session file holds an unreadable number: " + failure->message()});
+                    }
+                    return BoardSessionLoadResult::failed({Code::invalidJson, failure->message()});
+                case BoardSessionDecodeFailure::Kind::notAnObject:
+                    return BoardSessionLoadResult::failed({Code::invalidJson, failure->message()});
+                case BoardSessionDecodeFailure::Kind::content:
+                    break;
+            }
             return BoardSessionLoadResult::failed(
-                {Code::readFailed, "Cannot read " + file.string() + ": not UTF-8 text"});
-        }
-        if (parsed.error == JsonDocument::ParseError::numberOutOfRange) {
-            // The same words as the settings store's, for people reading either.
-            return BoardSessionLoadResult::failed(
-                {Code::invalidJson, "Session file holds an unreadable number: " + parsed.message});
-        }
-        if (!parsed.document) {
-            return BoardSessionLoadResult::failed({Code::invalidJson, std::move(parsed.message)});
-        }
-        if (!parsed.document->is_object()) {
-            return BoardSessionLoadResult::failed(
-                {Code::invalidJson, "Session JSON root must be an object."});
-        }
-        const BoardSessionDecodeResult decoded = BoardSessionCodec::fromJsonMap(*parsed.document);
-        if (decoded.status() == BoardSessionDecodeStatus::failure) {
-            const bool hasMessage = decoded.failure() && !decoded.failure()->message().empty();
-            return BoardSessionLoadResult::failed(
-                {Code::decodeFailed, hasMessage ? decoded.failure()->message()
-                                                : "Session payload could not be decoded."});
+                {Code::decodeFailed, failure->message().empty()
+                                         ? "Session payload could not be decoded."
+                                         : failure->message()});
         }
         return BoardSessionLoadResult::loaded(decoded.status() == BoardSessionDecodeStatus::decoded
                                                   ? BoardSessionLoadStatus::loaded

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "json/JsonReader.h"
+#include "json/JsonWriter.h"
 #include "json/LenientJsonReader.h"
 #include "time/IsoTime.h"
+#include "time/LocalZone.h"
 
 namespace corvane {
 
@@ -39,38 +42,70 @@ RecentSessionIndex RecentSessionIndex::addOrUpdate(RecentSessionEntry entry) con
     return index;
 }
 
-nlohmann::ordered_json RecentSessionIndex::toJsonMap() const {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+std::string RecentSessionIndex::encode() const {
+    JsonWriter out;
+    out.beginObject();
+    out.key("schema_version");
+    out.integer(kSchemaVersion);
+    out.key("entries");
+    out.beginArray();
+    const LocalZone zone;
     for (const RecentSessionEntry& entry : entries_) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        object["id"] = entry.id();
-        object["title"] = entry.title();
-        object["path"] = entry.path();
-        object["saved_at"] = formatIsoTime(entry.savedAt(), entry.savedAtNotation());
-        entries.push_back(std::move(object));
+        out.beginObject();
+        out.key("id");
+        out.text(entry.id());
+        out.key("title");
+        out.text(entry.title());
+        out.key("path");
+        out.text(entry.path());
+        out.key("saved_at");
+        out.text(formatIsoTime(entry.savedAt(), entry.savedAtNotation(), zone));
+        out.endObject();
     }
-    nlohmann::ordered_json map = nlohmann::ordered_json::object();
-    map["schema_version"] = kSchemaVersion;
-    map["entries"] = std::move(entries);
-    return map;
+    out.endArray();
+    out.endObject();
+    return out.take();
 }
 
-RecentSessionIndex RecentSessionIndex::fromJsonMap(const nlohmann::ordered_json& map) {
+RecentSessionIndex RecentSessionIndex::decode(std::string_view text) {
     constexpr const LenientJsonReader& reader = kSessionFileReader;
-    const auto& values = reader.member(map, "entries");
+    const LocalZone zone;
     std::vector<RecentSessionEntry> entries;
-    if (!values.is_array()) {
-        return RecentSessionIndex(std::move(entries));
-    }
-    for (const auto& value : values) {
-        auto id = reader.text(reader.member(value, "id"));
-        auto title = reader.text(reader.member(value, "title"));
-        auto path = reader.text(reader.member(value, "path"));
-        const auto savedAt = reader.time(reader.member(value, "saved_at"));
-        if (id && title && path && savedAt) {
-            entries.emplace_back(std::move(*id), std::move(*title), std::move(*path),
-                                 savedAt->instant, savedAt->notation);
+    const auto readEntry = [&](JsonValue& value) {
+        JsonScalar id;
+        JsonScalar title;
+        JsonScalar path;
+        JsonScalar savedAt;
+        value.members([&](std::string_view key, JsonValue& member) {
+            if (key == "id") {
+                id = member.scalar();
+            } else if (key == "title") {
+                title = member.scalar();
+            } else if (key == "path") {
+                path = member.scalar();
+            } else if (key == "saved_at") {
+                savedAt = member.scalar();
+            }
+        });
+        auto idText = reader.text(id);
+        auto titleText = reader.text(title);
+        auto pathText = reader.text(path);
+        const auto time = reader.time(savedAt, zone);
+        if (idText && titleText && pathText && time) {
+            entries.emplace_back(std::move(*idText), std::move(*titleText), std::move(*pathText),
+                                 time->instant, time->notation);
         }
+    };
+    const auto failure = JsonReader::read(text, [&](JsonValue& root) {
+        root.members([&](std::string_view key, JsonValue& member) {
+            if (key == "entries") {
+                entries.clear();
+                member.elements(readEntry);
+            }
+        });
+    });
+    if (failure) {
+        return {};
     }
     return RecentSessionIndex(std::move(entries));
 }

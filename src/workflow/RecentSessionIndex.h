@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "time/TimeNotation.h"
 
@@ -56,13 +55,14 @@ class RecentSessionIndex {
     // newest kept. An entry saved at the same instant as others goes before them.
     RecentSessionIndex addOrUpdate(RecentSessionEntry entry) const;
 
-    // {"schema_version": 1, "entries": [{"id", "title", "path", "saved_at"}, ...]}, the save
-    // times as local ISO 8601 texts.
-    nlohmann::ordered_json toJsonMap() const;
+    // The file's text: {"schema_version": 1, "entries": [{"id", "title", "path", "saved_at"},
+    // ...]}, the save times as local ISO 8601 texts.
+    std::string encode() const;
 
-    // Leniently: "entries" if it is an array; elements that are not objects with texts under
-    // "id", "title" and "path" and a readable time under "saved_at" are skipped. No limit.
-    static RecentSessionIndex fromJsonMap(const nlohmann::ordered_json& map);
+    // The index of a file's text, leniently: "entries" if it is an array; elements that are not
+    // objects with texts under "id", "title" and "path" and a readable time under "saved_at" are
+    // skipped. No limit. Text that is not a JSON object gives an empty index.
+    static RecentSessionIndex decode(std::string_view text);
 
   private:
     std::vector<RecentSessionEntry> entries_;

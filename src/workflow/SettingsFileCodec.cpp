@@ -27,9 +27,9 @@ std::variant<std::string, SettingsFailure> SettingsFileCodec::encode(
         return JsonDocument::encode(map, JsonDocument::InvalidText::refuse,
                                     JsonDocument::NumbersBeyondDouble::keepAsWritten);
     } catch (const std::exception& error) {
-        return failure(SettingsFailureCode::writeFailed,
-                       "Cannot encode the settings as JSON: " +
-                           JsonDocument::plainMessage(error.what()));
+        return failure(
+            SettingsFailureCode::writeFailed,
+            "Cannot encode the settings as JSON: " + JsonDocument::plainMessage(error.what()));
     }
 }
 

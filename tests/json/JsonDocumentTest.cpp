@@ -42,23 +42,19 @@ TEST(JsonDocumentTest, NumbersBeyondADoubleAreKeptAsWrittenOnlyWhenAsked) {
     EXPECT_EQ(*again.document, document);
 }
 
-TEST(JsonDocumentTest, ATextThatSpellsTheKeptNumbersStandInIsNeverTakenForANumber) {
+// Kept literals are told apart by the reader itself, so no text of the file can pass for one.
+TEST(JsonDocumentTest, ATextNextToAKeptNumberStaysAText) {
     for (const std::string text : {
              R"({"a": "\u0000corvane-number-0", "b": 1e400})",
-             R"({"a": "\u0000corvane\u002dnumber-0", "b": 1e400})",
-             R"({"a": "\u0000corvane\u002dnumber-7", "b": 1e400})",
-             R"({"a": "\u0000corvane\u002dnumber-0x", "b": 1e400})",
+             R"({"a": "1e400", "b": 1e400})",
          }) {
         const auto parsed =
             JsonDocument::parse(text, JsonDocument::kMaxDepth, Numbers::keepAsWritten);
-        EXPECT_FALSE(parsed.document) << text;
-        EXPECT_EQ(parsed.error, JsonDocument::ParseError::numberOutOfRange) << text;
+        ASSERT_TRUE(parsed.document) << text;
+        EXPECT_TRUE((*parsed.document)["a"].is_string()) << text;
+        EXPECT_EQ(JsonDocument::numberBeyondDouble((*parsed.document)["a"]), std::nullopt);
+        EXPECT_EQ(JsonDocument::numberBeyondDouble((*parsed.document)["b"]), "1e400");
     }
-    // Without a number beyond range such a text is just a text.
-    const auto plain = JsonDocument::parse(R"({"a": "\u0000corvane-number-0"})",
-                                           JsonDocument::kMaxDepth, Numbers::keepAsWritten);
-    ASSERT_TRUE(plain.document);
-    EXPECT_TRUE((*plain.document)["a"].is_string());
 }
 
 TEST(JsonDocumentTest, ParserMessagesComeWithoutTheLibrarysPrefix) {

@@ -13,16 +13,18 @@
 namespace corvane {
 namespace {
 
-using Json = BoardSessionCodec::Json;
+using Json = nlohmann::ordered_json;
+
+// The text of a file object, as a file holds it.
+BoardSessionDecodeResult decodeFile(const Json& file) {
+    return BoardSessionCodec::decode(file.dump(2));
+}
 using testing::localTime;
 using testing::sessionWith;
 
 // Writes the session as the store does and reads the text back.
 BoardSessionDecodeResult throughText(const BoardSession& session) {
-    const auto parsed =
-        JsonDocument::parse(JsonDocument::encode(BoardSessionCodec::toJsonMap(session)));
-    EXPECT_TRUE(parsed.document.has_value()) << parsed.message;
-    return BoardSessionCodec::fromJsonMap(*parsed.document);
+    return BoardSessionCodec::decode(BoardSessionCodec::encode(session).value());
 }
 
 void expectSameStyle(const ToolStyle& read, const ToolStyle& written) {
@@ -148,11 +150,9 @@ TEST(BoardSessionCodecRoundTrip, EveryItemKindComesBackToTheMicrosecond) {
 // A file as the store writes it reads and writes back byte for byte.
 TEST(BoardSessionCodecRoundTrip, TheCanonicalFileWritesBackUnchanged) {
     const std::string file = testing::readTestData("sessions/canonical.corvane-board.json");
-    const auto parsed = JsonDocument::parse(file);
-    ASSERT_TRUE(parsed.document.has_value()) << parsed.message;
-    const BoardSessionDecodeResult decoded = BoardSessionCodec::fromJsonMap(*parsed.document);
+    const BoardSessionDecodeResult decoded = BoardSessionCodec::decode(file);
     ASSERT_EQ(decoded.status(), BoardSessionDecodeStatus::decoded);
-    EXPECT_EQ(JsonDocument::encode(BoardSessionCodec::toJsonMap(*decoded.session())), file);
+    EXPECT_EQ(BoardSessionCodec::encode(*decoded.session()), file);
 }
 
 TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {
@@ -167,8 +167,10 @@ TEST(BoardSessionCodecWriting, WritesTheFileLayoutKeyOrderAndNumberForms) {
             ToolStyle::create({.argbColor = 0xFF00FF00, .brushPresetId = "marker"}), 1.0,
             BoardPoint(4, 5), 3, 12),
     };
-    const std::string text = JsonDocument::encode(BoardSessionCodec::toJsonMap(
-        *sessionWith(items, BoardBackgroundMode::whiteboard, ToolKind::arrow)));
+    const std::string text =
+        BoardSessionCodec::encode(
+            *sessionWith(items, BoardBackgroundMode::whiteboard, ToolKind::arrow))
+            .value();
 
     const std::string style = R"(
         "argb_color": 4294913325,
@@ -246,9 +248,9 @@ TEST(BoardSessionCodecWriting, TimesReadInUtcAreWrittenBackInUtc) {
         {"id": "t1", "created_at": "2025-03-01T13:05:09.123456Z", "tool": "text", "style": {},
          "opacity": 1.0, "type": "text_annotation", "anchor": {"x": 1.0, "y": 1.0},
          "text": "hello", "font_size": 16.0}]})");
-    const auto read = BoardSessionCodec::fromJsonMap(file);
+    const auto read = decodeFile(file);
     ASSERT_EQ(read.status(), BoardSessionDecodeStatus::decoded);
-    const Json written = BoardSessionCodec::toJsonMap(*read.session());
+    const Json written = Json::parse(BoardSessionCodec::encode(*read.session()).value());
     const Json& samples = written["items"][0]["samples"];
     EXPECT_EQ(written["items"][0]["created_at"], "2025-10-26T00:59:59.500Z");
     EXPECT_EQ(samples[0]["timestamp"], "2025-10-26T00:30:00.000Z");
@@ -313,7 +315,7 @@ Json& marker(Json& file) {
 }
 
 TEST(BoardSessionCodecReading, TheUnchangedFixtureDecodes) {
-    const BoardSessionDecodeResult result = BoardSessionCodec::fromJsonMap(validFile());
+    const BoardSessionDecodeResult result = decodeFile(validFile());
     ASSERT_EQ(result.status(), BoardSessionDecodeStatus::decoded);
     EXPECT_EQ(result.session()->items().size(), 4u);
     EXPECT_EQ(result.session()->backgroundMode(), BoardBackgroundMode::whiteboard);
@@ -336,7 +338,7 @@ TEST_P(SchemaVersionTest, DecidesDecodedMigratedOrRefused) {
     } else {
         file.erase("schema_version");
     }
-    const BoardSessionDecodeResult result = BoardSessionCodec::fromJsonMap(file);
+    const BoardSessionDecodeResult result = decodeFile(file);
     ASSERT_EQ(result.status(), GetParam().status);
     if (result.status() == BoardSessionDecodeStatus::failure) {
         EXPECT_EQ(result.failure()->message(), GetParam().message);
@@ -379,7 +381,7 @@ class StrictStructureTest : public ::testing::TestWithParam<MutationCase> {};
 TEST_P(StrictStructureTest, OneBadItemRefusesTheWholeFile) {
     Json file = validFile();
     GetParam().mutate(file);
-    const BoardSessionDecodeResult result = BoardSessionCodec::fromJsonMap(file);
+    const BoardSessionDecodeResult result = decodeFile(file);
     ASSERT_EQ(result.status(), BoardSessionDecodeStatus::failure);
     EXPECT_EQ(result.failure()->message(), GetParam().message);
     EXPECT_TRUE(result.session()->items().empty());
@@ -395,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MutationCase{"itemsMissing", [](Json& f) { f.erase("items"); }, kNotList},
         MutationCase{"itemsObject", [](Json& f) { f["items"] = Json::object(); }, kNotList},
-        MutationCase{"rootNotObject", [](Json& f) { f = Json::array(); }, kNotList},
+        MutationCase{"rootNotObject", [](Json& f) { f = Json::array(); },
+                     "Session JSON root must be an object."},
         MutationCase{"itemNotObject", [](Json& f) { f["items"].push_back("x"); }, kInvalid},
         MutationCase{"noTypeNoKind", [](Json& f) { stroke(f).erase("type"); }, kInvalid},
         MutationCase{"unknownType", [](Json& f) { stroke(f)["type"] = "polygon"; }, kInvalid},
@@ -449,7 +452,7 @@ class LenientValuesTest : public ::testing::TestWithParam<LenientCase> {};
 TEST_P(LenientValuesTest, OptionalValuesFallBackWithoutFailing) {
     Json file = validFile();
     GetParam().mutate(file);
-    const BoardSessionDecodeResult result = BoardSessionCodec::fromJsonMap(file);
+    const BoardSessionDecodeResult result = decodeFile(file);
     ASSERT_NE(result.status(), BoardSessionDecodeStatus::failure) << result.failure()->message();
     GetParam().check(*result.session());
 }

@@ -159,7 +159,7 @@ Generations checkFiles(const SaveLoopLayout& layout) {
                                                                      << *bytes;
         if (parsed.document) {
             // The session file is written before the index that names it.
-            const RecentSessionIndex index = RecentSessionIndex::fromJsonMap(*parsed.document);
+            const RecentSessionIndex index = RecentSessionIndex::decode(*bytes);
             EXPECT_EQ(index.entries().size(), 1u);
             for (const RecentSessionEntry& entry : index.entries()) {
                 EXPECT_TRUE(std::filesystem::exists(entry.path())) << entry.path();

@@ -60,7 +60,7 @@ TEST_F(FileBoardSessionStoreTest, SaveWritesTheSessionFileAndTheIndexEntry) {
     EXPECT_EQ(result.file(), file.string());
     EXPECT_FALSE(result.failure().has_value());
     EXPECT_FALSE(result.indexFailure().has_value());
-    EXPECT_EQ(readText(file), JsonDocument::encode(BoardSessionCodec::toJsonMap(*board)));
+    EXPECT_EQ(readText(file), BoardSessionCodec::encode(*board));
     // The title keeps its colon and slash in the index; the id is the instant in microseconds.
     EXPECT_EQ(readText(folder / "recent-sessions.json"), R"({
   "schema_version": 1,
@@ -175,7 +175,8 @@ TEST_F(FileBoardSessionStoreTest, TheListMergesTheIndexWithTheFilesActuallyThere
     fs::create_directory(folder / "folder.corvane-board.json");
     writeText(folder / "notes.json", "{}");
     writeText(folder / ".corvane-write-1-1.tmp", "");
-    nlohmann::ordered_json index = store().readRecentIndex().toJsonMap();
+    nlohmann::ordered_json index =
+        nlohmann::ordered_json::parse(store().readRecentIndex().encode());
     index["entries"].push_back({{"id", "gone"},
                                 {"title", "deleted"},
                                 {"path", (folder / "deleted.corvane-board.json").string()},

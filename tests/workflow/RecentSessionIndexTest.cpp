@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "SessionTestSupport.h"
 
@@ -64,14 +65,16 @@ TEST(RecentSessionIndexFromJson, SkipsUnreadableEntriesAndSortsWithoutALimit) {
     entries.push_back({{"id", "x"}, {"title", "t"}, {"path", "/p"}, {"saved_at", "soon"}});
     entries.push_back({{"id", "x"}, {"title", "t"}, {"saved_at", "2025-03-01T10:00:00"}});
 
-    const RecentSessionIndex index =
-        RecentSessionIndex::fromJsonMap({{"schema_version", 99}, {"entries", entries}});
+    const RecentSessionIndex index = RecentSessionIndex::decode(
+        nlohmann::ordered_json({{"schema_version", 99}, {"entries", entries}}).dump());
     ASSERT_EQ(index.entries().size(), 22u);
     EXPECT_EQ(index.entries().front().path(), "/s/21");
     EXPECT_EQ(index.entries().back().path(), "/s/0");
     EXPECT_TRUE(index.entries().back().title().empty());
 
-    EXPECT_TRUE(RecentSessionIndex::fromJsonMap({{"entries", "none"}}).entries().empty());
+    for (const char* text : {R"({"entries": "none"})", R"([])", R"({"entries": [)", ""}) {
+        EXPECT_TRUE(RecentSessionIndex::decode(text).entries().empty()) << text;
+    }
 }
 
 }  // namespace

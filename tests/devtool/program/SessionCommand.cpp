@@ -76,7 +76,7 @@ int runLoad(CommandContext& context) {
                 << " items=" << session.items().size()
                 << " background=" << boardBackgroundModeName(session.backgroundMode())
                 << " tool=" << toolKindName(session.currentTool()) << "\n"
-                << JsonDocument::encode(BoardSessionCodec::toJsonMap(session));
+                << BoardSessionCodec::encode(session).value_or("");
     return kSucceeded;
 }
 
