@@ -444,7 +444,7 @@ BoardSessionDecodeResult BoardSessionCodec::decode(std::string_view text, std::s
     const LocalZone zone;
 
     const auto readItems = [&](JsonValue& value) {
-        items.clear();
+        items = ItemList();
         itemFailure.reset();
         // The ids are views of the texts the items keep, which live as long as `items`.
         std::unordered_set<std::string_view> ids;
