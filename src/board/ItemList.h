@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -214,6 +215,11 @@ class ItemList {
         Chunk loose_;
     };
 
+    // The one walk behind `filtered` and `withReplacements`: `edit(item)` gives nothing for an
+    // item that stays, else what takes its place (null to drop it).
+    template <typename Edit>
+    ItemList edited(Edit&& edit) const;
+
     const_iterator iteratorAt(std::size_t index) const;
     const Slot* slotOf(std::size_t index) const;
     [[gnu::cold]] const BoardItemPtr& searchedItem(std::size_t index) const;
@@ -270,37 +276,34 @@ inline std::size_t ItemList::const_iterator::index() const {
 
 template <typename Keep>
 ItemList ItemList::filtered(Keep&& keep) const {
-    Splicer splicer(slots_.size());
-    for (const Slot& slot : slots_) {
-        const Chunk& chunk = *slot.chunk;
-        std::size_t firstDropped = 0;
-        while (firstDropped < chunk.size() && keep(chunk[firstDropped])) {
-            ++firstDropped;
-        }
-        if (firstDropped == chunk.size()) {
-            splicer.share(slot.chunk);
-            continue;
-        }
-        for (std::size_t i = 0; i < firstDropped; ++i) {
-            splicer.add(chunk[i]);
-        }
-        for (std::size_t i = firstDropped + 1; i < chunk.size(); ++i) {
-            if (keep(chunk[i])) {
-                splicer.add(chunk[i]);
-            }
-        }
-    }
-    return splicer.finish();
+    return edited([&](const BoardItemPtr& item) -> std::optional<BoardItemPtr> {
+        return keep(item) ? std::nullopt : std::optional<BoardItemPtr>(BoardItemPtr());
+    });
 }
 
 template <typename Replacement>
 ItemList ItemList::withReplacements(Replacement&& replacement) const {
+    return edited([&](const BoardItemPtr& item) -> std::optional<BoardItemPtr> {
+        BoardItemPtr replaced = replacement(item);
+        return replaced ? std::optional<BoardItemPtr>(std::move(replaced)) : std::nullopt;
+    });
+}
+
+template <typename Edit>
+ItemList ItemList::edited(Edit&& edit) const {
     Splicer splicer(slots_.size());
+    const auto place = [&](const BoardItemPtr& item, const std::optional<BoardItemPtr>& change) {
+        if (!change) {
+            splicer.add(item);
+        } else if (*change) {
+            splicer.add(*change);
+        }
+    };
     for (const Slot& slot : slots_) {
         const Chunk& chunk = *slot.chunk;
         std::size_t i = 0;
-        BoardItemPtr replaced;
-        while (i < chunk.size() && !(replaced = replacement(chunk[i]))) {
+        std::optional<BoardItemPtr> change;
+        while (i < chunk.size() && !(change = edit(chunk[i]))) {
             ++i;
         }
         if (i == chunk.size()) {
@@ -310,10 +313,9 @@ ItemList ItemList::withReplacements(Replacement&& replacement) const {
         for (std::size_t kept = 0; kept < i; ++kept) {
             splicer.add(chunk[kept]);
         }
-        splicer.add(replaced);
+        place(chunk[i], change);
         for (++i; i < chunk.size(); ++i) {
-            replaced = replacement(chunk[i]);
-            splicer.add(replaced ? replaced : chunk[i]);
+            place(chunk[i], edit(chunk[i]));
         }
     }
     return splicer.finish();
