@@ -1,11 +1,15 @@
 // One native ink submission as the runtime makes it while the presenter draws: routing a board
-// of 200 committed strokes plus the textured stroke being drawn (300 samples), against
-// rasterising that stroke alone. Each iteration times both, in turns, and reports both and
-// their ratio:
+// of 200 committed strokes plus the textured stroke being drawn (300 samples; each submission
+// adds or takes back its last 4), against rasterising that stroke alone, afresh. Each iteration
+// times both, in turns, and reports both and their ratio:
 //   BM_RouteSubmission/committed:0/cached:*  committed solid strokes (processed frames)
-//   BM_RouteSubmission/committed:1/cached:0  committed pencil strokes, each rasterised again
+//   BM_RouteSubmission/committed:1/cached:0  committed pencil strokes, each rasterised again, and
+//                                            the drawn stroke painted afresh
 //   BM_RouteSubmission/committed:1/cached:1  committed pencil strokes, their tiles kept in the
-//                                            runtime's tile cache (only the drawn one is painted)
+//                                            runtime's tile cache, and the drawn stroke painted
+//                                            again from its previous submission's tiles
+// BM_DrawnStroke/form:* times the drawn stroke alone for each textured brush: painted afresh
+// against painted from its previous submission (fresh_ms, reused_ms, ratio).
 // The dabs come from the application's pipeline (the pen-dynamics library when it loads). The
 // budget for the whole submission is 4 ms; the machine's load shows in both figures alike.
 
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,15 +76,12 @@ void BM_RouteSubmission(benchmark::State& state) {
         frame.push_back(
             strokeCommand("c" + std::to_string(i), committedSamples(i), committedForm, false));
     }
-    // The drawn stroke's last sample moves between submissions, as it does under the pen, so the
-    // cache never answers for it.
-    std::vector<InkInputSample> movedSamples = testing::handwritingStroke(300);
-    movedSamples.back() =
-        movedSamples.back().withPosition(movedSamples.back().x() + 0.5, movedSamples.back().y());
+    // The drawn stroke changes between submissions, as it does under the pen, so the cache never
+    // answers for it.
     const BoardRenderCommandPtr drawn =
         strokeCommand("drawn", testing::handwritingStroke(300), RenderBrushForm::textured, true);
     const BoardRenderCommandPtr drawnMoved =
-        strokeCommand("drawn", std::move(movedSamples), RenderBrushForm::textured, true);
+        strokeCommand("drawn", testing::handwritingStroke(296), RenderBrushForm::textured, true);
     frame.push_back(drawn);
     frame.push_back(CommitFrameCommand::instance());
     BoardRenderCommandList movedFrame = frame;
@@ -122,6 +124,55 @@ void BM_RouteSubmission(benchmark::State& state) {
     state.counters["ratio"] = boardSeconds / drawnSeconds;
     state.counters["budget_ms"] = 4.0;
 }
+
+// The stroke being drawn alone, in one brush, as the engine paints it for each submission.
+void BM_DrawnStroke(benchmark::State& state) {
+    const auto form = static_cast<RenderBrushForm>(state.range(0));
+    const LoomTextureTileFrameEngine tileEngine(kPipeline);
+    RenderStrokeStyle style;
+    style.argbColor = 0xFF1E3A8A;
+    style.brushForm = form;
+    style.thickness = 6.0;
+    style.grain = 0.6;
+    const auto requestOf = [&](int count) {
+        TextureTileFrameRequest request;
+        request.strokeId = "drawn";
+        request.batch = InkInputBatch(testing::handwritingStroke(count));
+        request.settings = MacOSTextureInkFrameRouter::settingsFor(style);
+        request.argbColor = style.argbColor;
+        request.tileKind = form == RenderBrushForm::inkBrush   ? TextureBrushTileKind::inkBrush
+                           : form == RenderBrushForm::dryBrush ? TextureBrushTileKind::dryBrush
+                                                               : TextureBrushTileKind::pencil;
+        return request;
+    };
+    const std::vector<TextureTileFrameRequest> requests = {requestOf(296), requestOf(300)};
+    PaintedTextureTileFrame previous{requests[0], tileEngine.processTextureTileFrame(requests[0])};
+    double freshSeconds = 0.0;
+    double reusedSeconds = 0.0;
+    std::size_t next = 1;
+    for (auto _ : state) {
+        const TextureTileFrameRequest& request = requests[next];
+        freshSeconds += secondsOf([&] {
+            benchmark::DoNotOptimize(tileEngine.processTextureTileFrame(request).tiles().data());
+        });
+        std::optional<InkTileFrame> frame;
+        reusedSeconds +=
+            secondsOf([&] { frame = tileEngine.processTextureTileFrame(request, &previous); });
+        previous = {request, std::move(*frame)};
+        next = 1 - next;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["fresh_ms"] = freshSeconds * 1000.0 / iterations;
+    state.counters["reused_ms"] = reusedSeconds * 1000.0 / iterations;
+    state.counters["ratio"] = reusedSeconds / freshSeconds;
+}
+
+BENCHMARK(BM_DrawnStroke)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(RenderBrushForm::textured))
+    ->Arg(static_cast<int>(RenderBrushForm::inkBrush))
+    ->Arg(static_cast<int>(RenderBrushForm::dryBrush))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RouteSubmission)
     ->ArgNames({"committed", "cached"})

@@ -32,6 +32,11 @@ double distance(double ax, double ay, double bx, double by) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// How far from a segment's line a pixel centre can be written.
+double segmentReach(double width, bool preserveInkBrushCoverage) {
+    return width / 2.0 + (preserveInkBrushCoverage ? 0.75 : 0.5);
+}
+
 struct Crossing {
     double x;
     int direction;  // +1 for an edge going down the board, -1 going up
@@ -41,6 +46,7 @@ struct Crossing {
 
 InkTileRasterizer::InkTileRasterizer(InkTileCanvas& canvas, std::uint32_t argb)
     : canvas_(canvas),
+      clip_(canvas.box()),
       blue_(kByteFractions[argb & 0xFFu]),
       green_(kByteFractions[(argb >> 8) & 0xFFu]),
       red_(kByteFractions[(argb >> 16) & 0xFFu]),
@@ -57,6 +63,94 @@ InkTileRasterizer::Range InkTileRasterizer::clampedRange(double low, double high
         return {};
     }
     return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
+std::optional<std::pair<InkTileRasterizer::Range, InkTileRasterizer::Range>>
+InkTileRasterizer::clipped(const std::optional<Bounds>& bounds, const InkPixelBox& box) {
+    if (!bounds) {
+        return std::nullopt;
+    }
+    const Range columns =
+        clampedRange(bounds->left, bounds->right, box.firstColumn, box.lastColumn);
+    const Range rows = clampedRange(bounds->top, bounds->bottom, box.firstRow, box.lastRow);
+    if (columns.empty() || rows.empty()) {
+        return std::nullopt;
+    }
+    return std::pair{columns, rows};
+}
+
+std::optional<InkTileRasterizer::Bounds> InkTileRasterizer::boundsOf(
+    const InkTileSegment& segment) {
+    const double x0 = segment.x0;
+    const double y0 = segment.y0;
+    const double x1 = segment.x1;
+    const double y1 = segment.y1;
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    if (!(segment.opacity > 0.0) || !(segment.width > 0.0) || dx * dx + dy * dy == 0.0) {
+        return std::nullopt;
+    }
+    const double reach = segmentReach(segment.width, segment.preserveInkBrushCoverage);
+    return Bounds{
+        std::ceil(std::min(x0, x1) - reach - 0.5), std::ceil(std::min(y0, y1) - reach - 0.5),
+        std::floor(std::max(x0, x1) + reach - 0.5), std::floor(std::max(y0, y1) + reach - 0.5)};
+}
+
+std::optional<InkTileRasterizer::Bounds> InkTileRasterizer::boundsOf(
+    const InkTilePolygon& polygon) {
+    return polygonBounds(polygon.points, polygon.opacity);
+}
+
+std::optional<InkTileRasterizer::Bounds> InkTileRasterizer::polygonBounds(
+    std::span<const TilePoint> points, double opacity) {
+    if (points.size() < 3 || !(opacity > 0.0)) {
+        return std::nullopt;
+    }
+    double minX = points[0].x;
+    double maxX = points[0].x;
+    double minY = points[0].y;
+    double maxY = points[0].y;
+    for (const TilePoint& point : points) {
+        minX = ink_math::minKeepingNaN(minX, point.x);
+        maxX = ink_math::maxKeepingNaN(maxX, point.x);
+        minY = ink_math::minKeepingNaN(minY, point.y);
+        maxY = ink_math::maxKeepingNaN(maxY, point.y);
+    }
+    // A polygon with a point at infinity covers no pixel centre it could name.
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY)) {
+        return std::nullopt;
+    }
+    return Bounds{std::floor(minX - 1.0), std::floor(minY - 1.0), std::ceil(maxX + 1.0),
+                  std::ceil(maxY + 1.0)};
+}
+
+std::optional<InkTileRasterizer::Bounds> InkTileRasterizer::boundsOf(const InkTileDot& dot) {
+    if (!(dot.opacity > 0.0)) {
+        return std::nullopt;
+    }
+    return Bounds{std::floor(dot.x - dot.radius - 1.0), std::floor(dot.y - dot.radius - 1.0),
+                  std::ceil(dot.x + dot.radius + 1.0), std::ceil(dot.y + dot.radius + 1.0)};
+}
+
+std::optional<InkPixelBox> InkTileRasterizer::reach(const InkTileStep& step) const {
+    const auto box =
+        clipped(std::visit([](const auto& s) { return boundsOf(s); }, step), canvas_.box());
+    if (!box) {
+        return std::nullopt;
+    }
+    return InkPixelBox{box->first.first, box->second.first, box->first.last, box->second.last};
+}
+
+void InkTileRasterizer::draw(const InkTileStep& step) {
+    if (const auto* segment = std::get_if<InkTileSegment>(&step)) {
+        lineSegment(segment->x0, segment->y0, segment->x1, segment->y1, segment->width,
+                    segment->opacity, segment->mergeCoverage, segment->preserveInkBrushCoverage);
+    } else if (const auto* polygonStep = std::get_if<InkTilePolygon>(&step)) {
+        polygon(polygonStep->points, polygonStep->opacity);
+    } else if (const auto* dotStep = std::get_if<InkTileDot>(&step)) {
+        dot(dotStep->x, dotStep->y, dotStep->radius, dotStep->opacity);
+    }
 }
 
 void InkTileRasterizer::composite(std::uint8_t* pixel, double coverage, bool merge) const {
@@ -89,26 +183,20 @@ void InkTileRasterizer::composite(std::uint8_t* pixel, double coverage, bool mer
 void InkTileRasterizer::lineSegment(double x0, double y0, double x1, double y1, double width,
                                     double opacity, bool mergeCoverage,
                                     bool preserveInkBrushCoverage) {
-    if (!(opacity > 0.0) || !(width > 0.0)) {
+    const auto box = clipped(boundsOf(InkTileSegment{x0, y0, x1, y1, width, opacity, mergeCoverage,
+                                                     preserveInkBrushCoverage}),
+                             clip_);
+    if (!box) {
         return;
     }
+    const auto [columnBox, rowBox] = *box;
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double lengthSquared = dx * dx + dy * dy;
-    if (lengthSquared == 0.0) {
-        return;
-    }
     const double half = width / 2.0;
     const double cap = std::min(width, 1.0);
-    const double reach = preserveInkBrushCoverage ? half + 0.75 : half + 0.5;
+    const double reach = segmentReach(width, preserveInkBrushCoverage);
     const double core = std::max(half - 0.75, 0.0);
-    const Range columnBox = columns(std::ceil(std::min(x0, x1) - reach - 0.5),
-                                    std::floor(std::max(x0, x1) + reach - 0.5));
-    const Range rowBox =
-        rows(std::ceil(std::min(y0, y1) - reach - 0.5), std::floor(std::max(y0, y1) + reach - 0.5));
-    if (columnBox.empty() || rowBox.empty()) {
-        return;
-    }
     // Within a row only centres nearer than `reach` to the segment's line can be touched: a band
     // whose width follows the slope. It is widened by a pixel on each side and every pixel in it
     // is still tested exactly, so it only saves the far part of a long diagonal segment's box.
@@ -155,29 +243,11 @@ void InkTileRasterizer::fillRowSpan(std::int64_t row, double from, double to, Ra
 }
 
 void InkTileRasterizer::polygon(std::span<const TilePoint> points, double opacity) {
-    if (points.size() < 3 || !(opacity > 0.0)) {
+    const auto box = clipped(polygonBounds(points, opacity), clip_);
+    if (!box) {
         return;
     }
-    double minX = points[0].x;
-    double maxX = points[0].x;
-    double minY = points[0].y;
-    double maxY = points[0].y;
-    for (const TilePoint& point : points) {
-        minX = ink_math::minKeepingNaN(minX, point.x);
-        maxX = ink_math::maxKeepingNaN(maxX, point.x);
-        minY = ink_math::minKeepingNaN(minY, point.y);
-        maxY = ink_math::maxKeepingNaN(maxY, point.y);
-    }
-    // A polygon with a point at infinity covers no pixel centre it could name.
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
-        !std::isfinite(maxY)) {
-        return;
-    }
-    const Range columnBox = columns(std::floor(minX - 1.0), std::ceil(maxX + 1.0));
-    const Range rowBox = rows(std::floor(minY - 1.0), std::ceil(maxY + 1.0));
-    if (columnBox.empty() || rowBox.empty()) {
-        return;
-    }
+    const auto [columnBox, rowBox] = *box;
 
     // An active edge table: edges sorted by their upper end join the active list when the scan
     // reaches them and leave it below their lower end, so a row looks only at the edges it
@@ -262,11 +332,11 @@ void InkTileRasterizer::polygon(std::span<const TilePoint> points, double opacit
 }
 
 void InkTileRasterizer::dot(double x, double y, double radius, double opacity) {
-    const Range columnBox = columns(std::floor(x - radius - 1.0), std::ceil(x + radius + 1.0));
-    const Range rowBox = rows(std::floor(y - radius - 1.0), std::ceil(y + radius + 1.0));
-    if (columnBox.empty() || rowBox.empty()) {
+    const auto box = clipped(boundsOf(InkTileDot{x, y, radius, opacity}), clip_);
+    if (!box) {
         return;
     }
+    const auto [columnBox, rowBox] = *box;
     const double core = std::max(radius - 0.75, 0.0);
     for (std::int64_t row = rowBox.first; row <= rowBox.last; ++row) {
         for (std::int64_t column = columnBox.first; column <= columnBox.last; ++column) {

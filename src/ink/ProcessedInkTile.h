@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ enum class InkTilePixelFormat { premultipliedBgra8888 };
 std::string_view inkTilePixelFormatName(InkTilePixelFormat format);
 
 // One square of painted ink pixels on the board. Owns its bytes: nothing the caller does to the
-// bytes it gave, or to a copy it took, changes the tile. Immutable.
+// bytes it gave, or to a copy it took, changes the tile. Immutable, so copies share the bytes.
 class ProcessedInkTile {
   public:
     // Copies the bytes.
@@ -30,6 +31,12 @@ class ProcessedInkTile {
     ProcessedInkTile(std::int64_t originX, std::int64_t originY, std::int64_t width,
                      std::int64_t height, std::int64_t strideBytes,
                      std::vector<std::uint8_t>&& pixels)
+        : ProcessedInkTile(originX, originY, width, height, strideBytes,
+                           std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels))) {}
+    // Shares bytes nobody writes any more (must not be null).
+    ProcessedInkTile(std::int64_t originX, std::int64_t originY, std::int64_t width,
+                     std::int64_t height, std::int64_t strideBytes,
+                     std::shared_ptr<const std::vector<std::uint8_t>> pixels)
         : originX_(originX),
           originY_(originY),
           width_(width),
@@ -44,10 +51,12 @@ class ProcessedInkTile {
     std::int64_t strideBytes() const { return strideBytes_; }
     InkTilePixelFormat pixelFormat() const { return InkTilePixelFormat::premultipliedBgra8888; }
     // A fresh copy of the pixel bytes, for a receiver that keeps them.
-    std::vector<std::uint8_t> pixels() const { return pixels_; }
-    // The pixel bytes without a copy, valid as long as the tile.
-    std::span<const std::uint8_t> pixelView() const { return pixels_; }
-    std::int64_t byteLength() const { return static_cast<std::int64_t>(pixels_.size()); }
+    std::vector<std::uint8_t> pixels() const { return *pixels_; }
+    // The pixel bytes without a copy, valid as long as the tile or a copy of it.
+    std::span<const std::uint8_t> pixelView() const { return *pixels_; }
+    std::int64_t byteLength() const { return static_cast<std::int64_t>(pixels_->size()); }
+    // Whether both tiles hold the very same bytes (not a copy of them).
+    bool sharesPixelsWith(const ProcessedInkTile& other) const { return pixels_ == other.pixels_; }
 
     // width x 4, saturated instead of overflowing.
     std::int64_t minimumStrideBytes() const;
@@ -63,7 +72,7 @@ class ProcessedInkTile {
     std::int64_t width_;
     std::int64_t height_;
     std::int64_t strideBytes_;
-    std::vector<std::uint8_t> pixels_;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
 };
 
 }  // namespace corvane

@@ -158,34 +158,45 @@ std::optional<ProcessedStrokeBounds> TextureBrushPainter::reachBounds() const {
                                  box.bottom + margin};
 }
 
-void TextureBrushPainter::paint(InkTileRasterizer& rasterizer) const {
+std::vector<InkTileStep> TextureBrushPainter::steps() const {
+    std::vector<InkTileStep> steps;
     if (samples_.empty()) {
-        return;
+        return steps;
     }
     if (samples_.size() == 1) {
-        rasterizer.dot(samples_[0].x(), samples_[0].y(),
-                       maxKeepingNaN(0.5 * settings_.maxRadius, 0.8), 0.6 * settings_.opacity);
-        return;
+        steps.emplace_back(InkTileDot{samples_[0].x(), samples_[0].y(),
+                                      maxKeepingNaN(0.5 * settings_.maxRadius, 0.8),
+                                      0.6 * settings_.opacity});
+        return steps;
     }
     switch (kind_) {
         case TextureBrushTileKind::pencil:
-            paintPencil(rasterizer);
+            paintPencil(steps);
             break;
         case TextureBrushTileKind::inkBrush:
-            paintInkBrush(rasterizer);
+            paintInkBrush(steps);
             break;
         case TextureBrushTileKind::dryBrush:
-            paintDryBrush(rasterizer);
+            paintDryBrush(steps);
             break;
+    }
+    return steps;
+}
+
+void TextureBrushPainter::paintCoreLine(std::vector<InkTileStep>& steps, double width,
+                                        double opacity) const {
+    for (std::size_t i = 1; i < samples_.size(); ++i) {
+        steps.emplace_back(InkTileSegment{samples_[i - 1].x(), samples_[i - 1].y(), samples_[i].x(),
+                                          samples_[i].y(), width, opacity, true});
     }
 }
 
-void TextureBrushPainter::paintPencil(InkTileRasterizer& rasterizer) const {
+void TextureBrushPainter::paintPencil(std::vector<InkTileStep>& steps) const {
     const double d = 2.0 * settings_.maxRadius;
     const double o = settings_.opacity;
     const double g = clampKeepingNaN(settings_.grain, 0.0, 1.0);
     // 1. The core line.
-    rasterizer.polyline(samples_, pointOf, maxKeepingNaN(0.16 * d, 0.45), (0.22 + 0.08 * g) * o);
+    paintCoreLine(steps, maxKeepingNaN(0.16 * d, 0.45), (0.22 + 0.08 * g) * o);
     if (!(g > 0.05)) {
         return;
     }
@@ -202,10 +213,10 @@ void TextureBrushPainter::paintPencil(InkTileRasterizer& rasterizer) const {
         // 2. Two edge fibres, either side of the segment.
         for (const double k : {-0.3, 0.3}) {
             const double shift = k * d * g;
-            rasterizer.lineSegment(segment->from.x + segment->nx() * shift,
-                                   segment->from.y + segment->ny() * shift,
-                                   segment->to.x + segment->nx() * shift,
-                                   segment->to.y + segment->ny() * shift, fibreWidth, fibreOpacity);
+            steps.emplace_back(InkTileSegment{
+                segment->from.x + segment->nx() * shift, segment->from.y + segment->ny() * shift,
+                segment->to.x + segment->nx() * shift, segment->to.y + segment->ny() * shift,
+                fibreWidth, fibreOpacity});
         }
         // 3. Short grain strokes along it, placed and shaded by the grain.
         const auto count = loopCount(maxKeepingNaN(std::ceil(u / (0.85 * maxLength)), 2.0));
@@ -226,16 +237,17 @@ void TextureBrushPainter::paintPencil(InkTileRasterizer& rasterizer) const {
             const double a = clampKeepingNaN(centre - half, 0.0, 1.0);
             const double b = clampKeepingNaN(centre + half, 0.0, 1.0);
             const double q = (e - 0.5) * d * 0.5 * g;
-            rasterizer.lineSegment(segment->from.x + segment->ux * a * u + segment->nx() * q,
-                                   segment->from.y + segment->uy * a * u + segment->ny() * q,
-                                   segment->from.x + segment->ux * b * u + segment->nx() * q,
-                                   segment->from.y + segment->uy * b * u + segment->ny() * q,
-                                   grainWidth, (0.085 + 0.11 * e) * o * g);
+            steps.emplace_back(
+                InkTileSegment{segment->from.x + segment->ux * a * u + segment->nx() * q,
+                               segment->from.y + segment->uy * a * u + segment->ny() * q,
+                               segment->from.x + segment->ux * b * u + segment->nx() * q,
+                               segment->from.y + segment->uy * b * u + segment->ny() * q,
+                               grainWidth, (0.085 + 0.11 * e) * o * g});
         }
     }
 }
 
-void TextureBrushPainter::paintInkBrush(InkTileRasterizer& rasterizer) const {
+void TextureBrushPainter::paintInkBrush(std::vector<InkTileStep>& steps) const {
     const std::size_t n = samples_.size();
     const double maxRadius = settings_.maxRadius;
     const double o = settings_.opacity;
@@ -261,7 +273,8 @@ void TextureBrushPainter::paintInkBrush(InkTileRasterizer& rasterizer) const {
     }
     if (left.size() >= 2) {
         left.insert(left.end(), right.rbegin(), right.rend());
-        rasterizer.polygon(left, averageVelocityOpacity(samples_, settings_.velocityOpacity) * o);
+        steps.emplace_back(InkTilePolygon{
+            std::move(left), averageVelocityOpacity(samples_, settings_.velocityOpacity) * o});
     }
     // 2. Hairs along every second segment, placed by the hashed grain.
     const double g = clampKeepingNaN(settings_.grain, 0.0, 1.0);
@@ -277,19 +290,19 @@ void TextureBrushPainter::paintInkBrush(InkTileRasterizer& rasterizer) const {
         }
         const double h = seededTextureGrain(samples_[i], static_cast<std::int64_t>(i), grainSeed_);
         const double shift = (0.16 + 0.18 * h) * d;
-        rasterizer.lineSegment(
+        steps.emplace_back(InkTileSegment{
             segment->from.x + segment->nx() * shift, segment->from.y + segment->ny() * shift,
             segment->to.x + segment->nx() * shift, segment->to.y + segment->ny() * shift, hairWidth,
-            o * 0.14 * g, false, true);
+            o * 0.14 * g, false, true});
     }
 }
 
-void TextureBrushPainter::paintDryBrush(InkTileRasterizer& rasterizer) const {
+void TextureBrushPainter::paintDryBrush(std::vector<InkTileStep>& steps) const {
     const double d = 2.0 * settings_.maxRadius;
     const double o = settings_.opacity;
     const double g = maxKeepingNaN(clampKeepingNaN(settings_.grain, 0.0, 1.0), 0.65);
     // 1. The core line.
-    rasterizer.polyline(samples_, pointOf, maxKeepingNaN(0.18 * d, 0.7), (0.16 + 0.08 * g) * o);
+    paintCoreLine(steps, maxKeepingNaN(0.18 * d, 0.7), (0.16 + 0.08 * g) * o);
     // 2. Bristles along each segment, placed by the grain.
     const auto bristles = loopCount(maxKeepingNaN(std::ceil(d / 4.0), 2.0));
     if (!bristles) {
@@ -311,11 +324,11 @@ void TextureBrushPainter::paintDryBrush(InkTileRasterizer& rasterizer) const {
             }
             const double inset = clampKeepingNaN(0.08 + 0.18 * e, 0.0, 0.35) * u;
             const double q = (e - 0.5) * d * g;
-            rasterizer.lineSegment(segment->from.x + segment->ux * inset + segment->nx() * q,
-                                   segment->from.y + segment->uy * inset + segment->ny() * q,
-                                   segment->to.x - segment->ux * inset + segment->nx() * q,
-                                   segment->to.y - segment->uy * inset + segment->ny() * q, width,
-                                   opacity);
+            steps.emplace_back(InkTileSegment{
+                segment->from.x + segment->ux * inset + segment->nx() * q,
+                segment->from.y + segment->uy * inset + segment->ny() * q,
+                segment->to.x - segment->ux * inset + segment->nx() * q,
+                segment->to.y - segment->uy * inset + segment->ny() * q, width, opacity});
         }
     }
 }

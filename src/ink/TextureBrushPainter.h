@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "board/InkInputSample.h"
-#include "ink/InkTileRasterizer.h"
+#include "ink/InkTileStep.h"
 #include "ink/PressurePenSettings.h"
 #include "ink/ProcessedStrokeBounds.h"
 #include "ink/TextureTileFrameRequest.h"
@@ -32,14 +33,17 @@ class TextureBrushPainter {
     // None without samples; NaN or infinite when a sample is.
     std::optional<ProcessedStrokeBounds> reachBounds() const;
 
-    void paint(InkTileRasterizer& rasterizer) const;
+    // The drawing steps in the order they are drawn.
+    std::vector<InkTileStep> steps() const;
 
   private:
     // How far from the polyline a pixel centre can be drawn.
     double reach() const;
-    void paintPencil(InkTileRasterizer& rasterizer) const;
-    void paintInkBrush(InkTileRasterizer& rasterizer) const;
-    void paintDryBrush(InkTileRasterizer& rasterizer) const;
+    // One merged segment per pair of consecutive samples.
+    void paintCoreLine(std::vector<InkTileStep>& steps, double width, double opacity) const;
+    void paintPencil(std::vector<InkTileStep>& steps) const;
+    void paintInkBrush(std::vector<InkTileStep>& steps) const;
+    void paintDryBrush(std::vector<InkTileStep>& steps) const;
 
     std::span<const InkInputSample> samples_;
     PressurePenSettings settings_;

@@ -43,15 +43,22 @@ std::optional<InkTileFrame> TextureTileFrameCache::find(const TextureTileFrameRe
     if (entry == entries_.end()) {
         return std::nullopt;
     }
-    if (!paintsAlike(entry->second.request, request)) {
-        // The stroke is about to be painted again; freeing its stale tiles first lets the new
-        // ones reuse that memory instead of faulting in fresh pages.
-        erase(entry);
+    if (!paintsAlike(entry->second.painted.request, request)) {
         return std::nullopt;
     }
     entry->second.lastUse = ++clock_;
     entry->second.usedThisPass = true;
-    return entry->second.frame.relabelled(request.sequence, request.frameOwnership);
+    return entry->second.painted.frame.relabelled(request.sequence, request.frameOwnership);
+}
+
+std::optional<PaintedTextureTileFrame> TextureTileFrameCache::take(const std::string& strokeId) {
+    const auto entry = entries_.find(strokeId);
+    if (entry == entries_.end()) {
+        return std::nullopt;
+    }
+    PaintedTextureTileFrame painted = std::move(entry->second.painted);
+    erase(entry);
+    return painted;
 }
 
 void TextureTileFrameCache::store(const TextureTileFrameRequest& request, InkTileFrame frame) {
@@ -63,7 +70,7 @@ void TextureTileFrameCache::store(const TextureTileFrameRequest& request, InkTil
         return;
     }
     entries_.emplace(request.strokeId,
-                     Entry{request, std::move(frame), frameBytes, ++clock_, true});
+                     Entry{{request, std::move(frame)}, frameBytes, ++clock_, true});
     bytes_ += frameBytes;
     evictOverBudget();
 }

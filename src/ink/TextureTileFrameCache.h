@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ink/InkTileFrame.h"
+#include "ink/TextureTileFrameEngine.h"
 #include "ink/TextureTileFrameRequest.h"
 
 namespace corvane {
@@ -13,7 +14,9 @@ namespace corvane {
 // The painted tiles of textured strokes, one entry per stroke id, so that a stroke whose pixels
 // cannot have changed since the last submission is not painted again. An entry answers only a
 // request that would paint the very same pixels (same samples, brush, colour, tile size, scale
-// and grain); the sequence and ownership are the caller's and are not part of it.
+// and grain); the sequence and ownership are the caller's and are not part of it. A stroke that
+// changed (the one being drawn) is painted again from its entry, taken out of the cache, so that
+// its unchanged tiles are shared.
 //
 // Bounded: entries are dropped least recently used first once their tiles exceed the byte
 // budget, and a frame larger than the whole budget is never kept. The router marks a pass per
@@ -27,9 +30,10 @@ class TextureTileFrameCache {
     explicit TextureTileFrameCache(std::int64_t budgetBytes = kDefaultBudgetBytes)
         : budgetBytes_(budgetBytes) {}
 
-    // The kept frame painted for exactly this request, or none (and the stroke's stale entry is
-    // forgotten).
+    // The kept frame painted for exactly this request, or none.
     std::optional<InkTileFrame> find(const TextureTileFrameRequest& request);
+    // The stroke's entry, no longer kept; none when there is none.
+    std::optional<PaintedTextureTileFrame> take(const std::string& strokeId);
     // Keeps `frame` as what `request` paints, replacing the stroke's earlier entry.
     void store(const TextureTileFrameRequest& request, InkTileFrame frame);
     // Forgets every stroke not found or stored since the last call.
@@ -43,8 +47,7 @@ class TextureTileFrameCache {
 
   private:
     struct Entry {
-        TextureTileFrameRequest request;
-        InkTileFrame frame;
+        PaintedTextureTileFrame painted;
         std::int64_t bytes;
         std::uint64_t lastUse;
         bool usedThisPass;

@@ -124,7 +124,11 @@ MacOSTextureInkRoutingResult routeTexture(const DrawStrokeCommand& stroke, std::
 
     std::optional<InkTileFrame> kept = tileCache ? tileCache->find(request) : std::nullopt;
     if (!kept) {
-        kept = tileEngine.processTextureTileFrame(request);
+        // A stroke that changed, such as the one being drawn, is painted again from its earlier
+        // tiles; taken out first, they go if this paint throws.
+        const std::optional<PaintedTextureTileFrame> earlier =
+            tileCache ? tileCache->take(request.strokeId) : std::nullopt;
+        kept = tileEngine.processTextureTileFrame(request, earlier ? &*earlier : nullptr);
         if (tileCache) {
             tileCache->store(request, *kept);
         }

@@ -17,7 +17,9 @@ using Bgra = std::array<int, 4>;
 struct OneTile {
     InkTileCanvas canvas;
 
-    OneTile() : canvas(InkTileGrid::over(ProcessedStrokeBounds{0, 0, 1, 1}, 256)) {}
+    OneTile() : canvas(InkTileGrid::over(ProcessedStrokeBounds{0, 0, 1, 1}, 256)) {
+        canvas.paintAfresh(0);
+    }
 
     Bgra at(std::int64_t x, std::int64_t y) {
         const std::uint8_t* p = canvas.pixel(x, y);
@@ -46,14 +48,9 @@ TEST(InkTileRasterizerTest, MergedPolylineKeepsTheStrongerCoverageAtItsJoint) {
     OneTile jointed;
     // Width 1.6 at opacity 0.22 in opaque red: coverage 1 on the line, 0.3 one row off.
     InkTileRasterizer(straight.canvas, 0xFFFF0000).lineSegment(10, 20.5, 30, 20.5, 1.6, 0.22, true);
-    const std::vector<std::array<double, 2>> points = {{10, 20.5}, {20, 20.5}, {30, 20.5}};
-    InkTileRasterizer(jointed.canvas, 0xFFFF0000)
-        .polyline(
-            points,
-            [](const std::array<double, 2>& p) {
-                return TilePoint{p[0], p[1]};
-            },
-            1.6, 0.22);
+    InkTileRasterizer joints(jointed.canvas, 0xFFFF0000);
+    joints.lineSegment(10, 20.5, 20, 20.5, 1.6, 0.22, true);
+    joints.lineSegment(20, 20.5, 30, 20.5, 1.6, 0.22, true);
     EXPECT_EQ(straight.at(20, 20), (Bgra{0, 0, 56, 56}));
     EXPECT_EQ(straight.at(20, 21), (Bgra{0, 0, 17, 17}));
     EXPECT_EQ(straight.at(20, 22), (Bgra{0, 0, 0, 0}));

@@ -8,6 +8,7 @@
 
 #include "board/TestItems.h"
 #include "ink/ApplicationInkEngine.h"
+#include "ink/InkTestStrokes.h"
 #include "ink/LoomTextureTileFrameEngine.h"
 #include "ink/ProcessedStrokeFrameBuilder.h"
 #include "ink/TextureTileReference.h"
@@ -397,6 +398,206 @@ TEST(LoomTextureTileFrameEngineTest, RandomStrokesEqualThePerTileReference) {
             }
         }
     }
+}
+
+// --- Painting again from the earlier paint of the stroke ---
+
+// Both frames hold the same tiles, to the byte.
+void expectSameFrame(const InkTileFrame& repainted, const InkTileFrame& fresh) {
+    EXPECT_EQ(repainted.dirtyBounds(), fresh.dirtyBounds());
+    EXPECT_EQ(repainted.memoryBytes(), fresh.memoryBytes());
+    EXPECT_EQ(repainted.exceedsMemoryBudget(), fresh.exceedsMemoryBudget());
+    ASSERT_EQ(repainted.tileOrigins(), fresh.tileOrigins());
+    for (std::size_t i = 0; i < fresh.tiles().size(); ++i) {
+        const auto a = repainted.tiles()[i].pixelView();
+        const auto b = fresh.tiles()[i].pixelView();
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()))
+            << fresh.tiles()[i].origin().toString();
+    }
+}
+
+std::size_t sharedTiles(const InkTileFrame& repainted, const InkTileFrame& earlier) {
+    std::size_t shared = 0;
+    for (const ProcessedInkTile& tile : repainted.tiles()) {
+        for (const ProcessedInkTile& old : earlier.tiles()) {
+            shared += tile.sharesPixelsWith(old) && !allTransparent(tile.pixelView()) ? 1 : 0;
+        }
+    }
+    return shared;
+}
+
+// A handwritten line 700 px long that wanders across the tile row edge at y = 256: three tile
+// columns, two rows.
+std::vector<InkInputSample> handwriting(int count) {
+    std::vector<InkInputSample> samples = testing::handwritingStroke(count);
+    for (InkInputSample& sample : samples) {
+        sample = sample.withPosition(sample.x(), sample.y() - 60.0);
+    }
+    return samples;
+}
+
+std::vector<InkInputSample> firstOf(const std::vector<InkInputSample>& samples, std::size_t n) {
+    return {samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+TextureTileFrameRequest tunedRequest(TextureBrushTileKind kind, std::vector<InkInputSample> samples,
+                                     bool tapered) {
+    auto request = requestFor(kind, std::move(samples), 6.0, 0.7);
+    request.settings.opacity = 0.85;
+    if (tapered) {
+        request.settings.startTaper = 0.16;
+        request.settings.endTaper = 0.25;
+        request.settings.velocityOpacity = 0.32;
+    }
+    return request;
+}
+
+// The presenter draws: each submission adds samples, and the last one moves as the pen settles.
+// Every frame painted from the one before equals a fresh paint; where the stroke cannot have
+// changed (pencil and dry brush), the tiles behind the pen are shared, not painted again.
+TEST(LoomTextureTileFrameEngineTest, StrokeBeingDrawnEqualsAFreshPaintAtEverySubmission) {
+    struct Case {
+        const char* name;
+        TextureBrushTileKind kind;
+        bool tapered;
+        bool sharesTilesBehindThePen;
+    };
+    const std::vector<Case> cases = {
+        {"pencil", TextureBrushTileKind::pencil, false, true},
+        {"pencil with tapers and speed", TextureBrushTileKind::pencil, true, true},
+        {"dry brush", TextureBrushTileKind::dryBrush, true, true},
+        // The ribbon's tapers and its mean speed opacity change with every sample.
+        {"ink brush", TextureBrushTileKind::inkBrush, false, false},
+        {"ink brush with tapers and speed", TextureBrushTileKind::inkBrush, true, false},
+    };
+    const std::vector<InkInputSample> full = handwriting(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PaintedTextureTileFrame> earlier;
+        std::size_t shared = 0;
+        for (std::size_t n = 1; n <= full.size(); n += n < 4 ? 1 : 37) {
+            std::vector<InkInputSample> samples = firstOf(full, n);
+            // The pen's last sample, first a little off, then where it settles.
+            auto unsettled = samples;
+            unsettled.back() =
+                unsettled.back().withPosition(unsettled.back().x() + 3.0, unsettled.back().y());
+            for (auto* step : {&unsettled, &samples}) {
+                const auto request = tunedRequest(c.kind, *step, c.tapered);
+                const InkTileFrame repainted =
+                    kFallbackTiles.processTextureTileFrame(request, earlier ? &*earlier : nullptr);
+                ASSERT_NO_FATAL_FAILURE(
+                    expectSameFrame(repainted, kFallbackTiles.processTextureTileFrame(request)))
+                    << n << " samples";
+                if (earlier) {
+                    shared += sharedTiles(repainted, earlier->frame);
+                }
+                earlier = PaintedTextureTileFrame{request, repainted};
+            }
+        }
+        EXPECT_EQ(shared > 0, c.sharesTilesBehindThePen) << shared;
+    }
+}
+
+// Changes that are not the pen moving on: each repaint equals a fresh paint.
+TEST(LoomTextureTileFrameEngineTest, ChangedStrokeEqualsAFreshPaint) {
+    const std::vector<InkInputSample> base = handwriting(200);
+    const auto with = [&](auto change) {
+        auto samples = base;
+        change(samples);
+        return samples;
+    };
+    struct Case {
+        const char* name;
+        TextureTileFrameRequest before;
+        TextureTileFrameRequest after;
+        bool sharesTiles;
+    };
+    const auto pencil = [](std::vector<InkInputSample> samples) {
+        return tunedRequest(TextureBrushTileKind::pencil, std::move(samples), false);
+    };
+    auto recoloured = pencil(base);
+    recoloured.argbColor = 0xFF00FF00;
+    auto grainier = pencil(base);
+    grainier.settings.grain = 0.9;
+    auto dryBrush = pencil(base);
+    dryBrush.tileKind = TextureBrushTileKind::dryBrush;
+    auto seeded = pencil(base);
+    seeded.grainSeed = 5;
+    const std::vector<Case> cases = {
+        // The pen turns back over the first tiles: those are painted again, the middle is kept.
+        {"goes back over old tiles", pencil(base), pencil(with([](auto& samples) {
+             const auto start = samples.front();
+             for (int i = 1; i <= 40; ++i) {
+                 samples.push_back(
+                     start.withPosition(start.x() + 600.0 - 15.0 * i, start.y() + 4.0));
+             }
+         })),
+         true},
+        {"a middle sample moved", pencil(base), pencil(with([](auto& samples) {
+             samples[100] = samples[100].withPosition(samples[100].x(), samples[100].y() + 40.0);
+         })),
+         true},
+        {"a middle pressure changed", pencil(base), pencil(with([](auto& samples) {
+             samples[60] = InkInputSample(1, samples[60].x(), samples[60].y(),
+                                          samples[60].timestamp(), 0.1, true, InputDeviceKind::pen);
+         })),
+         true},
+        {"the end taken back", pencil(base), pencil(firstOf(base, 120)), true},
+        {"the start removed", pencil(base), pencil({base.begin() + 1, base.end()}), false},
+        {"from a dot", pencil(firstOf(base, 1)), pencil(firstOf(base, 2)), false},
+        {"to a dot", pencil(firstOf(base, 30)), pencil(firstOf(base, 1)), false},
+        {"recoloured", pencil(base), recoloured, false},
+        {"more grain", pencil(base), grainier, false},
+        {"another brush", pencil(base), dryBrush, false},
+        {"another grain seed", pencil(base), seeded, false},
+        {"from no samples", pencil({}), pencil(base), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaintedTextureTileFrame earlier{c.before,
+                                              kFallbackTiles.processTextureTileFrame(c.before)};
+        const InkTileFrame repainted = kFallbackTiles.processTextureTileFrame(c.after, &earlier);
+        ASSERT_NO_FATAL_FAILURE(
+            expectSameFrame(repainted, kFallbackTiles.processTextureTileFrame(c.after)));
+        EXPECT_EQ(sharedTiles(repainted, earlier.frame) > 0, c.sharesTiles);
+    }
+}
+
+// An earlier frame that carries no usable tiles (over the budget, or not this engine's tile size)
+// is no help, and nothing of it is taken.
+TEST(LoomTextureTileFrameEngineTest, EarlierFrameWithoutUsableTilesIsPaintedAfresh) {
+    const auto request = tunedRequest(TextureBrushTileKind::pencil, handwriting(100), false);
+    const InkTileFrame fresh = kFallbackTiles.processTextureTileFrame(request);
+    const std::vector<PaintedTextureTileFrame> earlier = {
+        {request, InkTileFrame::memoryBudgetExceeded(fresh.dirtyBounds(), fresh.frameOwnership(),
+                                                     1LL << 30, 1, "stroke", 256)},
+        {request,
+         InkTileFrame(fresh.dirtyBounds(), fresh.frameOwnership(), fresh.memoryBytes(), 1, "stroke",
+                      256, {ProcessedInkTile(0, 256, 1, 1, 4, std::vector<std::uint8_t>(4))})},
+    };
+    for (const PaintedTextureTileFrame& unusable : earlier) {
+        const InkTileFrame repainted = kFallbackTiles.processTextureTileFrame(request, &unusable);
+        ASSERT_NO_FATAL_FAILURE(expectSameFrame(repainted, fresh));
+        EXPECT_EQ(sharedTiles(repainted, unusable.frame), 0U);
+    }
+}
+
+// Tiles no step reaches are not allocated: they all share one transparent tile.
+TEST(LoomTextureTileFrameEngineTest, UntouchedTilesShareOneTransparentTile) {
+    // A diagonal across a 3 x 3 grid, in short steps as the pen gives them, leaves its corners
+    // untouched.
+    std::vector<InkInputSample> diagonal;
+    for (int i = 0; i <= 100; ++i) {
+        diagonal.push_back(sampleAt(20 + 6.8 * i, 20 + 6.8 * i, at(i * 4000)));
+    }
+    const InkTileFrame frame =
+        kFallbackTiles.processTextureTileFrame(requestFor(TextureBrushTileKind::pencil, diagonal));
+    ASSERT_EQ(frame.tiles().size(), 9U);
+    const auto& tiles = frame.tiles();
+    EXPECT_TRUE(allTransparent(tiles[2].pixelView()));
+    EXPECT_TRUE(tiles[2].sharesPixelsWith(tiles[6]));
+    EXPECT_FALSE(tiles[0].sharesPixelsWith(tiles[4]));
+    EXPECT_FALSE(allTransparent(tiles[4].pixelView()));
 }
 
 }  // namespace

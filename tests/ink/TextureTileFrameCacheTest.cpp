@@ -85,8 +85,8 @@ TEST(TextureTileFrameCacheTest, AnswersOnlyARequestThatPaintsTheSamePixels) {
     }
 }
 
-// A stroke that no longer matches is painted again right after, so its stale tiles go at once.
-TEST(TextureTileFrameCacheTest, ForgetsAStaleEntryWhenTheStrokeChanged) {
+// A stroke that no longer matches is painted again from its entry, which leaves the cache with it.
+TEST(TextureTileFrameCacheTest, HandsAChangedStrokesEntryOverForItsNextPaint) {
     TextureTileFrameCache cache;
     const TextureTileFrameRequest stored = requestFor("a");
     cache.store(stored, frameOf(stored, 2));
@@ -94,6 +94,12 @@ TEST(TextureTileFrameCacheTest, ForgetsAStaleEntryWhenTheStrokeChanged) {
     recoloured.argbColor = 0xFF000000;
 
     EXPECT_FALSE(cache.find(recoloured).has_value());
+    EXPECT_EQ(cache.size(), 1U);
+    EXPECT_FALSE(cache.take("b").has_value());
+    const std::optional<PaintedTextureTileFrame> earlier = cache.take("a");
+    ASSERT_TRUE(earlier.has_value());
+    EXPECT_EQ(earlier->request.argbColor, stored.argbColor);
+    EXPECT_EQ(earlier->frame.tiles().size(), 2U);
     EXPECT_TRUE(cache.empty());
     EXPECT_EQ(cache.bytes(), 0);
 }

@@ -63,8 +63,10 @@ class FakeInkEngine final : public InkEngine {
 // Records every request and answers with a frame of one small tile.
 class FakeTileEngine final : public TextureTileFrameEngine {
   public:
-    InkTileFrame processTextureTileFrame(const TextureTileFrameRequest& request) const override {
+    InkTileFrame processTextureTileFrame(const TextureTileFrameRequest& request,
+                                         const PaintedTextureTileFrame* earlier) const override {
         requests.push_back(request);
+        earlierSampleCounts.push_back(earlier ? earlier->request.batch.samples().size() : 0);
         if (fails) {
             throw std::out_of_range("tiles too far out");
         }
@@ -79,6 +81,8 @@ class FakeTileEngine final : public TextureTileFrameEngine {
     }
 
     mutable std::vector<TextureTileFrameRequest> requests;
+    // The samples of the earlier paint each request came with; 0 without one.
+    mutable std::vector<std::size_t> earlierSampleCounts;
     bool fails = false;
     bool overBudget = false;
 };
@@ -452,6 +456,7 @@ TEST_F(MacOSTextureInkFrameRouterTest, TileCacheRepaintsOnlyWhatChangedAndForget
     TextureTileFrameCache cache;
     const auto routeCached = [&](const BoardRenderCommandList& frame, std::int64_t sequence) {
         tiles.requests.clear();
+        tiles.earlierSampleCounts.clear();
         const auto result =
             MacOSTextureInkFrameRouter::route(frame, engine, sequence, tiles, true, &cache);
         EXPECT_TRUE(result.ok);
@@ -470,9 +475,13 @@ TEST_F(MacOSTextureInkFrameRouterTest, TileCacheRepaintsOnlyWhatChangedAndForget
     EXPECT_EQ(routeCached(framed({a, b}), 1), (std::vector<std::string>{"a", "b"}));
     // Fresh commands over equal samples and style are the same pixels.
     EXPECT_EQ(routeCached(framed({stroke("a", pencil), b}), 2), std::vector<std::string>{});
+    // A changed stroke is painted again from its earlier paint.
+    const std::size_t sampleCount = dynamic_cast<const DrawStrokeCommand&>(*b).samples().size();
     EXPECT_EQ(routeCached(framed({a, stroke("b", recoloured)}), 3), std::vector<std::string>{"b"});
+    EXPECT_EQ(tiles.earlierSampleCounts, std::vector<std::size_t>{sampleCount});
     EXPECT_EQ(routeCached(framed({a, stroke("b", pencil, false, {testing::sampleAt(2, 2)})}), 4),
               std::vector<std::string>{"b"});
+    EXPECT_EQ(tiles.earlierSampleCounts, std::vector<std::size_t>{sampleCount});
 
     // A refused frame stopped part-way through the board, so it forgets nothing.
     EXPECT_FALSE(MacOSTextureInkFrameRouter::route(
@@ -484,46 +493,53 @@ TEST_F(MacOSTextureInkFrameRouterTest, TileCacheRepaintsOnlyWhatChangedAndForget
     EXPECT_EQ(routeCached(framed({a}), 6), std::vector<std::string>{});
     EXPECT_EQ(cache.size(), 1U);
     EXPECT_EQ(routeCached(framed({a, b}), 7), std::vector<std::string>{"b"});
+    EXPECT_EQ(tiles.earlierSampleCounts, std::vector<std::size_t>{0});
 }
 
-// A cached submission must be indistinguishable on the channel from one painted afresh,
-// including a stroke that was being drawn and is now committed (its ownership changes).
+// A cached submission must be indistinguishable on the channel from one painted afresh: while a
+// stroke is drawn (painted again from its earlier tiles) and once it is committed (its ownership
+// changes).
 TEST(MacOSTextureInkFrameRouterCacheTest, CachedSubmissionSendsTheSameMapsAsAnUncachedOne) {
     const auto pipeline =
         std::make_shared<const VellumInkEngineFallback>(InkEngineAvailability::available());
     const LoomTextureTileFrameEngine tileEngine(pipeline);
     std::vector<InkInputSample> samples;
-    for (int i = 0; i < 40; ++i) {
-        samples.push_back(testing::pressureSampleAt(10.0 + 3.0 * i, 20.0 + 1.5 * i, 0.3 + 0.01 * i,
-                                                    testing::at(i * 8000)));
+    for (int i = 0; i < 120; ++i) {
+        samples.push_back(testing::pressureSampleAt(10.0 + 3.0 * i, 200.0 + 1.5 * i,
+                                                    0.3 + 0.005 * i, testing::at(i * 8000)));
     }
     RenderStrokeStyle pencil = styleOf(RenderBrushForm::textured, 12.0);
     pencil.grain = 0.8;
     RenderStrokeStyle dry = styleOf(RenderBrushForm::dryBrush, 20.0);
     dry.grain = 0.5;
-    const auto board = [&](bool drawing) {
+    const auto board = [&](bool drawing, std::size_t drawn) {
         return framed({stroke("pencil", pencil, false, samples),
                        stroke("solid", styleOf(RenderBrushForm::solid), false, samples),
-                       stroke("dry", dry, drawing, samples)});
+                       stroke("dry", dry, drawing, {samples.begin(), samples.begin() + drawn})});
     };
-    TextureTileFrameCache cache;
-    ASSERT_TRUE(
-        MacOSTextureInkFrameRouter::route(board(true), *pipeline, 1, tileEngine, true, &cache).ok);
-    ASSERT_EQ(cache.size(), 2U);
-
-    const auto cached =
-        MacOSTextureInkFrameRouter::route(board(false), *pipeline, 2, tileEngine, true, &cache);
-    const auto uncached =
-        MacOSTextureInkFrameRouter::route(board(false), *pipeline, 2, tileEngine, true);
-
-    ASSERT_TRUE(cached.ok && uncached.ok);
-    ASSERT_EQ(cached.commands.size(), 3U);
-    ASSERT_EQ(uncached.commands.size(), 3U);
     const auto mapOf = [](const std::shared_ptr<const OverlayCompositorCommand>& command) {
         return dynamic_cast<const OverlayCompositorSerializableCommand&>(*command).toJsonMap();
     };
-    for (std::size_t i = 0; i < cached.commands.size(); ++i) {
-        EXPECT_EQ(mapOf(cached.commands[i]), mapOf(uncached.commands[i])) << "command " << i;
+    TextureTileFrameCache cache;
+    ASSERT_TRUE(
+        MacOSTextureInkFrameRouter::route(board(true, 60), *pipeline, 1, tileEngine, true, &cache)
+            .ok);
+    ASSERT_EQ(cache.size(), 2U);
+
+    std::int64_t sequence = 2;
+    for (const auto& [drawing, drawn] : {std::pair{true, 90}, {true, 120}, {false, 120}}) {
+        SCOPED_TRACE(std::to_string(drawn) + (drawing ? " samples drawn" : " samples committed"));
+        const auto cached = MacOSTextureInkFrameRouter::route(board(drawing, drawn), *pipeline,
+                                                              sequence, tileEngine, true, &cache);
+        const auto uncached = MacOSTextureInkFrameRouter::route(board(drawing, drawn), *pipeline,
+                                                                sequence, tileEngine, true);
+        ++sequence;
+        ASSERT_TRUE(cached.ok && uncached.ok);
+        ASSERT_EQ(cached.commands.size(), 3U);
+        ASSERT_EQ(uncached.commands.size(), 3U);
+        for (std::size_t i = 0; i < cached.commands.size(); ++i) {
+            EXPECT_EQ(mapOf(cached.commands[i]), mapOf(uncached.commands[i])) << "command " << i;
+        }
     }
 }
 
