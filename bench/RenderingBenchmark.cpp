@@ -183,7 +183,11 @@ void BM_ExportMixedStrokesAtRatio2(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ExportMixedStrokesAtRatio2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several exports, so that the first one's one-time costs do not decide the figure.
+BENCHMARK(BM_ExportMixedStrokesAtRatio2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 // The board as the export renders it at pixel ratio 2.
 QImage exportedImage(const BoardSession& board) {
