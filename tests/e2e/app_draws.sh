@@ -6,26 +6,10 @@ set -euo pipefail
 host=$1
 . "$(dirname "$0")/app_program.sh"
 
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-
 start_program_and_find_toolbar "$work/before.png"
-
-# A drag in four straight steps: the stroke runs through the middle of each step.
-xdotool mousemove 600 500 mousedown 1
-for point in "700 550" "800 600" "900 650"; do
-    sleep 0.05
-    # shellcheck disable=SC2086
-    xdotool mousemove $point
-done
-xdotool mouseup 1
-
-# The page paints on its own time: wait for the middle of the stroke, then look at all of it.
+draw_test_stroke
 background=$(pixel "$work/before.png" 1500 900)
-for _ in $(seq 50); do
-    shot "$work/after.png"
-    [ "$(pixel "$work/after.png" 750 575)" != "$background" ] && break
-    sleep 0.1
-done
+shoot_test_stroke "$work/after.png" "$background"
 for point in "650 525" "750 575" "850 625"; do
     # shellcheck disable=SC2086
     set -- $point

@@ -9,8 +9,6 @@ command -v xcompmgr >/dev/null || { echo "xcompmgr is not installed (scripts/ins
 . "$(dirname "$0")/app_program.sh"
 logs=$(dirname "$log")
 
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-
 # The native layer needs per-pixel alpha, which reaches the screen only through a compositor;
 # it is up long before the second start, the one that asks whether the overlay can show ink.
 xcompmgr >/dev/null 2>&1 &
@@ -21,19 +19,9 @@ trap 'kill "$app_pid" "$compositor_pid" 2>/dev/null || true; rm -rf "$work"; kil
 # leaves the screenshot in SHOT, then ends the program.
 draw_and_shoot() {
     start_program_and_find_toolbar "$work/before.png"
-    xdotool mousemove 600 500 mousedown 1
-    for point in "700 550" "800 600" "900 650"; do
-        sleep 0.05
-        # shellcheck disable=SC2086
-        xdotool mousemove $point
-    done
-    xdotool mouseup 1
+    draw_test_stroke
     background=$(pixel "$work/before.png" 1500 900)
-    for _ in $(seq 50); do
-        shot "$1"
-        [ "$(pixel "$1" 750 575)" != "$background" ] && break
-        sleep 0.1
-    done
+    shoot_test_stroke "$1" "$background"
     # The committed stroke reaches the layer through a re-sync a little later.
     sleep 0.5
     shot "$1"

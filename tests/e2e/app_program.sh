@@ -16,6 +16,29 @@ log="$HOME/Library/Application Support/Corvane Board/logs/corvane-release.log"
 
 shot() { import -window root "$1"; }
 hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# draw_test_stroke: a drag from (600,500) to (900,650) in four straight steps, so the stroke runs
+# through the middle of each step: (650,525), (750,575), (850,625).
+draw_test_stroke() {
+    xdotool mousemove 600 500 mousedown 1
+    for point in "700 550" "800 600" "900 650"; do
+        sleep 0.05
+        # shellcheck disable=SC2086
+        xdotool mousemove $point
+    done
+    xdotool mouseup 1
+}
+
+# shoot_test_stroke SHOT BACKGROUND: the page paints on its own time, so this shoots until the
+# stroke's middle no longer shows BACKGROUND (at most 5 s), leaving the last screenshot in SHOT.
+shoot_test_stroke() {
+    for _ in $(seq 50); do
+        shot "$1"
+        [ "$(pixel "$1" 750 575)" != "$2" ] && return 0
+        sleep 0.1
+    done
+}
 
 # start_program_and_find_toolbar SHOT: starts the host (app_pid) and waits until the toolbar shows,
 # leaving the screenshot in SHOT and the toolbar's box (WxH+X+Y) in `toolbar`; exits on failure.
