@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "board/BoardSession.h"
+#include "json/JsonReader.h"
 #include "storage/PosixFileSystem.h"
 #include "storage/StagedFileWrite.h"
 #include "support/ScratchFolder.h"
@@ -277,7 +278,7 @@ void BM_EncodeOnly(benchmark::State& state) {
 
 void BM_DecodeOnly(benchmark::State& state) {
     std::string text = *BoardSessionCodec::encode(*session());
-    text.reserve(text.size() + 64);
+    text.reserve(text.size() + JsonReader::kPadding);
     for (auto _ : state) {
         const BoardSessionDecodeResult result = BoardSessionCodec::decode(text, text.capacity());
         benchmark::DoNotOptimize(result.session().get());

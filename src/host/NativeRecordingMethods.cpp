@@ -74,8 +74,12 @@ RecordingSupport NativeRecordingMethods::support() const {
     return backend_ != nullptr ? backend_->support() : RecordingSupport{.screenPermission = ""};
 }
 
+bool NativeRecordingMethods::canCaptureScreen() const {
+    return backend_ != nullptr && backend_->screenSupport().screenCapture;
+}
+
 std::string_view NativeRecordingMethods::serviceCapability() const {
-    return support().screenCapture ? capability::kDegraded : capability::kUnsupported;
+    return canCaptureScreen() ? capability::kDegraded : capability::kUnsupported;
 }
 
 bool NativeRecordingMethods::handle(std::string_view method, const ChannelArguments& arguments,
@@ -83,7 +87,8 @@ bool NativeRecordingMethods::handle(std::string_view method, const ChannelArgume
     if (method == "getRecordingCapabilities") {
         reply.success(successResult(capabilities(), serviceCapability()));
     } else if (method == "getRecordingPermissionState") {
-        const RecordingSupport current = support();
+        const RecordingSupport current =
+            backend_ != nullptr ? backend_->screenSupport() : RecordingSupport{};
         if (!current.screenCapture) {
             reply.success(successResult("unsupported", capability::kUnsupported));
         } else if (current.screenPermission == "granted") {
@@ -158,7 +163,7 @@ toolkit::Map NativeRecordingMethods::capabilities() const {
 }
 
 toolkit::Map NativeRecordingMethods::currentStatus() const {
-    if (!session_ || !support().screenCapture) {
+    if (!session_ || !canCaptureScreen()) {
         return plainStatus("idle");
     }
     return session_->status(session_->finishing() ? "completed" : "recording");
@@ -293,7 +298,7 @@ void NativeRecordingMethods::start(const ChannelArguments& arguments, const Repl
 
 void NativeRecordingMethods::stop(const Reply& reply) {
     constexpr std::string_view kOperation = "stopRecording";
-    if (!support().screenCapture) {
+    if (!canCaptureScreen()) {
         answerFailure(reply, kOperation, unavailable());
         return;
     }

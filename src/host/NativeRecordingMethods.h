@@ -48,7 +48,9 @@ class NativeRecordingMethods : public std::enable_shared_from_this<NativeRecordi
     NativeRecordingMethods(RecordingBackend* backend, const ScreenSource& screens)
         : backend_(backend), screens_(&screens) {}
 
+    // Only what needs the sound devices asks the sound server (capabilities, start).
     RecordingSupport support() const;
+    bool canCaptureScreen() const;
     // "degraded" where recording works, else "unsupported".
     std::string_view serviceCapability() const;
     void answerFailure(const toolkit::PendingReply& reply, std::string_view operation,

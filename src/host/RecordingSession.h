@@ -86,6 +86,10 @@ class RecordingBackend {
   public:
     virtual ~RecordingBackend() = default;
 
+    // What never changes for this machine (screen capture, permissions); never waits. The sound
+    // fields say nothing here.
+    virtual RecordingSupport screenSupport() const = 0;
+    // screenSupport() with the sound devices found so far; may wait briefly for the sound server.
     virtual RecordingSupport support() const = 0;
     // A session for `config` over `display` (in the window system's pixels); starts nothing.
     virtual std::shared_ptr<RecordingSession> createSession(const MacOSRecordingStartConfig& config,

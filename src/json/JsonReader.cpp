@@ -377,7 +377,8 @@ std::optional<JsonReadFailure> JsonReader::readText(std::string_view bytes, std:
         od::parser parser;
         od::document document;
         simdjson::error_code error = simdjson::SUCCESS;
-        if (capacity >= bytes.size() + simdjson::SIMDJSON_PADDING) {
+        static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
+        if (capacity >= bytes.size() + kPadding) {
             error = parser.iterate(bytes.data(), bytes.size(), capacity).get(document);
         } else {
             copy = simdjson::padded_string(bytes);

@@ -217,10 +217,7 @@ RegularFileRead PosixFileSystem::readRegularFile(const std::filesystem::path& pa
     }
 
     std::string bytes;
-    // Spare room past the end lets a parser that reads in wide blocks work on the bytes in place
-    // instead of copying a file that may be large.
-    constexpr std::size_t kParserPadding = 64;
-    bytes.reserve(static_cast<std::size_t>(status.st_size) + kParserPadding);
+    bytes.reserve(static_cast<std::size_t>(status.st_size) + kReadPadding);
     bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t filled = 0;
     while (true) {

@@ -7,6 +7,10 @@ namespace corvane {
 // The real file system, through POSIX calls.
 class PosixFileSystem final : public FileSystem {
   public:
+    // Spare room left past the bytes of a file read, so that a parser reading in wide blocks can
+    // work on them in place instead of copying a file that may be large.
+    static constexpr std::size_t kReadPadding = 64;
+
     FileStatus status(const std::filesystem::path& path, Links links) override;
     FolderListing listFolder(const std::filesystem::path& folder) override;
     RegularFileRead readRegularFile(const std::filesystem::path& path,

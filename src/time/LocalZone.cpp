@@ -48,13 +48,14 @@ CivilTime LocalZone::toLocal(Instant instant) const {
         utcHour_ = hour;
         utcHourOffset_ = *first;
     }
-    const std::optional<Instant> shifted = instantFromEpochSeconds(seconds + utcHourOffset_, 0);
+    // The remainder is taken directly: seconds × 10^6 may leave the 64-bit range.
+    const std::int64_t remainder = micros % 1'000'000;
+    const std::optional<Instant> shifted = instantFromEpochSeconds(
+        seconds + utcHourOffset_, remainder < 0 ? remainder + 1'000'000 : remainder);
     if (!shifted) {
         return toLocalTime(instant);
     }
-    CivilTime local = utcCivilTime(*shifted);
-    local.microsecond = utcCivilTime(instant).microsecond;
-    return local;
+    return utcCivilTime(*shifted);
 }
 
 std::optional<LocalZone::Resolved> LocalZone::resolve(std::int64_t localSeconds,

@@ -8,12 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "json/JsonReader.h"
+#include "storage/PosixFileSystem.h"
 #include "storage/StagedFileWrite.h"
 #include "toolkit/text/WhiteSpace.h"
 #include "workflow/BoardSessionCodec.h"
 #include "workflow/SessionFileName.h"
 
 namespace corvane {
+
+// A session read from disk is parsed in place only when the read leaves the parser its room.
+static_assert(PosixFileSystem::kReadPadding >= JsonReader::kPadding);
 
 namespace {
 

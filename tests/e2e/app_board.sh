@@ -37,13 +37,7 @@ press() { xdotool mousemove "$1" "$2" click 1; }
 background=$(hex "$work/before.png" 1500 900)
 
 # A stroke, then Undo takes it away again.
-xdotool mousemove 600 500 mousedown 1
-for point in "700 550" "800 600" "900 650"; do
-    sleep 0.05
-    # shellcheck disable=SC2086
-    xdotool mousemove $point
-done
-xdotool mouseup 1
+draw_test_stroke
 wait_pixel 750 575 '!=' "$background" || fail "no stroke after the drag"
 
 press "$undo_x" "$primary"

@@ -33,6 +33,7 @@ class FfmpegRecordingBackend final : public RecordingBackend {
     static constexpr std::chrono::milliseconds kAudioProbeWait{500};
     static constexpr std::chrono::milliseconds kAudioProbeTimeout{2000};
 
+    RecordingSupport screenSupport() const override { return support_; }
     RecordingSupport support() const override;
     std::shared_ptr<RecordingSession> createSession(const MacOSRecordingStartConfig& config,
                                                     const PixelRect& display,

@@ -76,6 +76,7 @@ class FakeRecordingSession final : public RecordingSession {
 
 class FakeRecordingBackend final : public RecordingBackend {
   public:
+    RecordingSupport screenSupport() const override { return supported; }
     RecordingSupport support() const override { return supported; }
     std::shared_ptr<RecordingSession> createSession(const MacOSRecordingStartConfig& config,
                                                     const PixelRect& display,
