@@ -222,7 +222,8 @@ class ItemList {
 
     const_iterator iteratorAt(std::size_t index) const;
     const Slot* slotOf(std::size_t index) const;
-    [[gnu::cold]] const BoardItemPtr& searchedItem(std::size_t index) const;
+    // The lookup past the leading full chunks, which every list edited in its middle takes.
+    const BoardItemPtr& searchedItem(std::size_t index) const;
     std::size_t startOf(const Slot* slot) const {
         return slot == slots_.data() ? 0 : (slot - 1)->end;
     }

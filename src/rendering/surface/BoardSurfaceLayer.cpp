@@ -203,6 +203,15 @@ void BoardSurfaceLayer::keepUnderneath(std::size_t first, std::size_t end, const
         return;
     }
     const QRect pixels = devicePixelsOf(area.boundingRect());
+    // A copy larger than the whole budget would be dropped at once, with every older one.
+    const auto bytes = static_cast<std::size_t>(pixels.width()) *
+                       static_cast<std::size_t>(pixels.height()) *
+                       static_cast<std::size_t>(image_.depth() / 8);
+    if (!pixels.isEmpty() && bytes > kUnderneathBytes) {
+        underneath_.clear();
+        underneathBytes_ = 0;
+        return;
+    }
     Underneath kept{first, end, pixels, area, pixels.isEmpty() ? QImage() : image_.copy(pixels)};
     if (!pixels.isEmpty() && kept.pixels.isNull()) {
         return;  // out of memory: undo repaints the area instead
