@@ -32,7 +32,7 @@ toolkit::Task<void> runApplicationEntry(
         // Without diagnostics there is no log to write to.
         std::fprintf(stderr, "Corvane Board could not start: %s\n", message.c_str());
     }
-    exitRequester.requestExit();
+    exitRequester.requestExit(kStartFailedExitStatus);
 }
 
 }  // namespace corvane

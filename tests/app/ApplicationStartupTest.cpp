@@ -31,13 +31,13 @@ Value windowState(bool complete) {
 }
 
 // The App's world in virtual time: fake log files, a fake host on the real link whose overlay
-// is a complete transparent window, an exit requester that counts how often the process would
-// quit.
+// is a complete transparent window, an exit requester that notes the status of every quit.
 struct StartupHarness : testing::LogSinkHarness {
     toolkit::LocalLink link{executor};
     testing::FakeNativeHost host{link.host()};
-    int quits = 0;
-    toolkit::ExitRequester exitRequester{executor, [this] { ++quits; }};
+    std::vector<int> exitStatuses;
+    toolkit::ExitRequester exitRequester{executor,
+                                         [this](int status) { exitStatuses.push_back(status); }};
     std::string printed;
 
     StartupHarness() {
@@ -50,6 +50,12 @@ struct StartupHarness : testing::LogSinkHarness {
 
     std::shared_ptr<ApplicationStartup> startup(EnvironmentVariables variables = {},
                                                 std::vector<std::string> arguments = {}) {
+        return ApplicationStartup::create(
+            startupServices(std::move(variables), std::move(arguments)));
+    }
+
+    AppStartupServices startupServices(EnvironmentVariables variables = {},
+                                       std::vector<std::string> arguments = {}) {
         variables.emplace("HOME", "/home/p");
         AppStartupServices services;
         services.arguments = std::move(arguments);
@@ -59,7 +65,7 @@ struct StartupHarness : testing::LogSinkHarness {
         services.exitRequester = &exitRequester;
         services.diagnostics = this->services();
         services.standardOutput = [this](std::string_view text) { printed += text; };
-        return ApplicationStartup::create(std::move(services));
+        return services;
     }
 
     // The names of the logged events; the start-up's hotkey registrations only when asked.
@@ -111,7 +117,7 @@ TEST(ApplicationStartupTest, BuildsTheBootstrapRecordsTheStartAndWritesTheSnapsh
                 HasSubstr(R"("properties":{"storagePolicyVersion":1,"logProfile":"release"})"));
     EXPECT_TRUE(harness.files->files.contains(std::string(kLogs) + "/runtime-diagnostics.json"));
     EXPECT_EQ(harness.printed, "");
-    EXPECT_EQ(harness.quits, 0);
+    EXPECT_TRUE(harness.exitStatuses.empty());
 }
 
 TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlpha) {
@@ -253,25 +259,47 @@ TEST(ApplicationStartupTest, ExitRequestsRecordTheShutdownOnceThenQuit) {
     bootstrap->requestApplicationExit();
     harness.exitRequester.requestExit();
     harness.executor.runUntilIdle();
-    EXPECT_EQ(harness.quits, 1);
+    EXPECT_THAT(harness.exitStatuses, ElementsAre(0));
     bootstrap->requestApplicationExit();
     harness.settle();
     EXPECT_THAT(harness.loggedNames(),
                 ElementsAre("app.start", "runtime_diagnostics.export", "app.shutdown"));
 }
 
-TEST(ApplicationStartupTest, AFailureWhileShowingTheRootViewIsLoggedAndEndsTheProcess) {
+// A launcher or a script must not take a failed start for success, whether or not there was
+// a log to tell of it.
+TEST(ApplicationStartupTest, AFailureWhileShowingTheRootViewIsLoggedAndEndsTheProcessWithStatus1) {
     StartupHarness harness;
     const auto startup = harness.startup();
     runApplicationEntry(
         startup, [](std::shared_ptr<const AppBootstrap>) { throw std::runtime_error("no view"); },
         harness.exitRequester);
     harness.settle();
-    EXPECT_EQ(harness.quits, 1);
+    EXPECT_THAT(harness.exitStatuses, ElementsAre(1));
     EXPECT_THAT(harness.loggedNames(), ElementsAre("app.start", "runtime_diagnostics.export",
                                                    "app.start_failed", "app.shutdown"));
     EXPECT_THAT(harness.files->files.at(std::string(kLogs) + "/corvane-release.log"),
                 HasSubstr(R"("severity":"error","recordedAt")"));
+}
+
+TEST(ApplicationStartupTest, AFailureBeforeTheLogExistsGoesToStandardErrorAndEndsWithStatus1) {
+    StartupHarness harness;
+    auto services = harness.startupServices();
+    // The diagnostics read the clock first of all, for the log file's name.
+    services.diagnostics.clock = []() -> Instant { throw std::runtime_error("no clock"); };
+    const auto startup = ApplicationStartup::create(std::move(services));
+    bool shown = false;
+    ::testing::internal::CaptureStderr();
+    runApplicationEntry(
+        startup, [&shown](std::shared_ptr<const AppBootstrap>) { shown = true; },
+        harness.exitRequester);
+    harness.settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Corvane Board could not start: no clock\n");
+    EXPECT_EQ(startup->diagnostics(), nullptr);
+    EXPECT_FALSE(shown);
+    EXPECT_THAT(harness.exitStatuses, ElementsAre(1));
+    EXPECT_TRUE(harness.files->files.empty()) << "a log was written after all";
 }
 
 TEST(ApplicationStartupTest, TheSnapshotCopyGoesToStandardOutputWhenAsked) {

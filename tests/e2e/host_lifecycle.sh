@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The host starts under X11, stays up, and exits 0 on SIGTERM; a missing or broken App library
-# ends it with status 1 and a clear message.
+# ends it with status 1 and a clear message, and so does an App whose start-up failed.
 set -euo pipefail
-host=$1 app=$2 toolkit=$3
+host=$1 app=$2 toolkit=$3 probe=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/xvfb.sh"
 start_virtual_display
@@ -52,6 +52,17 @@ check_broken_app "App without entry point" "has no entry point corvane_app_main"
 rm "$work/tree/lib/libApp.so"
 cp "$app" "$work/libApp.so"
 (cd "$work" && check_broken_app "App only in the current folder" "App library is missing")
+
+# An App whose start-up failed asks to exit with status 1 (the probe stands in for it): the
+# host must end with that status, not with the 0 of an ordinary quit.
+mkdir -p "$work/probe/bin" "$work/probe/lib"
+cp "$host" "$work/probe/bin/"
+cp "$toolkit" "$work/probe/lib/"
+cp "$probe" "$work/probe/lib/libApp.so"
+status=0
+echo '{"exit":1}' | timeout 60 "$work/probe/bin/corvane-board" >/dev/null 2>"$work/err.txt" ||
+    status=$?
+[ "$status" -eq 1 ] || fail "an App whose start failed: exit status $status, expected 1"
 
 [ "$failures" -eq 0 ] && echo "host lifecycle: all checks passed"
 exit "$failures"

@@ -9,7 +9,7 @@ namespace toolkit {
 Engine::Engine(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)),
       link_(executor_),
-      exitRequester_(executor_, [] { QApplication::exit(0); }),
+      exitRequester_(executor_, [](int status) { QApplication::exit(status); }),
       signals_([this](int) { exitRequester_.requestExit(); }) {}
 
 // Jobs still queued at exit (a host reply on its way, say) may hold App objects that talk to the

@@ -34,7 +34,8 @@ class Engine {
     Executor& executor() { return executor_; }
     ExitRequester& exitRequester() { return exitRequester_; }
 
-    // Runs the event loop until an exit request is granted; the process's exit status.
+    // Runs the event loop until an exit request is granted; the process's exit status, which is
+    // the status that request carried.
     int run();
 
   private:

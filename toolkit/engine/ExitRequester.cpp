@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-ExitRequester::ExitRequester(Executor& executor, std::function<void()> quit)
+ExitRequester::ExitRequester(Executor& executor, std::function<void(int)> quit)
     : executor_(&executor), quit_(std::move(quit)) {}
 
 int ExitRequester::addHook(Hook hook) {
@@ -17,11 +17,15 @@ void ExitRequester::removeHook(int id) {
     hooks_.erase(id);
 }
 
-Future<ExitResponse> ExitRequester::requestExit() {
+Future<ExitResponse> ExitRequester::requestExit(int status) {
     if (pending_) {
+        if (pendingStatus_ == 0) {
+            pendingStatus_ = status;
+        }
         return pending_->future();
     }
     pending_.emplace(*executor_);
+    pendingStatus_ = status;
     auto future = pending_->future();
     executor_->post([this] { askFrom(0); });
     return future;
@@ -52,9 +56,10 @@ void ExitRequester::askFrom(int afterId) {
 void ExitRequester::finish(ExitResponse response) {
     Promise<ExitResponse> promise = std::move(*pending_);
     pending_.reset();
+    const int status = std::exchange(pendingStatus_, 0);
     promise.setValue(response);
     if (response == ExitResponse::exit && quit_) {
-        quit_();
+        quit_(status);
     }
 }
 

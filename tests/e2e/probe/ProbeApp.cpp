@@ -130,6 +130,10 @@ class Probe : public QObject {
         } else if (request.contains("cancelKeys")) {
             call(keyControl_, "cancel",
                  toolkit::Map{{"subscription", toValue(request["cancelKeys"])}});
+        } else if (request.contains("exit") && request["exit"].is_number_integer()) {
+            // What an App does when its start-up failed.
+            exitRequested_ = true;
+            exitRequester_->requestExit(request["exit"].get<int>());
         } else {
             print(Json{{"probeError", "unknown request: " + line}});
         }

@@ -18,8 +18,8 @@ namespace {
 
 struct ExitFixture : ::testing::Test {
     ManualExecutor executor;
-    int quits = 0;
-    ExitRequester requester{executor, [this] { ++quits; }};
+    std::vector<int> exitStatuses;  // one per quit
+    ExitRequester requester{executor, [this](int status) { exitStatuses.push_back(status); }};
     std::vector<std::string> log;
 
     ExitRequester::Hook answering(std::string name, ExitResponse response) {
@@ -44,12 +44,12 @@ TEST_F(ExitFixture, HooksAreAskedInOrderAndTheProcessQuitsOnceAllAllow) {
     auto answer = requester.requestExit();
     executor.runUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "slow"}));
-    EXPECT_EQ(quits, 0) << "a hook may delay the exit";
+    EXPECT_TRUE(exitStatuses.empty()) << "a hook may delay the exit";
 
     slow.setValue(ExitResponse::exit);
     executor.runUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "slow", "last"}));
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0});
     EXPECT_EQ(answer.peek()->value(), ExitResponse::exit);
 }
 
@@ -61,16 +61,16 @@ TEST_F(ExitFixture, ACancellingHookStopsTheExitAndALaterRequestAsksAgain) {
                                            executor);
     });
     requester.addHook(answering("never reached while cancelling", ExitResponse::exit));
-    auto first = requester.requestExit();
+    auto first = requester.requestExit(1);
     executor.runUntilIdle();
     EXPECT_EQ(first.peek()->value(), ExitResponse::cancel);
-    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(exitStatuses.empty());
     EXPECT_EQ(log, std::vector<std::string>{"ask"});
 
     cancel = false;
     requester.requestExit();
     executor.runUntilIdle();
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0}) << "the cancelled request's status stayed";
 }
 
 TEST_F(ExitFixture, FailingHooksDoNotKeepTheProcessAlive) {
@@ -81,7 +81,7 @@ TEST_F(ExitFixture, FailingHooksDoNotKeepTheProcessAlive) {
     });
     requester.requestExit();
     executor.runUntilIdle();
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0});
 }
 
 TEST_F(ExitFixture, ARequestWhileOneIsPendingJoinsIt) {
@@ -97,7 +97,7 @@ TEST_F(ExitFixture, ARequestWhileOneIsPendingJoinsIt) {
     slow.setValue(ExitResponse::exit);
     executor.runUntilIdle();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0});
     EXPECT_TRUE(second.isReady());
 }
 
@@ -107,5 +107,36 @@ TEST_F(ExitFixture, ARemovedHookIsNotAsked) {
     requester.requestExit();
     executor.runUntilIdle();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0});
+}
+
+// Requests joined while a slow hook answers: a failure's status must survive an ordinary quit
+// (a termination signal, say) that arrives before or after it.
+TEST_F(ExitFixture, TheProcessEndsWithTheFirstFailureStatusAmongJoinedRequests) {
+    struct Case {
+        const char* label;
+        std::vector<int> requested;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an ordinary quit", {0}, 0},
+        {"a failure", {1}, 1},
+        {"an ordinary quit joining a failure", {1, 0}, 1},
+        {"a failure joining an ordinary quit", {0, 0, 1}, 1},
+        {"two failures", {2, 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> statuses;
+        ExitRequester joined(executor, [&statuses](int status) { statuses.push_back(status); });
+        Promise<ExitResponse> slow(executor);
+        joined.addHook([&slow] { return slow.future(); });
+        for (const int status : c.requested) {
+            joined.requestExit(status);
+            executor.runUntilIdle();
+        }
+        slow.setValue(ExitResponse::exit);
+        executor.runUntilIdle();
+        EXPECT_EQ(statuses, std::vector<int>{c.expected});
+    }
 }
