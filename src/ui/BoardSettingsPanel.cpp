@@ -49,6 +49,15 @@ QLabel* statusLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
+// The panel is refreshed on every page frame while it is open, and a style sheet set again,
+// even the same one, polishes the label again; so it is set only when it changes.
+void setTextColor(QLabel* label, QRgb rgba) {
+    const QString style = QStringLiteral("color: %1;").arg(colorName(rgba));
+    if (label->styleSheet() != style) {
+        label->setStyleSheet(style);
+    }
+}
+
 // Shows `text` in the error colour when it begins with one of `failures`, else muted; hidden
 // without a text.
 void showStatus(QLabel* label, const std::optional<std::string>& text,
@@ -60,7 +69,7 @@ void showStatus(QLabel* label, const std::optional<std::string>& text,
     const bool failed = std::any_of(failures.begin(), failures.end(),
                                     [&](const char* prefix) { return text->starts_with(prefix); });
     label->setText(q(*text));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(failed ? kError : kMuted)));
+    setTextColor(label, failed ? kError : kMuted);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -505,7 +514,7 @@ void BoardSettingsPanel::refreshShortcuts() {
         }
         shortcut.helper->setText(applied +
                                  q(saved.binding(fields[i]).format(HotkeyPlatform::macos)));
-        shortcut.helper->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(kMuted)));
+        setTextColor(shortcut.helper, kMuted);
         shortcut.helper->show();
         const auto error = page_.shortcutParseErrors().find(shortcut.actionId);
         showStatus(shortcut.error,
@@ -519,13 +528,19 @@ void BoardSettingsPanel::refreshShortcuts() {
     shortcutSave_->setEnabled(page_.canSaveShortcuts());
     showStatus(shortcutStatus_, page_.shortcutStatus(), {});
 
+    // The rows are made again only when the conflicts are new, so a frame that changes nothing
+    // keeps the same labels.
+    const HotkeyConflictResult conflicts =
+        HotkeyConflictDetector::detect(shown.asActionMap(), HotkeyPlatform::macos);
+    if (conflicts.conflicts() == shownConflicts_) {
+        return;
+    }
+    shownConflicts_ = conflicts.conflicts();
     while (QLayoutItem* item = conflictRows_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const HotkeyConflictResult conflicts =
-        HotkeyConflictDetector::detect(shown.asActionMap(), HotkeyPlatform::macos);
-    for (const HotkeyConflict& conflict : conflicts.conflicts()) {
+    for (const HotkeyConflict& conflict : shownConflicts_) {
         const bool duplicate = conflict.kind == HotkeyConflictKind::duplicate;
         auto* notice = new QLabel(q(shortcutConflictText(conflict)), shortcutBox_);
         notice->setObjectName(q("shortcut-conflict-" +

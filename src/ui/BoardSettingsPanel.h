@@ -109,6 +109,7 @@ class BoardSettingsPanel final : public QWidget {
     QPushButton* shortcutSave_ = nullptr;
     QLabel* shortcutStatus_ = nullptr;
     QVBoxLayout* conflictRows_ = nullptr;
+    std::vector<HotkeyConflict> shownConflicts_;
 };
 
 }  // namespace corvane

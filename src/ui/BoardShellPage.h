@@ -42,6 +42,7 @@
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
+#include "ui/NativeInkSplitCache.h"
 
 class QWindow;
 
@@ -312,10 +313,13 @@ class BoardShellPage final : public QWidget {
     bool canRouteItemAsNativePreview(const BoardItemPtr& item) {
         return canNativeInkPaintSingleItem(item, true);
     }
-    NativeInkFrameComposer::CanRoute nativeInkItemRouter();
+    // The stored items parted between the native layer and the surface for the current
+    // session and viewport.
+    const NativeInkFrameComposer::Split& nativeInkSplit() {
+        return nativeInkSplit_.of(session(), viewportSize_);
+    }
     BoardItemPtr nativeInkRoutableCurrentItem();
     static bool shouldDeferNativeCurrentPreview(const BoardItemPtr& item);
-    BoardSessionPtr nativeInkFrameSession();
     bool canNativeInkPaintCommands(const BoardSession& session, const BoardItemPtr& currentItem);
     bool canNativeInkPaintStoredFrame(QSizeF size);
     std::size_t currentPreviewSignature(QSizeF size, const BoardItemPtr& item) const;
@@ -542,11 +546,10 @@ class BoardShellPage final : public QWidget {
     NativeInkFrameComposer nativeInkFrameComposer_;
     std::shared_ptr<NativeInkSubmissionController> nativeInkSubmissions_;
     std::unique_ptr<NativeInkSubmitScheduler> nativeInkSubmitScheduler_;
-    // The split session last handed to the surface and what it was split from, so frames that
-    // change neither hand the surface the same session object again.
-    BoardSessionPtr vellumSessionSource_;
-    QSizeF vellumSessionViewport_;
-    BoardSessionPtr vellumSession_;
+    // Frames that change neither the session nor the viewport hand the surface and the layer
+    // the same parts again.
+    NativeInkSplitCache nativeInkSplit_{
+        [this](const BoardItemPtr& item) { return canRouteItemAsNativeInkItem(item); }};
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;

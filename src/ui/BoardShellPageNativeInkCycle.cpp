@@ -197,14 +197,13 @@ std::optional<NativeInkSubmission> BoardShellPage::prepareNativeInkSubmission() 
         nativeInkNeedsPreflight_ = false;
     }
     NativeInkFrame frame = nativeInkFrameComposer_.compose({
-        .canRoute = nativeInkItemRouter(),
         .now = now(),
         .currentItem = item,
         .width = viewportSize_.width(),
         .height = viewportSize_.height(),
         .laserTrailLifetime = laserTrailLifetime_,
         .fadingInkLifetime = fadingInkLifetime_,
-        .session = session(),
+        .nativeSession = nativeInkSplit().native,
     });
     const bool hasItem = item != nullptr;
     return NativeInkSubmission{.frame = std::move(frame),

@@ -83,10 +83,6 @@ bool BoardShellPage::canNativeInkPaintSingleItem(const BoardItemPtr& item, bool 
     return paintable;
 }
 
-NativeInkFrameComposer::CanRoute BoardShellPage::nativeInkItemRouter() {
-    return [this](const BoardItemPtr& item) { return canRouteItemAsNativeInkItem(item); };
-}
-
 BoardItemPtr BoardShellPage::nativeInkRoutableCurrentItem() {
     const BoardItemPtr& item = drawingDraft_.item();
     return item && canRouteItemAsNativePreview(item) ? item : nullptr;
@@ -101,10 +97,6 @@ bool BoardShellPage::shouldDeferNativeCurrentPreview(const BoardItemPtr& item) {
     }
     const BrushKind kind = item->style()->brushKind();
     return kind == BrushKind::brushPen || kind == BrushKind::calligraphyPen;
-}
-
-BoardSessionPtr BoardShellPage::nativeInkFrameSession() {
-    return NativeInkFrameComposer::nativeSession(session(), nativeInkItemRouter());
 }
 
 bool BoardShellPage::canNativeInkPaintCommands(const BoardSession& frameSession,
@@ -123,7 +115,7 @@ bool BoardShellPage::canNativeInkPaintStoredFrame(QSizeF size) {
         storedFramePaintable_) {
         return *storedFramePaintable_;
     }
-    const bool paintable = canNativeInkPaintCommands(*nativeInkFrameSession(), nullptr);
+    const bool paintable = canNativeInkPaintCommands(*nativeInkSplit().native, nullptr);
     paintabilitySession_ = session();
     paintabilityViewport_ = size;
     storedFramePaintable_ = paintable;
@@ -145,7 +137,7 @@ bool BoardShellPage::canNativeInkPaintCurrentPreview(QSizeF size, const BoardIte
     if (currentPreviewSignature_ == signature && currentPreviewPaintable_) {
         return *currentPreviewPaintable_;
     }
-    const bool paintable = canNativeInkPaintCommands(*nativeInkFrameSession(), item);
+    const bool paintable = canNativeInkPaintCommands(*nativeInkSplit().native, item);
     currentPreviewSignature_ = signature;
     currentPreviewPaintable_ = paintable;
     return paintable;
@@ -192,24 +184,11 @@ bool BoardShellPage::canFullySuppressVellumInk() {
     if (item && !canRouteItemAsNativePreview(item)) {
         return false;
     }
-    for (const BoardItemPtr& stored : session()->items()) {
-        if (!canRouteItemAsNativeInkItem(stored)) {
-            return false;
-        }
-    }
-    return true;
+    return nativeInkSplit().vellum->items().empty();
 }
 
 BoardSessionPtr BoardShellPage::sessionForVellumSurface(bool hides) {
-    if (!hides) {
-        return session();
-    }
-    if (vellumSessionSource_ != session() || vellumSessionViewport_ != viewportSize_) {
-        vellumSessionSource_ = session();
-        vellumSessionViewport_ = viewportSize_;
-        vellumSession_ = NativeInkFrameComposer::vellumSession(session(), nativeInkItemRouter());
-    }
-    return vellumSession_;
+    return hides ? nativeInkSplit().vellum : session();
 }
 
 BoardItemPtr BoardShellPage::currentItemForVellumSurface(bool hides) {

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +59,60 @@ TEST_F(BoardSettingsPanelTest, ADuplicateShortcutShowsItsNoticeAndDisablesSaving
     settle();
     EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
               QStringLiteral("shortcut needs a key"));
+}
+
+// Counts the times a widget is polished again after a style sheet was set on it.
+class RestyleCounter : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(BoardSettingsPanelTest, FramesThatChangeNoConflictKeepTheShortcutRowsAsTheyAre) {
+    find<QToolButton>(QStringLiteral("shortcut-editor"))->setChecked(true);
+    page_->updateShortcutBinding("highlighter", "Control+1");
+    settle();
+    const QPointer<QLabel> notice =
+        find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter"));
+    ASSERT_FALSE(notice.isNull());
+    auto* helper = find<QLabel>(QStringLiteral("shortcut-helper-pen"));
+    RestyleCounter restyled;
+    helper->installEventFilter(&restyled);
+
+    // A draft that adds no conflict, then frames of the board.
+    page_->updateShortcutBinding("eraser", "Control+9");
+    settle();
+    drag({{700, 500}, {760, 540}});
+    ASSERT_EQ(page_->session()->items().size(), 1U);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter")),
+              notice.data())
+        << "the same row, not a new one";
+    EXPECT_EQ(restyled.count, 0) << "the helper is not polished again";
+    EXPECT_EQ(helper->styleSheet(), QStringLiteral("color: #66ffffff;"));
+    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Control+1"));
+
+    // The conflict takes in a third action: its row replaces the old one.
+    page_->updateShortcutBinding("eraser", "Control+1");
+    settle();
+    EXPECT_TRUE(notice.isNull());
+    auto* grown =
+        find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter-eraser"));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->text(),
+              QStringLiteral("duplicate shortcut: pen, highlighter, eraser use Control+1"));
+    EXPECT_EQ(grown->font().weight(), QFont::Bold);
+    EXPECT_EQ(grown->styleSheet(), QStringLiteral("color: #ffff5b5b;"));
+
+    // Resolved: no row is left.
+    page_->updateShortcutBinding("eraser", "Control+9");
+    page_->updateShortcutBinding("highlighter", "Control+2");
+    settle();
+    EXPECT_TRUE(panel()->findChildren<QLabel*>(QRegularExpression("^shortcut-conflict-")).empty());
 }
 
 TEST_F(BoardSettingsPanelTest, StatusLinesTakeTheErrorColourOnlyForFailures) {

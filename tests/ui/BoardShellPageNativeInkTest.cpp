@@ -43,6 +43,15 @@ class BoardShellPageNativeInkTest : public BoardShellPageFixture {
         drag(points);
         advance(NativeInkSubmitScheduler::kResyncDelay);
     }
+    // Commits a stroke the layer draws and a rectangle it refuses.
+    void drawStrokeAndRefusedRectangle() {
+        host().canPaint = [](const BoardRenderCommandList& commands) {
+            return !holdsCommand(commands, BoardRenderCommandKind::drawRectangle);
+        };
+        drawAndSettle({{100, 100}, {200, 140}});
+        page_->selectTool(ToolKind::rectangle);
+        drawAndSettle({{300, 300}, {400, 380}});
+    }
 };
 
 TEST_F(BoardShellPageNativeInkTest, OffTheSurfacePaintsTheWholeBoardAndTheHostHearsNothing) {
@@ -94,12 +103,7 @@ TEST_F(BoardShellPageNativeInkTest, TheLayerTakesOverOnceTheHostPaints) {
 }
 
 TEST_F(BoardShellPageNativeInkTest, AnItemTheLayerRefusesStaysWithTheSurface) {
-    host().canPaint = [](const BoardRenderCommandList& commands) {
-        return !holdsCommand(commands, BoardRenderCommandKind::drawRectangle);
-    };
-    drawAndSettle({{100, 100}, {200, 140}});
-    page_->selectTool(ToolKind::rectangle);
-    drawAndSettle({{300, 300}, {400, 380}});
+    drawStrokeAndRefusedRectangle();
     ASSERT_EQ(session().items().size(), 2U);
 
     EXPECT_TRUE(page_->nativeInkPaintingActive());
@@ -118,6 +122,43 @@ TEST_F(BoardShellPageNativeInkTest, AnItemTheLayerRefusesStaysWithTheSurface) {
     advance(milliseconds(100));
     EXPECT_EQ(host().frames.size(), sent);
     EXPECT_EQ(surface().currentItem(), page_->draftItem());
+}
+
+TEST_F(BoardShellPageNativeInkTest, TheBoardIsPartedOnceUntilItOrTheViewportChanges) {
+    drawStrokeAndRefusedRectangle();
+    page_->selectTool(ToolKind::pen);
+    settle();
+    const BoardSessionPtr surfacePart = surface().session();
+    ASSERT_EQ(surfacePart->items().size(), 1U);
+
+    // Every frame and submission while a stroke is drawn uses the same two parts.
+    const std::size_t sent = host().frames.size();
+    page_->handlePointerDown(mouseAt(500, 100));
+    for (int i = 1; i <= 4; ++i) {
+        advance(milliseconds(20));
+        page_->handlePointerMove(mouseAt(500 + 20 * i, 100 + 5 * i));
+        settle();
+    }
+    ASSERT_GE(host().frames.size(), sent + 3);
+    const BoardSessionPtr layerPart = host().frames[sent].session;
+    EXPECT_EQ(layerPart->items().size(), 1U);
+    for (std::size_t i = sent; i < host().frames.size(); ++i) {
+        EXPECT_TRUE(host().frames[i].currentItem);
+        EXPECT_EQ(host().frames[i].session, layerPart) << "frame " << i;
+    }
+    EXPECT_EQ(surface().session(), surfacePart);
+
+    // The committed stroke makes a new board, a new size a new viewport: each is parted again.
+    page_->handlePointerUp(mouseAt(580, 120));
+    advance(NativeInkSubmitScheduler::kResyncDelay);
+    EXPECT_EQ(host().frames.back().session->items().size(), 2U);
+    const BoardSessionPtr committedPart = surface().session();
+    EXPECT_NE(committedPart, surfacePart);
+    EXPECT_EQ(committedPart->items(), surfacePart->items());
+    page_->resize(1000, 700);
+    settle();
+    EXPECT_NE(surface().session(), committedPart);
+    EXPECT_EQ(surface().session()->items(), surfacePart->items());
 }
 
 TEST_F(BoardShellPageNativeInkTest, RoutingIsNotEligibleOnABackgroundOrWithoutAWidth) {

@@ -1,6 +1,7 @@
 #include "app/controllers/NativeInkFrameComposer.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "board/ItemList.h"
 
@@ -8,19 +9,12 @@ namespace corvane {
 
 namespace {
 
-BoardSessionPtr withItemsWhere(const BoardSessionPtr& session,
-                               const NativeInkFrameComposer::CanRoute& canRoute, bool routable) {
-    const ItemList& items = session->items();
-    ItemList kept;
-    kept.reserve(items.size());
-    std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
-                 [&](const BoardItemPtr& item) { return canRoute(item) == routable; });
-    if (kept.size() == items.size()) {
+BoardSessionPtr withPart(const BoardSessionPtr& session, ItemList part) {
+    if (part.size() == session->items().size()) {
         return session;
     }
-    // The split is a view for painting, not an edit: no undo step.
     BoardSessionChanges changes;
-    changes.items = makeItemList(std::move(kept));
+    changes.items = makeItemList(std::move(part));
     return session->copyWith(changes);
 }
 
@@ -30,7 +24,7 @@ NativeInkFrame NativeInkFrameComposer::compose(const Inputs& inputs) {
     ++sequence_;
     NativeInkFrame frame;
     frame.sequence = sequence_;
-    frame.session = nativeSession(inputs.session, inputs.canRoute);
+    frame.session = inputs.nativeSession;
     frame.currentItem = inputs.currentItem;
     frame.width = inputs.width;
     frame.height = inputs.height;
@@ -41,14 +35,21 @@ NativeInkFrame NativeInkFrameComposer::compose(const Inputs& inputs) {
     return frame;
 }
 
-BoardSessionPtr NativeInkFrameComposer::nativeSession(const BoardSessionPtr& session,
-                                                      const CanRoute& canRoute) {
-    return withItemsWhere(session, canRoute, true);
-}
-
-BoardSessionPtr NativeInkFrameComposer::vellumSession(const BoardSessionPtr& session,
-                                                      const CanRoute& canRoute) {
-    return withItemsWhere(session, canRoute, false);
+NativeInkFrameComposer::Split NativeInkFrameComposer::split(const BoardSessionPtr& session,
+                                                            const CanRoute& canRoute) {
+    // Both parts share the chunks they keep whole with the session's list; the second pass
+    // reads the answers of the first, in the same order.
+    const ItemList& items = session->items();
+    std::vector<bool> routable;
+    routable.reserve(items.size());
+    ItemList native = items.filtered([&](const BoardItemPtr& item) {
+        routable.push_back(canRoute(item));
+        return routable.back();
+    });
+    std::size_t next = 0;
+    ItemList vellum = items.filtered([&](const BoardItemPtr&) { return !routable[next++]; });
+    return {.native = withPart(session, std::move(native)),
+            .vellum = withPart(session, std::move(vellum))};
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // split of a session between the native layer and the in-app surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,24 +122,50 @@ TEST(NativeInkSubmitPolicyTest, PaintingAndRejectionReasons) {
 TEST(NativeInkFrameComposerTest, NumbersFramesAndSplitsTheSession) {
     const BoardItemPtr a = testing::makeStroke({testing::sampleAt(1, 1)}, 4.0, ToolKind::pen, "a");
     const BoardItemPtr b = testing::makeStroke({testing::sampleAt(2, 2)}, 4.0, ToolKind::pen, "b");
-    const BoardSessionPtr session = BoardSession::newBoard()->replaceItems(ItemList{a, b});
-    const auto onlyA = [&a](const BoardItemPtr& item) { return item == a; };
+    const BoardItemPtr c = testing::makeStroke({testing::sampleAt(3, 3)}, 4.0, ToolKind::pen, "c");
+    const BoardSessionPtr session = BoardSession::newBoard()->replaceItems(ItemList{a, b, c});
+    int questions = 0;
+    const auto notB = [&](const BoardItemPtr& item) {
+        ++questions;
+        return item != b;
+    };
     const auto all = [](const BoardItemPtr&) { return true; };
 
-    EXPECT_EQ(NativeInkFrameComposer::nativeSession(session, all), session);
-    EXPECT_EQ(NativeInkFrameComposer::nativeSession(session, onlyA)->items(), ItemList{a});
-    EXPECT_EQ(NativeInkFrameComposer::vellumSession(session, onlyA)->items(), ItemList{b});
-    EXPECT_EQ(NativeInkFrameComposer::vellumSession(session, onlyA)->canUndo(), session->canUndo())
-        << "splitting is not an edit";
+    const NativeInkFrameComposer::Split whole = NativeInkFrameComposer::split(session, all);
+    EXPECT_EQ(whole.native, session);
+    EXPECT_TRUE(whole.vellum->items().empty());
+    const NativeInkFrameComposer::Split parted = NativeInkFrameComposer::split(session, notB);
+    EXPECT_EQ(questions, 3) << "one question per item";
+    EXPECT_EQ(parted.native->items(), (ItemList{a, c}));
+    EXPECT_EQ(parted.vellum->items(), ItemList{b});
+    EXPECT_EQ(parted.vellum->canUndo(), session->canUndo()) << "splitting is not an edit";
+
+    // A list of several chunks: each part keeps the session's order across them.
+    ItemList many;
+    ItemList refused;
+    ItemList kept;
+    for (int i = 0; i < 150; ++i) {
+        const BoardItemPtr item =
+            testing::makeStroke({testing::sampleAt(i, 1)}, 4.0, ToolKind::pen, std::to_string(i));
+        many.push_back(item);
+        (i % 50 == 7 ? refused : kept).push_back(item);
+    }
+    const NativeInkFrameComposer::Split chunked = NativeInkFrameComposer::split(
+        BoardSession::newBoard()->replaceItems(many),
+        [&refused](const BoardItemPtr& item) {
+            return std::find(refused.begin(), refused.end(), item) == refused.end();
+        });
+    EXPECT_EQ(chunked.native->items(), kept);
+    EXPECT_EQ(chunked.vellum->items(), refused);
 
     NativeInkFrameComposer composer;
-    NativeInkFrameComposer::Inputs inputs{onlyA, testing::at(5), b,           800,
-                                          600,   Duration{7},    Duration{9}, session};
+    const NativeInkFrameComposer::Inputs inputs{testing::at(5), b,           800,          600,
+                                                Duration{7},    Duration{9}, parted.native};
     const NativeInkFrame first = composer.compose(inputs);
     const NativeInkFrame second = composer.compose(inputs);
     EXPECT_EQ(first.sequence, 1);
     EXPECT_EQ(second.sequence, 2);
-    EXPECT_EQ(first.session->items(), ItemList{a});
+    EXPECT_EQ(first.session, parted.native);
     EXPECT_EQ(first.currentItem, b);
     EXPECT_EQ(first.width, 800);
     EXPECT_EQ(first.timestamp, testing::at(5));
