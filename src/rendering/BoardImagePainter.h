@@ -50,6 +50,14 @@ class BoardImagePainter {
     static void paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                            std::span<const int> bands, Underlay underlay = Underlay::kept,
                            const CustomPainterBoardRenderer& renderer = {});
+
+    // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
+    // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
+    // within it are ignored). A few bands so need no buffer the size of the whole image.
+    static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
+                               const BoardRenderFrame& frame, std::span<const int> bands,
+                               Underlay underlay = Underlay::kept,
+                               const CustomPainterBoardRenderer& renderer = {});
 };
 
 }  // namespace corvane

@@ -16,10 +16,11 @@ namespace corvane {
 // width. Deterministic: the same edges give the same pixels.
 class CoverageRasterizer final : public RasterSink {
   public:
-    // `bits` holds `height` rows of `width` pixels, `stride` bytes apart. Only pixels inside the
-    // clip rectangle [clipLeft, clipRight) x [clipTop, clipBottom) are changed.
+    // `bits` holds `height` rows of `width` pixels, `stride` bytes apart: the rows `firstRow`
+    // onwards of the image the shapes are given in. Only pixels inside the clip rectangle
+    // [clipLeft, clipRight) x [clipTop, clipBottom) (image rows) are changed.
     CoverageRasterizer(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride,
-                       int clipLeft, int clipTop, int clipRight, int clipBottom);
+                       int clipLeft, int clipTop, int clipRight, int clipBottom, int firstRow = 0);
 
     // Only rows top..bottom (within the image) change from now on; the columns stay as they are.
     // One rasterizer can so cover band after band of an image.
@@ -58,9 +59,15 @@ class CoverageRasterizer final : public RasterSink {
     void accumulateEdge(const PolygonEdges::Edge& edge, int stripTop, int stripBottom);
     void blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied);
     void prefetchTouchedPixels(int stripRow, int row) const;
+    std::uint32_t* rowPixels(int row) const {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
+                                                static_cast<std::ptrdiff_t>(row - firstRow_) *
+                                                    stride_);
+    }
 
     std::uint32_t* bits_;
-    int height_;
+    int firstRow_;
+    int endRow_;
     std::ptrdiff_t stride_;
     int clipLeft_, clipTop_, clipRight_, clipBottom_;
     int cellsPerRow_;
