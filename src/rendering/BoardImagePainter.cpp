@@ -115,12 +115,13 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
 void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                                    std::span<const int> bands, Underlay underlay,
                                    const CustomPainterBoardRenderer& renderer) {
-    paintBandsInto(image, 0, image.height(), scale, frame, bands, underlay, renderer);
+    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer);
 }
 
 void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                        const BoardRenderFrame& frame,
-                                       std::span<const int> wantedBands, Underlay underlay,
+                                       std::span<const int> wantedBands,
+                                       std::span<const Columns> neededColumns, Underlay underlay,
                                        const CustomPainterBoardRenderer& renderer) {
     if (rows.isNull() || !(scale > 0.0) || firstRow < 0) {
         return;
@@ -135,12 +136,15 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         return bits + static_cast<qsizetype>(row - firstRow) * bytesPerLine;
     };
     std::vector<int> bandList;
+    std::vector<Columns> columnList;
     bandList.reserve(wantedBands.size());
-    for (const int band : wantedBands) {
+    for (std::size_t i = 0; i < wantedBands.size(); ++i) {
+        const int band = wantedBands[i];
         if (band >= 0 && band < bandCount(height) && band * kBandRows >= firstRow &&
             std::min((band + 1) * kBandRows, height) <= endRow &&
             (bandList.empty() || band > bandList.back())) {
             bandList.push_back(band);
+            columnList.push_back(i < neededColumns.size() ? neededColumns[i] : Columns{0, width});
         }
     }
     const int bands = static_cast<int>(bandList.size());
@@ -176,6 +180,9 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
     // not depend on how many threads helped. The steps go in passes of a bounded number, so that
     // a board of thousands of strokes does not hold all their shapes at once.
     RasterizerPool rasterizers(bits, width, firstRow, endRow - firstRow, bytesPerLine);
+    // Only the rows of the bands are painted, so only what covers them is worked out.
+    const int recordedTop = bandList.front() * kBandRows;
+    const int recordedBottom = std::min((bandList.back() + 1) * kBandRows, height);
     for (std::size_t first = 0; first == 0 || first < steps.size(); first += kStepsPerPass) {
         const std::size_t count = std::min(steps.size() - first, kStepsPerPass);
         const bool clear = first == 0 && underlay == Underlay::transparent;
@@ -186,7 +193,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(bands)));
         runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
             {
-                RecordingRasterCanvas recorder(width, height);
+                RecordingRasterCanvas recorder(width, height, recordedTop, recordedBottom);
                 for (std::size_t i = nextStep++; i < count; i = nextStep++) {
                     const PaintStep& step = *steps[first + i];
                     recorder.restart();
@@ -211,6 +218,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     rasterizer = rasterizers.take();
                 }
                 rasterizer->setRows(top, bottom);
+                const Columns needed = columnList[static_cast<std::size_t>(next)];
+                rasterizer->setNeededColumns(needed.left, needed.right);
                 if (clear) {
                     for (int row = top; row < bottom; ++row) {
                         std::memset(rowBits(row), 0,

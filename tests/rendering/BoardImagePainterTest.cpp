@@ -157,6 +157,32 @@ TEST(BoardImagePainterTest, BandsPaintedIntoABufferOfTheirRowsGetTheRowsOfAWhole
     }
 }
 
+// Within the columns a band needs, its pixels are those of a whole paint, however shapes reach
+// past them on either side: a shape's coverage sums what lies left of a pixel, and a row inside
+// a shape whose far edges were left out is covered up to the needed columns' end.
+TEST(BoardImagePainterTest, NeededColumnsOfABandGetThePixelsOfAWholePaint) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    for (const double scale : {1.0, 1.5}) {
+        const QImage whole = paintedInBands(frame, scale);
+        const int width = whole.width();
+        QImage image = blank(width, whole.height());
+        const std::vector<int> bands = {0, 1, 2, 3, 4};
+        const std::vector<BoardImagePainter::Columns> needed = {
+            {0, 90}, {37, 150}, {200, width}, {101, 102}, {width / 3, 2 * width / 3}};
+        BoardImagePainter::paintBandsInto(image, 0, whole.height(), scale, frame, bands, needed);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            const int top = bands[i] * BoardImagePainter::kBandRows;
+            for (int y = top; y < std::min(top + BoardImagePainter::kBandRows, image.height());
+                 ++y) {
+                for (int x = needed[i].left; x < needed[i].right; ++x) {
+                    ASSERT_EQ(image.pixel(x, y), whole.pixel(x, y))
+                        << scale << ": " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // More commands than one pass takes: later passes paint over earlier ones in the same order.
 TEST(BoardImagePainterTest, BoardsOfManyCommandsArePaintedInPassesWithTheSamePixels) {
     ItemList items;

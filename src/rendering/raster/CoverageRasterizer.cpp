@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace corvane {
@@ -218,7 +219,9 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
       clipLeft_(std::clamp(clipLeft, 0, width)),
       clipTop_(std::clamp(clipTop, firstRow_, endRow_)),
       clipRight_(std::clamp(clipRight, 0, width)),
-      clipBottom_(std::clamp(clipBottom, firstRow_, endRow_)) {
+      clipBottom_(std::clamp(clipBottom, firstRow_, endRow_)),
+      neededLeft_(std::numeric_limits<int>::min()),
+      neededRight_(std::numeric_limits<int>::max()) {
     cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
     // One row more than the strip needs: the slack in front lets cellRow() index by clip column
     // while the rows are packed at the width of the shape being filled.
@@ -235,6 +238,13 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
 void CoverageRasterizer::setRows(int top, int bottom) {
     clipTop_ = std::clamp(top, firstRow_, endRow_);
     clipBottom_ = std::clamp(bottom, firstRow_, endRow_);
+}
+
+void CoverageRasterizer::setNeededColumns(int left, int right) {
+    // At the clip's edges nothing is left out: a shape may go on past them.
+    neededLeft_ = left > clipLeft_ ? left : std::numeric_limits<int>::min();
+    neededRight_ =
+        right < clipRight_ ? std::max(right, clipLeft_) : std::numeric_limits<int>::max();
 }
 
 inline void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
@@ -412,6 +422,12 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                 }
                 swept = to;
             }
+        }
+        // Edges left out beyond the needed columns would have closed the shape there.
+        if (neededRight_ < clipRight_ && swept < neededRight_ - clipLeft_ &&
+            std::abs(sum) >= kNothing) {
+            const int needed = neededRight_ - clipLeft_;
+            blendRun(pixels + swept, pixels + needed, coverageOf(sum), premultiplied);
         }
     }
 }

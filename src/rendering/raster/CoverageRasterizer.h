@@ -26,6 +26,15 @@ class CoverageRasterizer final : public RasterSink {
     // One rasterizer can so cover band after band of an image.
     void setRows(int top, int bottom);
 
+    // From now on only the pixels of columns [left, right) must get their exact values: others
+    // may be left as they are, or painted. Edges wholly right of `right` may then be left out of
+    // a fill (see `DeviceDrawList`): a row still inside a shape after its last edge is covered
+    // up to `right`. One rasterizer can so repaint part of a band. The clip's own edges need
+    // nothing left out (every column, by default): -/+ the int range then.
+    void setNeededColumns(int left, int right);
+    int neededLeft() const { return neededLeft_; }
+    int neededRight() const { return neededRight_; }
+
     // `argb` is a straight-alpha colour.
     void fill(const PolygonEdges& edges, std::uint32_t argb) override;
     void capsule(double x0, double y0, double x1, double y1, double halfWidth,
@@ -70,6 +79,7 @@ class CoverageRasterizer final : public RasterSink {
     int endRow_;
     std::ptrdiff_t stride_;
     int clipLeft_, clipTop_, clipRight_, clipBottom_;
+    int neededLeft_, neededRight_;
     int cellsPerRow_;
     void markTouched(int stripRow, int fromCell, int toCell);
 

@@ -276,11 +276,24 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
             touched[static_cast<std::size_t>(band)] = true;
         }
     }
+    // Within each band only the columns between the area's leftmost and rightmost pixels there
+    // need painting.
     std::vector<int> bands;
+    std::vector<BoardImagePainter::Columns> columns;
     for (std::size_t band = 0; band < touched.size(); ++band) {
-        if (touched[band]) {
-            bands.push_back(static_cast<int>(band));
+        if (!touched[band]) {
+            continue;
         }
+        const int top = static_cast<int>(band) * BoardImagePainter::kBandRows;
+        BoardImagePainter::Columns needed{image_.width(), 0};
+        for (const QRect& rect : pixels) {
+            if (rect.bottom() >= top && rect.top() < top + BoardImagePainter::kBandRows) {
+                needed = {std::min(needed.left, rect.left()),
+                          std::max(needed.right, rect.right() + 1)};
+            }
+        }
+        bands.push_back(static_cast<int>(band));
+        columns.push_back(needed);
     }
 
     // 2. The items that can paint there, in order. They are tested against the area grown by a
@@ -345,7 +358,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     BoardImagePainter::paintBandsInto(
         scratch_, firstRow, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        BoardImagePainter::Underlay::kept, renderer_);
+        columns, BoardImagePainter::Underlay::kept, renderer_);
 
     // 4. The new pixels of the area go into the layer.
     copyRects(scratch_, firstRow, image_, 0);
