@@ -6,8 +6,9 @@
 // change of the surface's size costs: its layer painted anew from every item.
 //
 // The change benchmarks time what the presenter waits for after one action on a full board
-// (2 000 strokes of 200 samples): undo of the last stroke, one eraser touch, undo of "clear", and
-// a session opened onto an empty board. Every iteration times, in turns on the same surface, the
+// (2 000 strokes of 200 samples): undo of the last stroke, an eraser touch on one stroke and one
+// where 16 lie over each other (and their undo), undo of "clear", and a session opened onto an
+// empty board. Every iteration times, in turns on the same surface, the
 // action and its reference: committing one stroke for undo and erase, and the layer painted anew
 // from every item (a change of size) for undo of clear and load. Counters: milliseconds of each,
 // their ratio, and the action's share of one 60 Hz frame.
@@ -279,6 +280,25 @@ void BM_SurfaceEraserTouch(benchmark::State& state) {
     timeChange(state, {board, erased}, Reference::commitStroke);
 }
 
+// A touch of the eraser on one stroke in the middle of the pile: what most touches take away.
+BoardSessionPtr erasedOneStroke() {
+    const BoardSessionPtr& board = fullBoard();
+    const InkInputSample& on = board->items()[kFullBoardStrokes / 2]->asStroke()->samples()[100];
+    return EraseAtCommand({on.x(), on.y()}, 1.0).apply(board);
+}
+
+void BM_SurfaceEraserTouchOneStroke(benchmark::State& state) {
+    const BoardSessionPtr& board = fullBoard();
+    const BoardSessionPtr erased = erasedOneStroke();
+    state.counters["erased"] = static_cast<double>(board->items().size() - erased->items().size());
+    timeChange(state, {board, erased}, Reference::commitStroke);
+}
+
+void BM_SurfaceUndoEraserTouchOneStroke(benchmark::State& state) {
+    const BoardSessionPtr erased = erasedOneStroke();
+    timeChange(state, {erased, erased->undo()}, Reference::commitStroke);
+}
+
 // Undo of an erase brings the strokes back under those drawn after them.
 void BM_SurfaceUndoEraserTouch(benchmark::State& state) {
     const BoardSessionPtr erased = EraseAtCommand({960.0, 540.0}, 12.0).apply(fullBoard());
@@ -299,6 +319,14 @@ void BM_SurfaceLoadOntoEmptyBoard(benchmark::State& state) {
 BENCHMARK(BM_SurfaceUndoLastStroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SurfaceRedoLastStroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SurfaceEraserTouch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SurfaceEraserTouchOneStroke)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_SurfaceUndoEraserTouchOneStroke)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK(BM_SurfaceUndoEraserTouch)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -37,9 +37,11 @@ struct PreparedStep {
 // thread of every pass, would cost more than painting a few bands.
 class RasterizerPool {
   public:
-    RasterizerPool(uchar* bits, int width, int height, qsizetype bytesPerLine)
+    // `bits` holds `height` rows from `firstRow` on.
+    RasterizerPool(uchar* bits, int width, int firstRow, int height, qsizetype bytesPerLine)
         : bits_(reinterpret_cast<std::uint32_t*>(bits)),
           width_(width),
+          firstRow_(firstRow),
           height_(height),
           bytesPerLine_(bytesPerLine) {}
 
@@ -52,8 +54,9 @@ class RasterizerPool {
                 return rasterizer;
             }
         }
-        return std::make_unique<CoverageRasterizer>(bits_, width_, height_, bytesPerLine_, 0, 0,
-                                                    width_, height_);
+        return std::make_unique<CoverageRasterizer>(bits_, width_, height_, bytesPerLine_, 0,
+                                                    firstRow_, width_, firstRow_ + height_,
+                                                    firstRow_);
     }
 
     // A rasterizer is handed back between fills, with its cells cleared.
@@ -65,6 +68,7 @@ class RasterizerPool {
   private:
     std::uint32_t* bits_;
     int width_;
+    int firstRow_;
     int height_;
     qsizetype bytesPerLine_;
     std::mutex mutex_;
@@ -75,12 +79,10 @@ class RasterizerPool {
 // band's rows is its own device, so bands can be painted side by side.
 class BandCanvas {
   public:
+    // `bits` is the start of row `top`.
     BandCanvas(uchar* bits, int width, int top, int rows, qsizetype bytesPerLine,
                QImage::Format format, double scale)
-        : band_(bits + static_cast<qsizetype>(top) * bytesPerLine, width, rows, bytesPerLine,
-                format),
-          painter_(&band_),
-          canvas_(painter_) {
+        : band_(bits, width, rows, bytesPerLine, format), painter_(&band_), canvas_(painter_) {
         painter_.translate(0.0, -top);
         if (scale != 1.0) {
             canvas_.scale(scale, scale);
@@ -111,21 +113,38 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
 }
 
 void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
-                                   std::span<const int> wantedBands, Underlay underlay,
+                                   std::span<const int> bands, Underlay underlay,
                                    const CustomPainterBoardRenderer& renderer) {
-    if (image.isNull() || !(scale > 0.0)) {
+    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer);
+}
+
+void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, double scale,
+                                       const BoardRenderFrame& frame,
+                                       std::span<const int> wantedBands,
+                                       std::span<const Columns> neededColumns, Underlay underlay,
+                                       const CustomPainterBoardRenderer& renderer) {
+    if (rows.isNull() || !(scale > 0.0) || firstRow < 0) {
         return;
     }
-    uchar* bits = image.bits();
-    const int width = image.width();
-    const int height = image.height();
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    const QImage::Format format = image.format();
+    uchar* bits = rows.bits();
+    const int width = rows.width();
+    const int endRow = std::min(height, firstRow + rows.height());
+    const qsizetype bytesPerLine = rows.bytesPerLine();
+    const QImage::Format format = rows.format();
+    // The start of an image row in `rows`.
+    const auto rowBits = [&](int row) {
+        return bits + static_cast<qsizetype>(row - firstRow) * bytesPerLine;
+    };
     std::vector<int> bandList;
+    std::vector<Columns> columnList;
     bandList.reserve(wantedBands.size());
-    for (const int band : wantedBands) {
-        if (band >= 0 && band < bandCount(height) && (bandList.empty() || band > bandList.back())) {
+    for (std::size_t i = 0; i < wantedBands.size(); ++i) {
+        const int band = wantedBands[i];
+        if (band >= 0 && band < bandCount(height) && band * kBandRows >= firstRow &&
+            std::min((band + 1) * kBandRows, height) <= endRow &&
+            (bandList.empty() || band > bandList.back())) {
             bandList.push_back(band);
+            columnList.push_back(i < neededColumns.size() ? neededColumns[i] : Columns{0, width});
         }
     }
     const int bands = static_cast<int>(bandList.size());
@@ -160,7 +179,10 @@ void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRende
     // thread is still recording. Bands are fixed by the image's height alone, so the pixels do
     // not depend on how many threads helped. The steps go in passes of a bounded number, so that
     // a board of thousands of strokes does not hold all their shapes at once.
-    RasterizerPool rasterizers(bits, width, height, bytesPerLine);
+    RasterizerPool rasterizers(bits, width, firstRow, endRow - firstRow, bytesPerLine);
+    // Only the rows of the bands are painted, so only what covers them is worked out.
+    const int recordedTop = bandList.front() * kBandRows;
+    const int recordedBottom = std::min((bandList.back() + 1) * kBandRows, height);
     for (std::size_t first = 0; first == 0 || first < steps.size(); first += kStepsPerPass) {
         const std::size_t count = std::min(steps.size() - first, kStepsPerPass);
         const bool clear = first == 0 && underlay == Underlay::transparent;
@@ -171,7 +193,7 @@ void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRende
         const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(bands)));
         runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
             {
-                RecordingRasterCanvas recorder(width, height);
+                RecordingRasterCanvas recorder(width, height, recordedTop, recordedBottom);
                 for (std::size_t i = nextStep++; i < count; i = nextStep++) {
                     const PaintStep& step = *steps[first + i];
                     recorder.restart();
@@ -196,9 +218,11 @@ void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRende
                     rasterizer = rasterizers.take();
                 }
                 rasterizer->setRows(top, bottom);
+                const Columns needed = columnList[static_cast<std::size_t>(next)];
+                rasterizer->setNeededColumns(needed.left, needed.right);
                 if (clear) {
                     for (int row = top; row < bottom; ++row) {
-                        std::memset(bits + static_cast<qsizetype>(row) * bytesPerLine, 0,
+                        std::memset(rowBits(row), 0,
                                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
                     }
                 }
@@ -212,8 +236,8 @@ void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRende
                     } else if (!step.bounds ||
                                BoardPaintBounds::intersects(*step.bounds, visible)) {
                         if (!canvas) {
-                            canvas.emplace(bits, width, top, bottom - top, bytesPerLine, format,
-                                           scale);
+                            canvas.emplace(rowBits(top), width, top, bottom - top, bytesPerLine,
+                                           format, scale);
                         }
                         renderer.paintStep(canvas->canvas(), *steps[first + i]);
                     }

@@ -50,6 +50,23 @@ class BoardImagePainter {
     static void paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                            std::span<const int> bands, Underlay underlay = Underlay::kept,
                            const CustomPainterBoardRenderer& renderer = {});
+
+    // Columns [left, right) of a band.
+    struct Columns {
+        int left;
+        int right;
+    };
+
+    // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
+    // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
+    // within it are ignored). A few bands so need no buffer the size of the whole image.
+    // `needed`, when given, holds for each listed band the columns whose pixels must be exact:
+    // the others may keep what they held or get anything, and shapes outside them cost less.
+    static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
+                               const BoardRenderFrame& frame, std::span<const int> bands,
+                               std::span<const Columns> needed = {},
+                               Underlay underlay = Underlay::kept,
+                               const CustomPainterBoardRenderer& renderer = {});
 };
 
 }  // namespace corvane

@@ -106,7 +106,7 @@ bool QtBoardCanvas::drawsShapes(const CanvasPaint& paint) {
         rasterizer_ = std::make_unique<CoverageRasterizer>(
             reinterpret_cast<std::uint32_t*>(image_->bits()), image_->width(), image_->height(),
             image_->bytesPerLine(), 0, 0, image_->width(), image_->height());
-        shapes_ = std::make_unique<DeviceShapeBuilder>(image_->height());
+        shapes_ = std::make_unique<DeviceShapeBuilder>(0.0, image_->height());
     }
     shapes_->setTransform({t.m11(), t.m22(), t.dx(), t.dy()});
     return true;

@@ -133,6 +133,56 @@ TEST(BoardImagePainterTest, SomeBandsGetTheRowsOfAWholePaintAndTheRestIsKept) {
     }
 }
 
+// Bands painted into a buffer that holds only some rows of the image get the very rows a whole
+// paint gives them; bands the buffer does not wholly hold are ignored and it is not written
+// outside its rows.
+TEST(BoardImagePainterTest, BandsPaintedIntoABufferOfTheirRowsGetTheRowsOfAWholePaint) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    const double scale = 1.5;
+    const QImage whole = paintedInBands(frame, scale);
+    ASSERT_EQ(BoardImagePainter::bandCount(whole.height()), 8);
+    // Rows 128 up to the end (450): bands 2 to 7, of which the last is short.
+    const int firstRow = 2 * BoardImagePainter::kBandRows;
+    QImage rows = blank(whole.width(), whole.height() - firstRow);
+    const std::vector<int> bands = {1, 3, 7};
+    BoardImagePainter::paintBandsInto(rows, firstRow, whole.height(), scale, frame, bands);
+    const QImage untouched = blank(whole.width(), 1);
+    for (int y = firstRow; y < whole.height(); ++y) {
+        const int band = y / BoardImagePainter::kBandRows;
+        for (int x = 0; x < whole.width(); ++x) {
+            ASSERT_EQ(rows.pixel(x, y - firstRow),
+                      band == 3 || band == 7 ? whole.pixel(x, y) : untouched.pixel(x, 0))
+                << x << "," << y;
+        }
+    }
+}
+
+// Within the columns a band needs, its pixels are those of a whole paint, however shapes reach
+// past them on either side: a shape's coverage sums what lies left of a pixel, and a row inside
+// a shape whose far edges were left out is covered up to the needed columns' end.
+TEST(BoardImagePainterTest, NeededColumnsOfABandGetThePixelsOfAWholePaint) {
+    const BoardRenderFrame frame = frameOf(*busyBoard(), 400, 300);
+    for (const double scale : {1.0, 1.5}) {
+        const QImage whole = paintedInBands(frame, scale);
+        const int width = whole.width();
+        QImage image = blank(width, whole.height());
+        const std::vector<int> bands = {0, 1, 2, 3, 4};
+        const std::vector<BoardImagePainter::Columns> needed = {
+            {0, 90}, {37, 150}, {200, width}, {101, 102}, {width / 3, 2 * width / 3}};
+        BoardImagePainter::paintBandsInto(image, 0, whole.height(), scale, frame, bands, needed);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            const int top = bands[i] * BoardImagePainter::kBandRows;
+            for (int y = top; y < std::min(top + BoardImagePainter::kBandRows, image.height());
+                 ++y) {
+                for (int x = needed[i].left; x < needed[i].right; ++x) {
+                    ASSERT_EQ(image.pixel(x, y), whole.pixel(x, y))
+                        << scale << ": " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // More commands than one pass takes: later passes paint over earlier ones in the same order.
 TEST(BoardImagePainterTest, BoardsOfManyCommandsArePaintedInPassesWithTheSamePixels) {
     ItemList items;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace corvane {
@@ -210,14 +211,17 @@ inline __m128i capsuleCoverageOfTwo(const CapsuleLanes& k, int x, __m128d py, __
 
 CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int height,
                                        std::ptrdiff_t stride, int clipLeft, int clipTop,
-                                       int clipRight, int clipBottom)
+                                       int clipRight, int clipBottom, int firstRow)
     : bits_(bits),
-      height_(height),
+      firstRow_(firstRow),
+      endRow_(firstRow + height),
       stride_(stride),
       clipLeft_(std::clamp(clipLeft, 0, width)),
-      clipTop_(std::clamp(clipTop, 0, height)),
+      clipTop_(std::clamp(clipTop, firstRow_, endRow_)),
       clipRight_(std::clamp(clipRight, 0, width)),
-      clipBottom_(std::clamp(clipBottom, 0, height)) {
+      clipBottom_(std::clamp(clipBottom, firstRow_, endRow_)),
+      neededLeft_(std::numeric_limits<int>::min()),
+      neededRight_(std::numeric_limits<int>::max()) {
     cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
     // One row more than the strip needs: the slack in front lets cellRow() index by clip column
     // while the rows are packed at the width of the shape being filled.
@@ -232,8 +236,15 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
 }
 
 void CoverageRasterizer::setRows(int top, int bottom) {
-    clipTop_ = std::clamp(top, 0, height_);
-    clipBottom_ = std::clamp(bottom, 0, height_);
+    clipTop_ = std::clamp(top, firstRow_, endRow_);
+    clipBottom_ = std::clamp(bottom, firstRow_, endRow_);
+}
+
+void CoverageRasterizer::setNeededColumns(int left, int right) {
+    // At the clip's edges nothing is left out: a shape may go on past them.
+    neededLeft_ = left > clipLeft_ ? left : std::numeric_limits<int>::min();
+    neededRight_ =
+        right < clipRight_ ? std::max(right, clipLeft_) : std::numeric_limits<int>::max();
 }
 
 inline void CoverageRasterizer::markTouched(int stripRow, int fromCell, int toCell) {
@@ -333,10 +344,7 @@ void CoverageRasterizer::accumulateEdge(const PolygonEdges::Edge& edge, int stri
 void CoverageRasterizer::prefetchTouchedPixels(int stripRow, int row) const {
     const std::uint64_t* words =
         touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
-    const auto* pixels =
-        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(bits_) +
-                                               static_cast<std::ptrdiff_t>(row) * stride_) +
-        clipLeft_;
+    const std::uint32_t* pixels = rowPixels(row) + clipLeft_;
     const int width = clipRight_ - clipLeft_;
     for (int word = 0; word < chunkWordsPerRow_; ++word) {
         for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
@@ -380,10 +388,7 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
         std::uint64_t* words =
             touched_.data() + static_cast<std::ptrdiff_t>(stripRow) * chunkWordsPerRow_;
         float* line = cellRow(stripRow);
-        auto* pixels =
-            reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
-                                             static_cast<std::ptrdiff_t>(row) * stride_) +
-            clipLeft_;
+        std::uint32_t* pixels = rowPixels(row) + clipLeft_;
         float sum = 0.0f;
         int swept = 0;  // cells before this are done
         for (int word = 0; word < chunkWordsPerRow_; ++word) {
@@ -417,6 +422,12 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                 }
                 swept = to;
             }
+        }
+        // Edges left out beyond the needed columns would have closed the shape there.
+        if (neededRight_ < clipRight_ && swept < neededRight_ - clipLeft_ &&
+            std::abs(sum) >= kNothing) {
+            const int needed = neededRight_ - clipLeft_;
+            blendRun(pixels + swept, pixels + needed, coverageOf(sum), premultiplied);
         }
     }
 }
@@ -471,8 +482,7 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
                              _mm_set1_pd(outer), _mm_set1_pd(thinness)};
     const __m128i colour = colourLanes(premultiplied);
     for (int y = fromY; y < toY; ++y) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
-                                                        static_cast<std::ptrdiff_t>(y) * stride_);
+        std::uint32_t* pixels = rowPixels(y);
         const double py = y + 0.5 - y0;
         int rowFrom = fromX;
         int rowTo = toX;

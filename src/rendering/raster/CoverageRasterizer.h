@@ -16,14 +16,24 @@ namespace corvane {
 // width. Deterministic: the same edges give the same pixels.
 class CoverageRasterizer final : public RasterSink {
   public:
-    // `bits` holds `height` rows of `width` pixels, `stride` bytes apart. Only pixels inside the
-    // clip rectangle [clipLeft, clipRight) x [clipTop, clipBottom) are changed.
+    // `bits` holds `height` rows of `width` pixels, `stride` bytes apart: the rows `firstRow`
+    // onwards of the image the shapes are given in. Only pixels inside the clip rectangle
+    // [clipLeft, clipRight) x [clipTop, clipBottom) (image rows) are changed.
     CoverageRasterizer(std::uint32_t* bits, int width, int height, std::ptrdiff_t stride,
-                       int clipLeft, int clipTop, int clipRight, int clipBottom);
+                       int clipLeft, int clipTop, int clipRight, int clipBottom, int firstRow = 0);
 
     // Only rows top..bottom (within the image) change from now on; the columns stay as they are.
     // One rasterizer can so cover band after band of an image.
     void setRows(int top, int bottom);
+
+    // From now on only the pixels of columns [left, right) must get their exact values: others
+    // may be left as they are, or painted. Edges wholly right of `right` may then be left out of
+    // a fill (see `DeviceDrawList`): a row still inside a shape after its last edge is covered
+    // up to `right`. One rasterizer can so repaint part of a band. The clip's own edges need
+    // nothing left out (every column, by default): -/+ the int range then.
+    void setNeededColumns(int left, int right);
+    int neededLeft() const { return neededLeft_; }
+    int neededRight() const { return neededRight_; }
 
     // `argb` is a straight-alpha colour.
     void fill(const PolygonEdges& edges, std::uint32_t argb) override;
@@ -58,11 +68,18 @@ class CoverageRasterizer final : public RasterSink {
     void accumulateEdge(const PolygonEdges::Edge& edge, int stripTop, int stripBottom);
     void blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied);
     void prefetchTouchedPixels(int stripRow, int row) const;
+    std::uint32_t* rowPixels(int row) const {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(bits_) +
+                                                static_cast<std::ptrdiff_t>(row - firstRow_) *
+                                                    stride_);
+    }
 
     std::uint32_t* bits_;
-    int height_;
+    int firstRow_;
+    int endRow_;
     std::ptrdiff_t stride_;
     int clipLeft_, clipTop_, clipRight_, clipBottom_;
+    int neededLeft_, neededRight_;
     int cellsPerRow_;
     void markTouched(int stripRow, int fromCell, int toCell);
 

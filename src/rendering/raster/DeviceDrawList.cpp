@@ -57,7 +57,7 @@ void DeviceDrawList::capsule(double x0, double y0, double x1, double y1, double 
     }
     const CoverageRasterizer::Box box = CoverageRasterizer::capsuleBox(x0, y0, x1, y1, halfWidth);
     const Rows rows{box.top, box.bottom};
-    capsules_.push_back({x0, y0, x1, y1, halfWidth, argb, rows});
+    capsules_.push_back({x0, y0, x1, y1, halfWidth, argb, rows, box.left, box.right});
     add(false, static_cast<std::uint32_t>(capsules_.size() - 1), rows);
 }
 
@@ -67,14 +67,23 @@ void DeviceDrawList::capsule(double x0, double y0, double x1, double y1, double 
 void DeviceDrawList::replayFill(const Fill& fill, CoverageRasterizer& rasterizer, int top,
                                 int bottom, PolygonEdges& scratch) const {
     const std::vector<PolygonEdges::Edge>& all = fill.edges.edges();
+    // Edges right of the needed columns add coverage only to pixels right of them. Edges further
+    // left still count (the coverage of a pixel sums everything left of it), unless the whole
+    // fill ends there: a row is covered only as far as its last chunk of cells, and a fill's
+    // cells end two columns past its right edge, in chunks of eight.
+    const double neededRight = rasterizer.neededRight();
+    constexpr double kCellsPastRightEdge = 16.0;
     scratch.clear();
     for (std::size_t group = 0; group < fill.groups.size(); ++group) {
         const Box& box = fill.groups[group];
-        if (box.bottom > top && box.top < bottom) {
+        if (box.bottom > top && box.top < bottom && box.left < neededRight) {
             const std::size_t first = group * kEdgeGroup;
             scratch.appendEdges(all.data() + first, std::min(kEdgeGroup, all.size() - first),
                                 box.left, box.top, box.right, box.bottom);
         }
+    }
+    if (scratch.empty() || scratch.right() + kCellsPastRightEdge < rasterizer.neededLeft()) {
+        return;
     }
     rasterizer.fill(scratch, fill.argb);
 }
@@ -93,7 +102,9 @@ void DeviceDrawList::replay(CoverageRasterizer& rasterizer, int top, int bottom,
                 if (fills_[i].edges.top() <= bottom && fills_[i].edges.bottom() >= top) {
                     replayFill(fills_[i], rasterizer, top, bottom, scratch);
                 }
-            } else if (const Capsule& c = capsules_[i]; c.rows.reach(top, bottom)) {
+            } else if (const Capsule& c = capsules_[i]; c.rows.reach(top, bottom) &&
+                                                        c.left < rasterizer.neededRight() &&
+                                                        c.right > rasterizer.neededLeft()) {
                 rasterizer.strokeCapsule(c.x0, c.y0, c.x1, c.y1, c.halfWidth, c.argb);
             }
         }

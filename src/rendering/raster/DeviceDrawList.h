@@ -23,7 +23,8 @@ class DeviceDrawList final : public RasterSink {
     bool empty() const { return runs_.empty(); }
 
     // Covers the kept shapes that reach rows top..bottom; the rasterizer must change only those
-    // rows. `scratch` holds the part of a fill that reaches them.
+    // rows. `scratch` holds the part of a fill that reaches them. Shapes that change none of the
+    // rasterizer's needed columns, and edges wholly right of them, are left out.
     void replay(CoverageRasterizer& rasterizer, int top, int bottom, PolygonEdges& scratch) const;
 
   private:
@@ -36,6 +37,7 @@ class DeviceDrawList final : public RasterSink {
         double x0, y0, x1, y1, halfWidth;
         std::uint32_t argb;
         Rows rows;
+        double left, right;  // the columns its pixels lie in
     };
     // Where a group of edges lies.
     struct Box {

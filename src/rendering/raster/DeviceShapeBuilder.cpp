@@ -14,7 +14,7 @@ bool DeviceShapeBuilder::draws(const CanvasPaint& paint) {
 }
 
 bool DeviceShapeBuilder::reachesImage(double top, double bottom, double margin) const {
-    return bottom + margin >= 0.0 && top - margin <= imageHeight_;
+    return bottom + margin >= top_ && top - margin <= bottom_;
 }
 
 void DeviceShapeBuilder::fillEdges(const CanvasPaint& paint, RasterSink& sink) {
@@ -44,7 +44,7 @@ void DeviceShapeBuilder::strokeLines(const DevicePolyline* lines, std::size_t co
     StrokeOutliner& outliner = outlinerFor(paint);
     edges_.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        outliner.outlineForRows(lines[i], 0.0, imageHeight_, edges_);
+        outliner.outlineForRows(lines[i], top_, bottom_, edges_);
     }
     fillEdges(paint, sink);
 }
@@ -61,7 +61,7 @@ void DeviceShapeBuilder::drawPath(const CanvasPath& path, const CanvasPaint& pai
     }
     edges_.clear();
     for (const DevicePolyline& line : lines) {
-        edges_.addPolygonForRows(line.points, 0.0, imageHeight_);
+        edges_.addPolygonForRows(line.points, top_, bottom_);
     }
     fillEdges(paint, sink);
 }

@@ -27,8 +27,9 @@ class DeviceShapeBuilder {
     // for strokes, wider than a hairline.
     static bool draws(const CanvasPaint& paint);
 
-    // `imageHeight`: the device rows that can show, from 0.
-    explicit DeviceShapeBuilder(double imageHeight) : imageHeight_(imageHeight) {}
+    // Device rows `top` to `bottom` are those that can show: shapes keep their exact pixels
+    // there, and what lies wholly above or below is left out.
+    DeviceShapeBuilder(double top, double bottom) : top_(top), bottom_(bottom) {}
 
     // The transform of the shapes drawn from now on; its scales must be equal and positive.
     void setTransform(const AxisAlignedTransform& transform) { transform_ = transform; }
@@ -44,14 +45,15 @@ class DeviceShapeBuilder {
   private:
     // The device pixels of a logical stroke width.
     double deviceScale() const { return transform_.scaleX; }
-    // False when device rows top..bottom (grown by `margin`) miss the image: nothing to draw.
+    // False when device rows top..bottom (grown by `margin`) miss the rows that can show.
     bool reachesImage(double top, double bottom, double margin) const;
     StrokeOutliner& outlinerFor(const CanvasPaint& paint);
     void strokeLines(const DevicePolyline* lines, std::size_t count, const CanvasPaint& paint,
                      RasterSink& sink);
     void fillEdges(const CanvasPaint& paint, RasterSink& sink);
 
-    double imageHeight_;
+    double top_;
+    double bottom_;
     AxisAlignedTransform transform_;
     PolygonEdges edges_;
     // Outliners of the last few widths: textures alternate between a handful of paints.

@@ -18,7 +18,11 @@ namespace corvane {
 class RecordingRasterCanvas final : public BoardCanvas {
   public:
     RecordingRasterCanvas(int width, int height)
-        : width_(width), height_(height), shapes_(height) {}
+        : RecordingRasterCanvas(width, height, 0, height) {}
+    // Keeps only what covers device rows top..bottom, with the pixels it gives them: what lies
+    // far off those rows is left out of the recording.
+    RecordingRasterCanvas(int width, int height, int top, int bottom)
+        : width_(width), height_(height), shapes_(top, bottom) {}
 
     // Starts a new recording (keeping the scratch memory of the last one).
     void restart();

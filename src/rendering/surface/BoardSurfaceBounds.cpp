@@ -119,23 +119,9 @@ QRectF BoardSurfaceBounds::ofStrokeSamples(const StrokeItem& stroke, const Board
 
 bool BoardSurfaceBounds::strokeReaches(const StrokeItem& stroke, const BoardPaintStyle& style,
                                        const QRectF& area) {
-    // Every stretch of a painted stroke lies within its reach of a few consecutive samples
-    // (smoothing joins each sample to the midpoints towards its neighbours), so the samples are
-    // taken in runs that overlap by that many.
-    constexpr std::size_t kRun = 16;
-    constexpr std::size_t kOverlap = 4;
-    const std::size_t count = stroke.samples().size();
-    for (std::size_t first = 0; first < count; first += kRun - kOverlap) {
-        const std::size_t end = std::min(first + kRun, count);
-        const QRectF run = ofStrokeSamples(stroke, style, first, end);
-        if (isEverywhere(run) || run.intersects(area)) {
-            return true;
-        }
-        if (end == count) {
-            break;
-        }
-    }
-    return false;
+    return anyStrokeRun(stroke, style, [&](const QRectF& run) {
+        return isEverywhere(run) || run.intersects(area);
+    });
 }
 
 QRectF BoardSurfaceBounds::ofText(const TextAnnotationItem& text, const TextMeasure& measure) {

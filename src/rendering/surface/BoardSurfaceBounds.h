@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -51,11 +52,39 @@ class BoardSurfaceBounds {
     static bool strokeReaches(const StrokeItem& stroke, const BoardPaintStyle& style,
                               const QRectF& area);
 
+    // Calls `visit` with the areas of runs of a few consecutive samples, which together hold
+    // everything the stroke paints, until it returns true; whether it did. A run with a sample
+    // that is not finite is `everywhere`.
+    template <class Visit>
+    static bool anyStrokeRun(const StrokeItem& stroke, const BoardPaintStyle& style,
+                             const Visit& visit);
+
     // How far a stroke's paint reaches beyond its sample positions.
     static double strokeReach(const BoardPaintStyle& style);
 
     // The area of the laser effects of one frame.
     static QRectF ofLaserEffects(const std::vector<BoardEffectRenderCommand>& effects);
 };
+
+template <class Visit>
+bool BoardSurfaceBounds::anyStrokeRun(const StrokeItem& stroke, const BoardPaintStyle& style,
+                                      const Visit& visit) {
+    // Every stretch of a painted stroke lies within its reach of a few consecutive samples
+    // (smoothing joins each sample to the midpoints towards its neighbours), so the samples are
+    // taken in runs that overlap by that many.
+    constexpr std::size_t kRun = 16;
+    constexpr std::size_t kOverlap = 4;
+    const std::size_t count = stroke.samples().size();
+    for (std::size_t first = 0; first < count; first += kRun - kOverlap) {
+        const std::size_t end = std::min(first + kRun, count);
+        if (visit(ofStrokeSamples(stroke, style, first, end))) {
+            return true;
+        }
+        if (end == count) {
+            break;
+        }
+    }
+    return false;
+}
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "rendering/BoardPaintBounds.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
+#include "rendering/surface/BoardSurfaceCellArea.h"
 #include "rendering/surface/BoardSurfaceDamage.h"
 #include "rendering/surface/BoardSurfaceTextMeasure.h"
 
@@ -53,6 +54,7 @@ void BoardSurfaceLayer::reset() {
     underneathBytes_ = 0;
     image_ = QImage();
     backdrop_ = QImage();
+    scratch_ = QImage();
     size_ = QSize();
     items_.reset();
     layeredCount_ = 0;
@@ -86,17 +88,18 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // them, so that the order of painting stays that of the list.
     if (newItems.size() > oldItems.size() &&
         std::equal(oldItems.begin(), oldItems.end(), newItems.begin())) {
+        const bool layering = layeredCount_ == oldItems.size();
+        const std::size_t layered =
+            layering ? firstTimedItem(newItems, oldItems.size()) : oldItems.size();
+        QRegion area;
         for (std::size_t i = oldItems.size(); i < newItems.size(); ++i) {
-            damage.add(areaOf(*newItems[i], fadingInkLifetime, now));
-        }
-        if (layeredCount_ == oldItems.size()) {
-            const std::size_t layered = firstTimedItem(newItems, oldItems.size());
-            QRegion area;
-            for (std::size_t i = oldItems.size(); i < layered; ++i) {
-                area += QRegion(areaOf(*newItems[i], fadingInkLifetime, now)
-                                    .intersected(QRectF(surfaceRect()))
-                                    .toAlignedRect());
+            const QRectF itemArea = areaOf(*newItems[i], fadingInkLifetime, now);
+            damage.add(itemArea);
+            if (i < layered) {
+                area += QRegion(itemArea.intersected(QRectF(surfaceRect())).toAlignedRect());
             }
+        }
+        if (layering) {
             if (layered < oldItems.size() + kBandedAppend) {
                 keepUnderneath(oldItems.size(), layered, area);
             }
@@ -139,16 +142,19 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     std::unordered_set<const BoardItem*> kept;
     kept.reserve(newItems.size());
     const std::size_t layered = firstTimedItem(newItems, 0);
-    BoardSurfaceDamage layerDamage(size_);
+    BoardSurfaceCellArea layerArea(size_);
+    const auto addToLayerArea = [&](const BoardItem& item) {
+        layerArea.addItem(
+            item, BoardFrameBuilder::paintStyleFor(item, fadingInkLifetime, now, false), measure_);
+    };
     std::size_t lastOldIndex = 0;
     bool orderKept = true;
     for (std::size_t j = 0; j < newItems.size(); ++j) {
         const auto found = oldIndex.find(newItems[j].get());
         if (found == oldIndex.end()) {
-            const QRectF area = areaOf(*newItems[j], fadingInkLifetime, now);
-            damage.add(area);
+            damage.add(areaOf(*newItems[j], fadingInkLifetime, now));
             if (j < layered) {
-                layerDamage.add(area);
+                addToLayerArea(*newItems[j]);
             }
             continue;
         }
@@ -162,7 +168,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
             break;
         }
         if ((found->second < layeredCount_) != (j < layered)) {
-            layerDamage.add(areaOf(*newItems[j], fadingInkLifetime, now));
+            addToLayerArea(*newItems[j]);
         }
     }
     if (!orderKept) {
@@ -170,19 +176,17 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     }
     for (std::size_t i = 0; i < oldItems.size(); ++i) {
         if (kept.find(oldItems[i].get()) == kept.end()) {
-            const QRectF area = areaOf(*oldItems[i], fadingInkLifetime, now);
-            damage.add(area);
+            damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
             if (i < layeredCount_) {
-                layerDamage.add(area);
+                addToLayerArea(*oldItems[i]);
             }
         }
     }
-    if (layerDamage.coversEverything()) {
+    if (layerArea.coversEverything() ||
+        (!layerArea.isEmpty() &&
+         !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now))) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
         return damage.region();
-    }
-    if (!layerDamage.isEmpty()) {
-        repaintArea(layerDamage.region(), newItems, layered, fadingInkLifetime, now);
     }
     layeredCount_ = layered;
     items_ = next;
@@ -253,35 +257,15 @@ bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
     return true;
 }
 
-bool BoardSurfaceLayer::reaches(const BoardItemRenderCommand& command, const QRegion& area) const {
-    // Items are tested against the area grown by a device pixel, which its pixels are rounded
-    // out to; the painter's own bounds are kept with the item and rule most out at once.
-    const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
-    const QRectF outer = QRectF(area.boundingRect()).adjusted(-grow, -grow, grow, grow);
-    const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
-    if (painted && !BoardPaintBounds::intersects(
-                       *painted, {outer.left(), outer.top(), outer.right(), outer.bottom()})) {
-        return false;
-    }
-    const StrokeItem* stroke = command.item->asStroke();
-    for (const QRect& rect : area) {
-        const QRectF part = QRectF(rect).adjusted(-grow, -grow, grow, grow);
-        if (stroke != nullptr ? BoardSurfaceBounds::strokeReaches(*stroke, command.style, part)
-                              : BoardSurfaceBounds::ofItem(*command.item, command.style, measure_)
-                                    .intersects(part)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void BoardSurfaceLayer::repaintArea(const QRegion& area, const ItemList& items, std::size_t count,
-                                    Duration fadingInkLifetime, Instant now) {
+bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const ItemList& items,
+                                    std::size_t count, Duration fadingInkLifetime, Instant now) {
     // 1. The area in device pixels, and the bands of rows it touches.
+    const std::vector<QRect> rects = area.rects();
     std::vector<QRect> pixels;
+    pixels.reserve(rects.size());
     std::vector<bool> touched(
         static_cast<std::size_t>(BoardImagePainter::bandCount(image_.height())));
-    for (const QRect& rect : area) {
+    for (const QRect& rect : rects) {
         const QRect device = devicePixelsOf(rect);
         if (device.isEmpty()) {
             continue;
@@ -292,69 +276,96 @@ void BoardSurfaceLayer::repaintArea(const QRegion& area, const ItemList& items, 
             touched[static_cast<std::size_t>(band)] = true;
         }
     }
+    // Within each band only the columns between the area's leftmost and rightmost pixels there
+    // need painting.
     std::vector<int> bands;
+    std::vector<BoardImagePainter::Columns> columns;
     for (std::size_t band = 0; band < touched.size(); ++band) {
-        if (touched[band]) {
-            bands.push_back(static_cast<int>(band));
+        if (!touched[band]) {
+            continue;
         }
+        const int top = static_cast<int>(band) * BoardImagePainter::kBandRows;
+        BoardImagePainter::Columns needed{image_.width(), 0};
+        for (const QRect& rect : pixels) {
+            if (rect.bottom() >= top && rect.top() < top + BoardImagePainter::kBandRows) {
+                needed = {std::min(needed.left, rect.left()),
+                          std::max(needed.right, rect.right() + 1)};
+            }
+        }
+        bands.push_back(static_cast<int>(band));
+        columns.push_back(needed);
     }
 
-    // 2. The items that can paint there, in order.
+    // 2. The items that can paint there, in order. They are tested against the area grown by a
+    // device pixel, which its pixels are rounded out to; the painter's own bounds are kept with
+    // the item and rule most out at once.
+    const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
     std::vector<BoardItemRenderCommand> reaching;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (auto item = items.begin(); item != items.begin() + static_cast<std::ptrdiff_t>(count);
+         ++item) {
         BoardItemRenderCommand command{
-            items[i], BoardFrameBuilder::paintStyleFor(*items[i], fadingInkLifetime, now, false)};
-        if (reaches(command, area)) {
+            *item, BoardFrameBuilder::paintStyleFor(**item, fadingInkLifetime, now, false)};
+        const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
+        if (painted && !area.touches(QRectF(QPointF(painted->left, painted->top),
+                                            QPointF(painted->right, painted->bottom))
+                                         .adjusted(-grow, -grow, grow, grow))) {
+            continue;
+        }
+        if (area.touchesItem(**item, command.style, measure_, grow)) {
             reaching.push_back(std::move(command));
         }
     }
 
-    // 3. The bands are painted anew from the background and those items: the banded painter gives
-    // each band exactly the pixels of painting the whole layer, so inside the area they are the
-    // final pixels, and no item is ever clipped. Outside the area the bands lack the items that
-    // do not reach it, so their pixels as they were are kept and put back.
-    const qsizetype bytesPerLine = image_.bytesPerLine();
-    const auto rowBytes = static_cast<std::size_t>(bytesPerLine);
-    const int height = image_.height();
-    std::vector<uchar> kept;
-    for (const int band : bands) {
-        const int top = band * BoardImagePainter::kBandRows;
-        const int bottom = std::min(top + BoardImagePainter::kBandRows, height);
-        const std::size_t bytes = rowBytes * static_cast<std::size_t>(bottom - top);
-        uchar* rows = image_.scanLine(top);
-        kept.insert(kept.end(), rows, rows + bytes);
-        if (backdrop_.isNull()) {
-            std::memset(rows, 0, bytes);
-        } else {
-            std::memcpy(rows, backdrop_.constScanLine(top), bytes);
+    // 3. The bands are painted anew from the background and those items into a buffer of their
+    // rows: the banded painter gives each band exactly the pixels of painting the whole layer,
+    // so inside the area they are the final pixels, and no item is ever clipped. Outside the
+    // area the bands lack the items that do not reach it; those pixels are never used, so they
+    // need not even start from the background.
+    if (bands.empty()) {
+        return true;
+    }
+    const int firstRow = bands.front() * BoardImagePainter::kBandRows;
+    const int endRow = std::min((bands.back() + 1) * BoardImagePainter::kBandRows, image_.height());
+    if (scratch_.width() != image_.width() || scratch_.height() < endRow - firstRow ||
+        scratch_.format() != image_.format()) {
+        scratch_ = QImage(image_.width(), endRow - firstRow, image_.format());
+        if (scratch_.isNull()) {
+            return false;
         }
     }
-    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    BoardImagePainter::paintBands(
-        image_, devicePixelRatio_,
-        BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        BoardImagePainter::Underlay::kept, renderer_);
-
-    // 4. The new pixels of the area go into the kept rows, which then go back whole.
-    std::size_t offset = 0;
-    for (const int band : bands) {
-        const int top = band * BoardImagePainter::kBandRows;
-        const int bottom = std::min(top + BoardImagePainter::kBandRows, height);
+    const auto copyRects = [&](const QImage& from, int fromRow, QImage& to, int toRow) {
         for (const QRect& rect : pixels) {
             const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
             const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
-            for (int row = std::max(top, rect.top()); row < std::min(bottom, rect.bottom() + 1);
-                 ++row) {
-                std::memcpy(kept.data() + offset + rowBytes * static_cast<std::size_t>(row - top) +
-                                columnOffset,
-                            image_.constScanLine(row) + columnOffset, columnBytes);
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                std::memcpy(to.scanLine(row - toRow) + columnOffset,
+                            from.constScanLine(row - fromRow) + columnOffset, columnBytes);
             }
         }
-        std::memcpy(image_.scanLine(top), kept.data() + offset,
-                    rowBytes * static_cast<std::size_t>(bottom - top));
-        offset += rowBytes * static_cast<std::size_t>(bottom - top);
+    };
+    if (backdrop_.isNull()) {
+        for (const QRect& rect : pixels) {
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                std::memset(scratch_.scanLine(row - firstRow) +
+                                static_cast<std::size_t>(rect.left()) * sizeof(QRgb),
+                            0, static_cast<std::size_t>(rect.width()) * sizeof(QRgb));
+            }
+        }
+    } else {
+        copyRects(backdrop_, 0, scratch_, firstRow);
     }
-    changed_ += area;
+    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    BoardImagePainter::paintBandsInto(
+        scratch_, firstRow, image_.height(), devicePixelRatio_,
+        BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
+        columns, BoardImagePainter::Underlay::kept, renderer_);
+
+    // 4. The new pixels of the area go into the layer.
+    copyRects(scratch_, firstRow, image_, 0);
+    QRegion changed;
+    changed.setRects(rects.data(), static_cast<int>(rects.size()));
+    changed_ += changed;
+    return true;
 }
 
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,

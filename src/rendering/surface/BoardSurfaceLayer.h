@@ -13,6 +13,7 @@
 #include "rendering/CustomPainterBoardRenderer.h"
 #include "rendering/canvas/ArgbColor.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
+#include "rendering/surface/BoardSurfaceCellArea.h"
 #include "rendering/surface/BoardSurfaceDamage.h"
 #include "time/Instant.h"
 
@@ -74,10 +75,9 @@ class BoardSurfaceLayer {
     // Takes back the painting of the layered items from `count` on with the pixels kept under
     // them; false, changing nothing, when not all of them were kept.
     bool restoreUnderneath(std::size_t count);
-    // Whether painting `command` can change a pixel of `area` (logical pixels).
-    bool reaches(const BoardItemRenderCommand& command, const QRegion& area) const;
-    // Paints the layer anew within `area` (logical pixels) from the first `count` items.
-    void repaintArea(const QRegion& area, const ItemList& items, std::size_t count,
+    // Paints the layer anew within `area` from the first `count` items; false, changing
+    // nothing, when there is no memory for it.
+    bool repaintArea(const BoardSurfaceCellArea& area, const ItemList& items, std::size_t count,
                      Duration fadingInkLifetime, Instant now);
     void updateLiveSession(const BoardSessionPtr& session);
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
@@ -88,6 +88,9 @@ class BoardSurfaceLayer {
     QImage image_;
     // The background alone, for opaque backgrounds: what partial repaints start from.
     QImage backdrop_;
+    // The rows partial repaints paint into, kept between them: a new buffer of some megabytes
+    // costs its page faults every time. At most the size of the image.
+    QImage scratch_;
     QSize size_;
     double devicePixelRatio_ = 1.0;
     ArgbColor background_;
