@@ -38,7 +38,13 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t kFrameMicros = 33'333;
 
-// Noisy BGRX images of a fixed size, one every millisecond or so, `limit` of them, each moving
+// Real time between two synthetic pictures. The fake clock moves a frame's time (33 ms) in it:
+// a thread the machine keeps waiting for a few real milliseconds (the sound's, on a busy test
+// machine) falls that many times further behind on the clock, and sound stamped on arrival lands
+// late. At 5 ms a picture the clock runs under seven times faster than real time.
+constexpr auto kPicturePause = 5ms;
+
+// Noisy BGRX images of a fixed size, one every `kPicturePause`, `limit` of them, each moving
 // the clock on by a frame's time; then none until the session stops.
 class SyntheticFrameSource final : public FrameSource {
   public:
@@ -60,7 +66,7 @@ class SyntheticFrameSource final : public FrameSource {
             }
             return std::nullopt;
         }
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(kPicturePause);
         ++produced_;
         clock_ += kFrameMicros;
         frame.width = width_;
