@@ -1,12 +1,14 @@
 # Sourced by whole-program tests that drive the real host through the probe App (probe/README.md).
 
 # probe_test_begin: a virtual display, a scratch folder $work removed at exit, HOME inside it,
-# and fail() counting into $failures.
+# and fail() counting into $failures. A command that fails outside a check ends the script (the
+# tests run with `set -e`): it says which, or a failure on a busy machine would leave no trace.
 probe_test_begin() {
     . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
     start_virtual_display
     work=$(mktemp -d)
     trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+    trap 'echo "FAIL: stopped at line $LINENO (status $?): $BASH_COMMAND" >&2' ERR
     export HOME=$work/home
     mkdir -p "$HOME"
     failures=0
