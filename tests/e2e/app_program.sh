@@ -7,6 +7,8 @@ start_virtual_display
 work=$(mktemp -d)
 app_pid=""
 trap 'kill "$app_pid" 2>/dev/null || true; rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+# A command that fails outside a check ends the script (`set -e`): it says which.
+trap 'echo "FAIL: stopped at line $LINENO (status $?): $BASH_COMMAND" >&2' ERR
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
