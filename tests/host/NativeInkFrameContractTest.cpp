@@ -3,7 +3,6 @@
 // the state and its code in the failure reply.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "host/support/HostHarness.h"
@@ -14,15 +13,11 @@ namespace {
 
 using corvane::testing::Json;
 using corvane::testing::loadChannelFixture;
+using corvane::testing::loadChannelJson;
 using corvane::testing::withEdits;
 using toolkit::List;
 using toolkit::Map;
 using toolkit::Value;
-
-Json loadCases() {
-    std::ifstream file(corvane::testing::channelFixturePath("ink-frame-cases.json"));
-    return Json::parse(file);
-}
 
 List submissionOf(const Json& testCase) {
     List commands;
@@ -34,7 +29,7 @@ List submissionOf(const Json& testCase) {
 }
 
 TEST(NativeInkFrameContractTest, EachCaseIsAcceptedOrRefusedAsTheContractSays) {
-    const Json cases = loadCases();
+    const Json cases = loadChannelJson("ink-frame-cases.json");
     ASSERT_FALSE(cases.empty());
     for (const Json& testCase : cases) {
         const std::string name = testCase.at("name").get<std::string>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -224,16 +225,16 @@ Json toJson(const toolkit::Value& value) {
     return nullptr;
 }
 
-std::filesystem::path channelFixturePath(const std::string& name) {
-    return std::filesystem::path(CORVANE_CHANNEL_FIXTURE_DIR) / name;
-}
-
-toolkit::Value loadChannelFixture(const std::string& name) {
-    std::ifstream file(channelFixturePath(name));
+Json loadChannelJson(const std::string& name) {
+    std::ifstream file(std::filesystem::path(CORVANE_CHANNEL_FIXTURE_DIR) / name);
     if (!file) {
         throw std::runtime_error("cannot open the channel fixture " + name);
     }
-    return toValue(Json::parse(file));
+    return Json::parse(file);
+}
+
+toolkit::Value loadChannelFixture(const std::string& name) {
+    return toValue(loadChannelJson(name));
 }
 
 toolkit::Value withEdits(const toolkit::Value& base, const Json& edits) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +21,11 @@ toolkit::Value toValue(const Json& json);
 // prints as null, bytes print as {"$bytes": "<hex>"}.
 Json toJson(const toolkit::Value& value);
 
+// A file of tests/data/channel/ as JSON, for the documents about the channel (the method table,
+// the frame cases) rather than values sent on it. Throws when it cannot be read.
+Json loadChannelJson(const std::string& name);
 // A file of tests/data/channel/ read as a channel value (throws when it cannot be read).
 toolkit::Value loadChannelFixture(const std::string& name);
-std::filesystem::path channelFixturePath(const std::string& name);
 
 // `base` with each edit of the list applied in order. An edit is {"at": "a/0/b", "set": <JSON>}
 // (replaces or adds the entry, the JSON read as by toValue) or {"at": ..., "remove": true};

@@ -3,24 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <stdexcept>
 #include <vector>
 
 namespace corvane::testing {
 
-std::filesystem::path ChannelContract::path() {
-    return std::filesystem::path(CORVANE_CHANNEL_CONTRACT_DIR) / "method-table.json";
-}
-
 const ChannelContract& ChannelContract::get() {
-    static const ChannelContract contract = [] {
-        std::ifstream in(path());
-        if (!in) {
-            throw std::runtime_error("cannot read " + path().string());
-        }
-        return ChannelContract(Json::parse(in));
-    }();
+    static const ChannelContract contract(loadChannelJson("method-table.json"));
     return contract;
 }
 
@@ -145,7 +133,6 @@ ChannelContract::Json plainJson(const toolkit::Value& value) {
 
 void expectMatches(const toolkit::Value& value, const ChannelContract::Json& rule,
                    const std::string& where) {
-    using Json = ChannelContract::Json;
     const ChannelContract& contract = ChannelContract::get();
     const std::string kind = rule.at("kind").get<std::string>();
     if (kind == "any") {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "support/ChannelJson.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane::testing {
@@ -14,10 +12,9 @@ namespace corvane::testing {
 // beside it), loaded once. Both the App's bridge tests and the host's tests read it.
 class ChannelContract {
   public:
-    using Json = nlohmann::ordered_json;
+    using Json = testing::Json;
 
     static const ChannelContract& get();
-    static std::filesystem::path path();
 
     const Json& document() const { return document_; }
     // The entry of one method of the method channel, or null.
