@@ -34,7 +34,7 @@ Function lookUp(void* library, const char* name) {
 // The records carry single-precision values; a double beyond the float range becomes an infinity
 // of its sign rather than an undefined conversion.
 float toFloat(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr auto kLargest = static_cast<double>(std::numeric_limits<float>::max());
     if (value > kLargest) {
         return std::numeric_limits<float>::infinity();
     }
