@@ -14,10 +14,12 @@ probe_test_begin
 
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+wm_ready=false
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && wm_ready=true && break
     sleep 0.1
 done
+$wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
 
 xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
 below_pid=$!

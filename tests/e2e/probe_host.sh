@@ -94,9 +94,10 @@ probe_stop() {
     wait "${!pid_var}" || probe_status=$?
 }
 
-# xev_window: waits (10 s at most) until an xev window is mapped and prints its id.
+# xev_window: waits (30 s at most: a machine busy with other tests can take long to start a
+# client and have a window manager frame it) until an xev window is mapped and prints its id.
 xev_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
+    timeout 30 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1
 }
 
 # click_reaches LOG X Y: clicks at X,Y and tells whether the xev window writing LOG (started with
