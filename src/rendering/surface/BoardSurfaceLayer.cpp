@@ -52,6 +52,7 @@ QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifeti
 void BoardSurfaceLayer::reset() {
     underneath_.clear();
     underneathBytes_ = 0;
+    replaced_.reset();
     image_ = QImage();
     backdrop_ = QImage();
     scratch_ = QImage();
@@ -88,6 +89,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // them, so that the order of painting stays that of the list.
     if (newItems.size() > oldItems.size() &&
         std::equal(oldItems.begin(), oldItems.end(), newItems.begin())) {
+        replaced_.reset();
         const bool layering = layeredCount_ == oldItems.size();
         const std::size_t layered =
             layering ? firstTimedItem(newItems, oldItems.size()) : oldItems.size();
@@ -116,6 +118,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (newItems.size() < oldItems.size() &&
         std::equal(newItems.begin(), newItems.end(), oldItems.begin()) &&
         restoreUnderneath(newItems.size())) {
+        replaced_.reset();
         for (std::size_t i = newItems.size(); i < oldItems.size(); ++i) {
             damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
         }
@@ -130,6 +133,18 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // keep their order, or every overlap may paint differently.
     underneath_.clear();
     underneathBytes_ = 0;
+    if (replaced_ && holdSameItems(newItems, *replaced_->items) &&
+        firstTimedItem(newItems, 0) == replaced_->layeredCount) {
+        // Back to the list before the last repaint (undo of an erase, redo of that undo): its
+        // pixels go back, and those they replace are kept for the way forward again. The same
+        // items differ as then, so the surface changes where it did then.
+        const std::size_t layered = replaced_->layeredCount;
+        putBackReplaced();
+        layeredCount_ = layered;
+        items_ = next;
+        updateLiveSession(session);
+        return replaced_->damage;
+    }
     std::unordered_map<const BoardItem*, std::size_t> oldIndex;
     oldIndex.reserve(oldItems.size());
     for (std::size_t i = 0; i < oldItems.size(); ++i) {
@@ -187,6 +202,11 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
          !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now))) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
         return damage.region();
+    }
+    if (layerArea.isEmpty()) {
+        replaced_.reset();
+    } else if (replaced_) {
+        replaced_->damage = damage.region();
     }
     layeredCount_ = layered;
     items_ = next;
@@ -360,12 +380,54 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
         columns, BoardImagePainter::Underlay::kept, renderer_);
 
-    // 4. The new pixels of the area go into the layer.
-    copyRects(scratch_, firstRow, image_, 0);
+    // 4. The new pixels of the area go into the layer; the old ones are kept for going back.
     QRegion changed;
     changed.setRects(rects.data(), static_cast<int>(rects.size()));
+    if (!replaced_) {
+        replaced_.emplace();
+    }
+    *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
+    if (!keepPixels(*replaced_)) {
+        replaced_.reset();
+    }
+    copyRects(scratch_, firstRow, image_, 0);
     changed_ += changed;
     return true;
+}
+
+bool BoardSurfaceLayer::keepPixels(Replaced& replaced) const {
+    std::size_t count = 0;
+    for (const QRect& rect : replaced.pixels) {
+        count += static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height());
+    }
+    if (count * sizeof(QRgb) > kUnderneathBytes) {
+        return false;
+    }
+    replaced.kept.resize(count);
+    QRgb* to = replaced.kept.data();
+    for (const QRect& rect : replaced.pixels) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            const auto* from = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+            to = std::copy(from + rect.left(), from + rect.right() + 1, to);
+        }
+    }
+    return true;
+}
+
+void BoardSurfaceLayer::putBackReplaced() {
+    // One pass that swaps the kept pixels with the layer's: what is kept afterwards is the way
+    // forward again, and no buffer is made.
+    QRgb* kept = replaced_->kept.data();
+    for (const QRect& rect : replaced_->pixels) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            QRgb* pixels = reinterpret_cast<QRgb*>(image_.scanLine(row)) + rect.left();
+            std::swap_ranges(kept, kept + rect.width(), pixels);
+            kept += rect.width();
+        }
+    }
+    changed_ += replaced_->area;
+    replaced_->items = items_;
+    replaced_->layeredCount = layeredCount_;
 }
 
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
@@ -373,6 +435,7 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
                                    Instant now) {
     underneath_.clear();
     underneathBytes_ = 0;
+    replaced_.reset();
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;
     measure_ = boardSurfaceTextMeasure(devicePixelRatio);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -26,7 +27,8 @@ namespace corvane {
 //
 // The layer follows the session's item list: appended items are painted onto it, other changes
 // (undo, redo, erase, clear, expiry, a loaded session) repaint only the area of the items that
-// came, went, or moved into or out of the layer, from the items that reach into it; a new size,
+// came, went, or moved into or out of the layer, from the items that reach into it, and going
+// back to the list before such a repaint (undo of an erase) swaps its pixels back; a new size,
 // pixel ratio or background rebuilds it. Items are always painted whole and unclipped, as a full
 // repaint paints them. Not copyable: it owns a full-surface image.
 class BoardSurfaceLayer {
@@ -60,6 +62,8 @@ class BoardSurfaceLayer {
     std::size_t rebuildCount() const { return rebuilds_; }
 
   private:
+    struct Replaced;
+
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
                     Duration fadingInkLifetime, Instant now);
     // The frame of items [from, to) as the layer paints them.
@@ -79,6 +83,11 @@ class BoardSurfaceLayer {
     // nothing, when there is no memory for it.
     bool repaintArea(const BoardSurfaceCellArea& area, const ItemList& items, std::size_t count,
                      Duration fadingInkLifetime, Instant now);
+    // Copies the layer's current pixels of `replaced.pixels` into `replaced.kept` (reusing its
+    // memory); false when they are more than the budget for kept pixels.
+    bool keepPixels(Replaced& replaced) const;
+    // Puts the pixels the last partial repaint replaced back, keeping those they replace.
+    void putBackReplaced();
     void updateLiveSession(const BoardSessionPtr& session);
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
     QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
@@ -109,6 +118,19 @@ class BoardSurfaceLayer {
     };
     std::vector<Underneath> underneath_;
     std::size_t underneathBytes_ = 0;
+    // What the last partial repaint replaced: the list and the pixels before it. Going back to
+    // that list (undo of an erase, then redo of that undo) swaps the pixels instead of painting
+    // the area again. Any other change of the layer forgets it. Within the budget of the pixels
+    // kept under appends, which are never kept at the same time.
+    struct Replaced {
+        SharedItemList items;
+        std::size_t layeredCount;
+        std::vector<QRect> pixels;  // device pixels
+        QRegion area;               // logical pixels
+        std::vector<QRgb> kept;     // the pixels' values, rectangle after rectangle
+        QRegion damage;             // where the surface changed with it
+    };
+    std::optional<Replaced> replaced_;
 };
 
 }  // namespace corvane

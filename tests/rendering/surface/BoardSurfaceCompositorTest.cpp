@@ -107,6 +107,10 @@ TEST_P(BoardSurfaceCompositorTest, CachedPathMatchesFullRepaintThroughEveryKindO
     show("redo in the corner");
     session = run(session, EraseAtCommand({352.0, 266.0}, 3.0));
     show("erase in the corner");
+    session = session->undo();
+    show("undo of the erase");  // the pixels the erase replaced go back
+    session = session->redo();
+    show("redo of the erase");
     EXPECT_EQ(screen.compositor().layer().rebuildCount(), 1u);  // partial repaints only
 
     session = session->undo()->undo()->undo();
