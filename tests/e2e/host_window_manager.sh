@@ -23,7 +23,10 @@ $wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1
 
 xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
 below_pid=$!
-below=$(xev_window)
+# A window mapped while the manager was still starting up can be left unmapped by it (seen on a
+# busy machine): ask for the map again once the manager runs.
+below=$(timeout 30 xdotool search --sync --name '^Event Tester$' | head -n 1)
+xwininfo -id "$below" | grep -q IsViewable || timeout 30 xdotool windowmap --sync "$below"
 click_reaches_below() { click_reaches "$work/below.txt" "$1" "$2"; }
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
