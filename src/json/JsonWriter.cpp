@@ -9,48 +9,13 @@
 // short) digits in rare cases.
 #include <nlohmann/json.hpp>
 
+#include "toolkit/text/Utf8.h"
+
 namespace corvane {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the well-formed UTF-8 sequence that starts `text`; 0 when it is not one, with
-// `valid` the bytes of its longest well-formed prefix (the maximal subpart that one U+FFFD
-// replaces).
-std::size_t utf8SequenceLength(std::string_view text, std::size_t& valid) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    valid = 0;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    valid = 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= text.size() || byte(i) < (i == 1 ? low : 0x80) ||
-            byte(i) > (i == 1 ? high : 0xBF)) {
-            return 0;
-        }
-        ++valid;
-    }
-    return length;
-}
 
 std::string hexByte(unsigned char byte) {
     constexpr char kUpper[] = "0123456789ABCDEF";
@@ -161,12 +126,12 @@ void JsonWriter::quoted(std::string_view value) {
             continue;
         }
         if (byte >= 0x80) {
-            std::size_t valid = 0;
-            const std::size_t length = utf8SequenceLength(value.substr(at), valid);
-            if (length > 0) {
-                at += length;
+            const toolkit::Utf8Step step = toolkit::decodeUtf8At(value, at);
+            if (step.valid) {
+                at += step.length;
                 continue;
             }
+            const std::size_t valid = toolkit::utf8MaximalSubpart(value, at);
             if (invalidText_ == InvalidText::refuse) {
                 if (at + valid == value.size()) {
                     throw JsonWriteError("incomplete UTF-8 string; last byte: " +

@@ -51,6 +51,33 @@ Utf8Step decodeUtf8At(std::string_view text, std::size_t position) {
     return {codePoint, length, true};
 }
 
+std::size_t utf8MaximalSubpart(std::string_view text, std::size_t position) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[position + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    std::size_t valid = 1;
+    while (valid < length && position + valid < text.size() &&
+           byte(valid) >= (valid == 1 ? low : 0x80) && byte(valid) <= (valid == 1 ? high : 0xBF)) {
+        ++valid;
+    }
+    return valid;
+}
+
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {

@@ -17,6 +17,11 @@ struct Utf8Step {
 
 Utf8Step decodeUtf8At(std::string_view text, std::size_t position);
 
+// For a byte that does not start a well-formed sequence: how many bytes from `position` are the
+// longest prefix of one (the maximal subpart, which one U+FFFD replaces); 0 when the byte cannot
+// start a sequence at all.
+std::size_t utf8MaximalSubpart(std::string_view text, std::size_t position);
+
 // The offset of the first byte that does not start a well-formed sequence; none for UTF-8 text.
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
 
