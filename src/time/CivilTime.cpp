@@ -72,14 +72,16 @@ CivilTime utcCivilTime(Instant instant) {
     return civil;
 }
 
+std::int64_t secondsFromCivil(const CivilTime& time) {
+    return daysFromCivil(time.year, time.month, time.day) * kSecondsPerDay +
+           std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 + time.second;
+}
+
 std::optional<Instant> instantFromCivil(const CivilTime& time, std::int64_t utcOffsetSeconds) {
     if (std::llabs(time.year) > kYearLimit || std::llabs(utcOffsetSeconds) > kSecondsPerDay) {
         return std::nullopt;
     }
-    const std::int64_t seconds = daysFromCivil(time.year, time.month, time.day) * kSecondsPerDay +
-                                 std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 +
-                                 time.second - utcOffsetSeconds;
-    return instantFromEpochSeconds(seconds, time.microsecond);
+    return instantFromEpochSeconds(secondsFromCivil(time) - utcOffsetSeconds, time.microsecond);
 }
 
 }  // namespace corvane

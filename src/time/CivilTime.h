@@ -30,6 +30,10 @@ bool isValidDate(std::int64_t year, int month, int day);
 std::int64_t daysFromCivil(std::int64_t year, int month, int day);
 CivilTime civilFromDays(std::int64_t days);
 
+// The seconds since 1970-01-01 00:00 that the fields name on a clock at UTC (the microseconds
+// left out), for a valid date within the years daysFromCivil holds.
+std::int64_t secondsFromCivil(const CivilTime& time);
+
 // The UTC fields of an instant.
 CivilTime utcCivilTime(Instant instant);
 

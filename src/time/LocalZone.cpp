@@ -103,9 +103,7 @@ std::optional<Instant> LocalZone::fromLocal(const CivilTime& local,
         local.year < -kYearLimit) {
         return std::nullopt;
     }
-    const std::int64_t localSeconds =
-        daysFromCivil(local.year, local.month, local.day) * kSecondsPerDay +
-        std::int64_t{local.hour} * kSecondsPerHour + std::int64_t{local.minute} * 60 + local.second;
+    const std::int64_t localSeconds = secondsFromCivil(local);
     const std::int64_t hour = localSeconds - std::int64_t{local.minute} * 60 - local.second;
     if (localHour_ != hour) {
         const auto first = resolve(hour, skipped);
