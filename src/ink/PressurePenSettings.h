@@ -24,6 +24,8 @@ struct PressurePenSettings {
     double rotationDegrees = 0.0;       // fixed footprint angle, degrees
     double hardness = 1.0;              // 0..1
     double grain = 0.0;                 // paper-grain strength, 0..1
+
+    friend bool operator==(const PressurePenSettings&, const PressurePenSettings&) = default;
 };
 
 }  // namespace corvane

@@ -14,17 +14,6 @@ bool sameSample(const InkInputSample& a, const InkInputSample& b) {
            a.tiltX() == b.tiltX() && a.tiltY() == b.tiltY() && a.azimuth() == b.azimuth();
 }
 
-bool sameSettings(const PressurePenSettings& a, const PressurePenSettings& b) {
-    return a.brushKind == b.brushKind && a.minRadius == b.minRadius && a.maxRadius == b.maxRadius &&
-           a.opacity == b.opacity && a.smoothing == b.smoothing &&
-           a.resampleSpacing == b.resampleSpacing && a.pressureMin == b.pressureMin &&
-           a.pressureMax == b.pressureMax && a.pressureGamma == b.pressureGamma &&
-           a.startTaper == b.startTaper && a.endTaper == b.endTaper &&
-           a.velocityOpacity == b.velocityOpacity &&
-           a.footprintAspectRatio == b.footprintAspectRatio &&
-           a.rotationDegrees == b.rotationDegrees && a.hardness == b.hardness && a.grain == b.grain;
-}
-
 bool sameSamples(const InkInputBatch& a, const InkInputBatch& b) {
     const auto samplesA = a.samples();
     const auto samplesB = b.samples();
@@ -40,13 +29,11 @@ bool sameSamples(const InkInputBatch& a, const InkInputBatch& b) {
 bool makesAlike(const TextureTileFrameRequest& a, const TextureTileFrameRequest& b) {
     return a.argbColor == b.argbColor && a.tileKind == b.tileKind && a.tileSize == b.tileSize &&
            a.contentsScale == b.contentsScale && a.maxFrameBytes == b.maxFrameBytes &&
-           a.grainSeed == b.grainSeed && sameSettings(a.settings, b.settings) &&
-           sameSamples(a.batch, b.batch);
+           a.grainSeed == b.grainSeed && a.settings == b.settings && sameSamples(a.batch, b.batch);
 }
 
 bool makesAlike(const ProcessedStrokeFrameRequest& a, const ProcessedStrokeFrameRequest& b) {
-    return a.argbColor == b.argbColor && sameSettings(a.settings, b.settings) &&
-           sameSamples(a.batch, b.batch);
+    return a.argbColor == b.argbColor && a.settings == b.settings && sameSamples(a.batch, b.batch);
 }
 
 std::int64_t dabBytesOf(const ProcessedStrokeFrame& frame) {
