@@ -258,6 +258,8 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
     state.counters[reference == Reference::commitStroke ? "commit_ms" : "rebuild_ms"] =
         referenceMillis;
     state.counters["change_ms"] = changeMillis;
+    state.counters["kept_mib"] =
+        static_cast<double>(compositor.layer().coverage().bytes()) / (1024.0 * 1024.0);
     state.counters["ratio"] = changeMillis / referenceMillis;
     state.counters["frames"] = changeMillis / kFrameMillis;
 }

@@ -11,11 +11,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include "rendering/BoardPaintBounds.h"
 #include "rendering/FreeThreads.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/raster/CoverageRasterizer.h"
+#include "rendering/raster/CoverageRecord.h"
 #include "rendering/raster/DeviceDrawList.h"
 #include "rendering/raster/RecordingRasterCanvas.h"
 
@@ -30,6 +32,9 @@ using PaintStep = CustomPainterBoardRenderer::PaintStep;
 struct PreparedStep {
     std::optional<DeviceDrawList> shapes;
     std::optional<CanvasRect> bounds;
+    // The item command, when it is one; `held` when its kept coverage stands in for it.
+    const BoardItemRenderCommand* command = nullptr;
+    bool held = false;
 };
 
 // Rasterizers over one image, made as threads first need one and handed on from thread to thread
@@ -104,25 +109,28 @@ int BoardImagePainter::bandCount(int height) {
 }
 
 void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFrame& frame,
-                              Underlay underlay, const CustomPainterBoardRenderer& renderer) {
+                              Underlay underlay, const CustomPainterBoardRenderer& renderer,
+                              CoverageKeeper* keeper) {
     std::vector<int> all(static_cast<std::size_t>(bandCount(image.height())));
     for (std::size_t band = 0; band < all.size(); ++band) {
         all[band] = static_cast<int>(band);
     }
-    paintBands(image, scale, frame, all, underlay, renderer);
+    paintBands(image, scale, frame, all, underlay, renderer, keeper);
 }
 
 void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                                    std::span<const int> bands, Underlay underlay,
-                                   const CustomPainterBoardRenderer& renderer) {
-    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer);
+                                   const CustomPainterBoardRenderer& renderer,
+                                   CoverageKeeper* keeper) {
+    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer, keeper);
 }
 
 void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                        const BoardRenderFrame& frame,
                                        std::span<const int> wantedBands,
-                                       std::span<const Columns> neededColumns, Underlay underlay,
-                                       const CustomPainterBoardRenderer& renderer) {
+                                       std::span<const QRect> needed, Underlay underlay,
+                                       const CustomPainterBoardRenderer& renderer,
+                                       CoverageKeeper* keeper) {
     if (rows.isNull() || !(scale > 0.0) || firstRow < 0) {
         return;
     }
@@ -136,15 +144,39 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         return bits + static_cast<qsizetype>(row - firstRow) * bytesPerLine;
     };
     std::vector<int> bandList;
-    std::vector<Columns> columnList;
     bandList.reserve(wantedBands.size());
-    for (std::size_t i = 0; i < wantedBands.size(); ++i) {
-        const int band = wantedBands[i];
+    for (const int band : wantedBands) {
         if (band >= 0 && band < bandCount(height) && band * kBandRows >= firstRow &&
             std::min((band + 1) * kBandRows, height) <= endRow &&
             (bandList.empty() || band > bandList.back())) {
             bandList.push_back(band);
-            columnList.push_back(i < neededColumns.size() ? neededColumns[i] : Columns{0, width});
+        }
+    }
+    // What each band needs: the needed rectangles cut to its rows, and the columns they span.
+    struct Needed {
+        int left = 0;
+        int right = 0;
+        std::vector<CoverageRasterizer::Rect> rects;
+    };
+    std::vector<Needed> neededIn(bandList.size());
+    for (std::size_t i = 0; i < bandList.size(); ++i) {
+        const int top = bandList[i] * kBandRows;
+        const int bottom = std::min(top + kBandRows, height);
+        Needed& band = neededIn[i];
+        if (needed.empty()) {
+            band = {0, width, {}};
+            continue;
+        }
+        band = {width, 0, {}};
+        for (const QRect& rect : needed) {
+            const CoverageRasterizer::Rect cut{std::max(rect.left(), 0), std::max(rect.top(), top),
+                                               std::min(rect.right() + 1, width),
+                                               std::min(rect.bottom() + 1, bottom)};
+            if (cut.left < cut.right && cut.top < cut.bottom) {
+                band.left = std::min(band.left, cut.left);
+                band.right = std::max(band.right, cut.right);
+                band.rects.push_back(cut);
+            }
         }
     }
     const int bands = static_cast<int>(bandList.size());
@@ -196,13 +228,24 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 RecordingRasterCanvas recorder(width, height, recordedTop, recordedBottom);
                 for (std::size_t i = nextStep++; i < count; i = nextStep++) {
                     const PaintStep& step = *steps[first + i];
-                    recorder.restart();
-                    recorder.scale(scale, scale);
-                    renderer.paintStep(recorder, step);
-                    if (recorder.complete()) {
-                        prepared[i].shapes = recorder.takeRecording();
-                    } else {
-                        prepared[i].bounds = CustomPainterBoardRenderer::boundsOf(step);
+                    PreparedStep& prepare = prepared[i];
+                    if (const auto* command = std::get_if<const BoardItemRenderCommand*>(&step);
+                        keeper != nullptr && command != nullptr) {
+                        prepare.command = *command;
+                        prepare.held = keeper->holds(**command);
+                    }
+                    if (!prepare.held) {
+                        recorder.restart();
+                        recorder.scale(scale, scale);
+                        renderer.paintStep(recorder, step);
+                        if (recorder.complete()) {
+                            prepare.shapes = recorder.takeRecording();
+                        } else {
+                            prepare.bounds = CustomPainterBoardRenderer::boundsOf(step);
+                            if (prepare.command != nullptr) {
+                                keeper->cannotKeep(*prepare.command);
+                            }
+                        }
                     }
                     recorded[i].store(true, std::memory_order_release);
                     recorded[i].notify_all();
@@ -218,8 +261,10 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     rasterizer = rasterizers.take();
                 }
                 rasterizer->setRows(top, bottom);
-                const Columns needed = columnList[static_cast<std::size_t>(next)];
-                rasterizer->setNeededColumns(needed.left, needed.right);
+                const Needed& neededHere = neededIn[static_cast<std::size_t>(next)];
+                rasterizer->setNeededColumns(neededHere.left, neededHere.right);
+                // Coverage is kept only where it is whole: with every column painted.
+                const bool keeping = keeper != nullptr && neededHere.rects.empty();
                 if (clear) {
                     for (int row = top; row < bottom; ++row) {
                         std::memset(rowBits(row), 0,
@@ -231,8 +276,21 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 for (std::size_t i = 0; i < count; ++i) {
                     recorded[i].wait(false, std::memory_order_acquire);
                     const PreparedStep& step = prepared[i];
-                    if (step.shapes) {
+                    if (step.held) {
+                        if (const CoverageRecord* kept = keeper->kept(*step.command, band)) {
+                            rasterizer->blendRecord(*kept, neededHere.rects);
+                        }
+                    } else if (step.shapes) {
+                        CoverageRecord* record =
+                            keeping && step.command != nullptr && step.shapes->reaches(top, bottom)
+                                ? keeper->keepInto(*step.command, band)
+                                : nullptr;
+                        rasterizer->setRecord(record);
                         step.shapes->replay(*rasterizer, top, bottom, scratch);
+                        rasterizer->setRecord(nullptr);
+                        if (record != nullptr) {
+                            keeper->keptInto(*step.command, band);
+                        }
                     } else if (!step.bounds ||
                                BoardPaintBounds::intersects(*step.bounds, visible)) {
                         if (!canvas) {

@@ -8,8 +8,11 @@
 #include "rendering/CustomPainterBoardRenderer.h"
 
 class QImage;
+class QRect;
 
 namespace corvane {
+
+class CoverageRecord;
 
 // Paints a render frame onto an image, faster than through one canvas, on this thread and the
 // threads of Qt's global pool that are free at that moment. Each command's strokes and shapes are
@@ -36,9 +39,34 @@ class BoardImagePainter {
     // clears its own rows first, so clearing costs no pass of its own over the whole image).
     enum class Underlay : std::uint8_t { kept, transparent };
 
+    // Keeps, while item commands are painted, the coverage each gives each band, and gives it
+    // back so that a later paint blends it instead of working the command out again. Called from
+    // the painting threads; a band's records only from the thread that paints the band.
+    class CoverageKeeper {
+      public:
+        virtual ~CoverageKeeper() = default;
+        // Whether the coverage of `command` is kept for every band, to be blended instead.
+        virtual bool holds(const BoardItemRenderCommand& command) const = 0;
+        // What `command`, which it `holds`, gives `band`; null when nothing.
+        virtual const CoverageRecord* kept(const BoardItemRenderCommand& command,
+                                           int band) const = 0;
+        // An empty record for what `command` is about to give `band`; null to keep nothing.
+        virtual CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) = 0;
+        // The record `keepInto` gave for `command` and `band` is filled.
+        virtual void keptInto(const BoardItemRenderCommand& command, int band) = 0;
+        // `command` is painted through a canvas: none of it can be kept.
+        virtual void cannotKeep(const BoardItemRenderCommand& command) = 0;
+
+      protected:
+        CoverageKeeper() = default;
+        CoverageKeeper(const CoverageKeeper&) = default;
+        CoverageKeeper& operator=(const CoverageKeeper&) = default;
+    };
+
     static void paint(QImage& image, double scale, const BoardRenderFrame& frame,
                       Underlay underlay = Underlay::kept,
-                      const CustomPainterBoardRenderer& renderer = {});
+                      const CustomPainterBoardRenderer& renderer = {},
+                      CoverageKeeper* keeper = nullptr);
 
     // How many bands an image of `height` rows has; band b holds rows b × kBandRows onwards.
     static int bandCount(int height);
@@ -47,26 +75,25 @@ class BoardImagePainter {
     // each with exactly the pixels `paint` gives it, and leaves every other row as it is. Steps
     // whose painted bounds reach none of the bands are neither worked out nor painted, so a few
     // bands of a full board cost only the commands that cross them.
+    // With a `keeper`, the commands it holds are blended from their kept coverage, and those it
+    // keeps get their coverage of every band painted whole.
     static void paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                            std::span<const int> bands, Underlay underlay = Underlay::kept,
-                           const CustomPainterBoardRenderer& renderer = {});
-
-    // Columns [left, right) of a band.
-    struct Columns {
-        int left;
-        int right;
-    };
+                           const CustomPainterBoardRenderer& renderer = {},
+                           CoverageKeeper* keeper = nullptr);
 
     // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
     // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
     // within it are ignored). A few bands so need no buffer the size of the whole image.
-    // `needed`, when given, holds for each listed band the columns whose pixels must be exact:
-    // the others may keep what they held or get anything, and shapes outside them cost less.
+    // `needed`, when not empty, holds the rectangles (image pixels, not overlapping) whose pixels
+    // must be exact: the bands' other pixels may keep what they held or get anything, and shapes
+    // and kept coverage outside them cost less.
     static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                const BoardRenderFrame& frame, std::span<const int> bands,
-                               std::span<const Columns> needed = {},
+                               std::span<const QRect> needed = {},
                                Underlay underlay = Underlay::kept,
-                               const CustomPainterBoardRenderer& renderer = {});
+                               const CustomPainterBoardRenderer& renderer = {},
+                               CoverageKeeper* keeper = nullptr);
 };
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,14 +168,18 @@ TEST(BoardImagePainterTest, NeededColumnsOfABandGetThePixelsOfAWholePaint) {
         const int width = whole.width();
         QImage image = blank(width, whole.height());
         const std::vector<int> bands = {0, 1, 2, 3, 4};
-        const std::vector<BoardImagePainter::Columns> needed = {
+        const std::pair<int, int> columns[] = {
             {0, 90}, {37, 150}, {200, width}, {101, 102}, {width / 3, 2 * width / 3}};
-        BoardImagePainter::paintBandsInto(image, 0, whole.height(), scale, frame, bands, needed);
+        std::vector<QRect> needed;
         for (std::size_t i = 0; i < bands.size(); ++i) {
-            const int top = bands[i] * BoardImagePainter::kBandRows;
-            for (int y = top; y < std::min(top + BoardImagePainter::kBandRows, image.height());
-                 ++y) {
-                for (int x = needed[i].left; x < needed[i].right; ++x) {
+            needed.push_back(QRect(
+                QPoint(columns[i].first, bands[i] * BoardImagePainter::kBandRows),
+                QPoint(columns[i].second - 1, (bands[i] + 1) * BoardImagePainter::kBandRows - 1)));
+        }
+        BoardImagePainter::paintBandsInto(image, 0, whole.height(), scale, frame, bands, needed);
+        for (const QRect& rect : needed) {
+            for (int y = rect.top(); y <= std::min(rect.bottom(), image.height() - 1); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
                     ASSERT_EQ(image.pixel(x, y), whole.pixel(x, y))
                         << scale << ": " << x << "," << y;
                 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -88,6 +89,30 @@ inline __m128i overTwo(__m128i dst, __m128i colour, __m128i coverage) {
     return overPairs(src, src, dst);
 }
 
+// Pixels first..first + count at the coverages in `coverage`, four at a time (four at coverage 0
+// stay as they are).
+void blendCoverages(std::uint32_t* first, const std::uint8_t* coverage, int count,
+                    std::uint32_t premultiplied) {
+    const __m128i colour = colourLanes(premultiplied);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; count - i >= 4; i += 4) {
+        std::int32_t four = 0;
+        std::memcpy(&four, coverage + i, sizeof(four));
+        if (four == 0) {
+            continue;
+        }
+        const __m128i bytes = _mm_cvtsi32_si128(four);
+        const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+        auto* pixels = reinterpret_cast<__m128i*>(first + i);
+        _mm_storeu_si128(pixels, overFour(_mm_loadu_si128(pixels), colour, lanes));
+    }
+    for (; i < count; ++i) {
+        const std::uint32_t src = byteMul(premultiplied, coverage[i]);
+        first[i] = src + byteMul(first[i], 255u - (src >> 24));
+    }
+}
+
 // Pixels first..end all at coverage `c` of the colour.
 void blendRun(std::uint32_t* first, std::uint32_t* end, std::uint32_t c,
               std::uint32_t premultiplied) {
@@ -137,14 +162,23 @@ inline __m128 runningSumsOfFour(const float* cells, float& sum) {
     return _mm_setr_ps(s0, s1, s2, s3);
 }
 
-// One chunk of `kCells` cells of a row: its pixels blended four at a time, the cells cleared.
+// One chunk of `kCells` cells of a row: its pixels blended four at a time, the cells cleared;
+// their coverages go to `kept` too when it is not null.
 template <int kCells>
-inline void blendChunk(float* cells, std::uint32_t* pixels, float& sum, __m128i colour) {
-    static_assert(kCells % 4 == 0);
+inline void blendChunk(float* cells, std::uint32_t* pixels, float& sum, __m128i colour,
+                       std::uint8_t* kept) {
+    static_assert(kCells % 8 == 0);
     __m128i coverage[kCells / 4];
     for (int i = 0; i < kCells; i += 4) {
         coverage[i / 4] = coverageOfSums(runningSumsOfFour(cells + i, sum));
         _mm_storeu_ps(cells + i, _mm_setzero_ps());
+    }
+    if (kept != nullptr) {
+        for (int i = 0; i < kCells; i += 8) {
+            const __m128i words = _mm_packs_epi32(coverage[i / 4], coverage[i / 4 + 1]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(kept + i),
+                             _mm_packus_epi16(words, _mm_setzero_si128()));
+        }
     }
     for (int i = 0; i < kCells; i += 4) {
         auto* four = reinterpret_cast<__m128i*>(pixels + i);
@@ -223,11 +257,7 @@ CoverageRasterizer::CoverageRasterizer(std::uint32_t* bits, int width, int heigh
       neededLeft_(std::numeric_limits<int>::min()),
       neededRight_(std::numeric_limits<int>::max()) {
     cellsPerRow_ = std::max(clipRight_ - clipLeft_, 0) + 2;
-    // One row more than the strip needs: the slack in front lets cellRow() index by clip column
-    // while the rows are packed at the width of the shape being filled.
-    // And one cell more after the last row: an edge's row within one column adds +0 to the
-    // cell two after its own (see addNarrowSpan).
-    cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1) + 1, 0.0f);
+    // The cells are made for the first fill: blending kept coverage and capsules need none.
     cellOrigin_ = 0;
     cellStride_ = cellsPerRow_;
     const int chunks = ((cellsPerRow_ - 1) >> kChunkShift) + 1;
@@ -401,20 +431,36 @@ void CoverageRasterizer::blendStrip(int stripTop, int stripBottom, std::uint32_t
                 const int to = std::min(from + (1 << kChunkShift), cellsPerRow_);
                 // Between touched chunks the coverage stays what it was: inside a shape, a run.
                 if (std::abs(sum) >= kNothing) {
-                    blendRun(pixels + swept, pixels + std::min(from, width), coverageOf(sum),
-                             premultiplied);
+                    const int runEnd = std::min(from, width);
+                    const std::uint32_t coverage = coverageOf(sum);
+                    blendRun(pixels + swept, pixels + runEnd, coverage, premultiplied);
+                    if (record_ != nullptr) {
+                        record_->addRun(row, clipLeft_ + swept, runEnd - swept,
+                                        static_cast<std::uint8_t>(coverage));
+                    }
                 }
                 if (to - from == kChunkCells && to <= width) {
-                    blendChunk<kChunkCells>(line + from, pixels + from, sum, colour);
+                    blendChunk<kChunkCells>(
+                        line + from, pixels + from, sum, colour,
+                        record_ != nullptr ? record_->addLiteral(row, clipLeft_ + from, kChunkCells)
+                                           : nullptr);
                     swept = to;
                     continue;
                 }
                 const int blendTo = std::min(to, width);
+                std::uint8_t* kept =
+                    record_ != nullptr && blendTo > from
+                        ? record_->addLiteral(row, clipLeft_ + from, blendTo - from)
+                        : nullptr;
                 int x = from;
                 for (; x < blendTo; ++x) {
                     sum += line[x];
                     line[x] = 0.0f;
-                    pixels[x] = over(pixels[x], coverageOf(sum));
+                    const std::uint32_t coverage = coverageOf(sum);
+                    pixels[x] = over(pixels[x], coverage);
+                    if (kept != nullptr) {
+                        kept[x - from] = static_cast<std::uint8_t>(coverage);
+                    }
                 }
                 for (; x < to; ++x) {  // the cells past the clip's last pixel
                     sum += line[x];
@@ -481,6 +527,9 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
                              _mm_set1_pd(dy),    _mm_set1_pd(lengthSquared),
                              _mm_set1_pd(outer), _mm_set1_pd(thinness)};
     const __m128i colour = colourLanes(premultiplied);
+    if (record_ != nullptr) {
+        record_->beginCoat(premultiplied);
+    }
     for (int y = fromY; y < toY; ++y) {
         std::uint32_t* pixels = rowPixels(y);
         const double py = y + 0.5 - y0;
@@ -499,17 +548,28 @@ bool CoverageRasterizer::strokeCapsule(double x0, double y0, double x1, double y
         }
         const __m128d pyLanes = _mm_set1_pd(py);
         const __m128d pyDy = _mm_set1_pd(py * dy);
+        std::uint8_t* kept = record_ != nullptr && rowTo > rowFrom
+                                 ? record_->addLiteral(y, rowFrom, rowTo - rowFrom)
+                                 : nullptr;
         // Two pixels at a time, without branches: a pixel at coverage 0 keeps its value.
         int x = rowFrom;
         for (; x + 1 < rowTo; x += 2) {
             auto* two = reinterpret_cast<__m128i*>(pixels + x);
-            _mm_storel_epi64(two, overTwo(_mm_loadl_epi64(two), colour,
-                                          capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy)));
+            const __m128i coverage = capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy);
+            _mm_storel_epi64(two, overTwo(_mm_loadl_epi64(two), colour, coverage));
+            if (kept != nullptr) {
+                kept[x - rowFrom] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(coverage));
+                kept[x + 1 - rowFrom] = static_cast<std::uint8_t>(_mm_extract_epi16(coverage, 2));
+            }
         }
         if (x < rowTo) {
             const __m128i one = _mm_cvtsi32_si128(static_cast<int>(pixels[x]));
-            pixels[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(
-                overTwo(one, colour, capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy))));
+            const __m128i coverage = capsuleCoverageOfTwo(lanes, x, pyLanes, pyDy);
+            pixels[x] =
+                static_cast<std::uint32_t>(_mm_cvtsi128_si32(overTwo(one, colour, coverage)));
+            if (kept != nullptr) {
+                kept[x - rowFrom] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(coverage));
+            }
         }
     }
     return true;
@@ -526,6 +586,16 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
         return;
     }
     const std::uint32_t premultiplied = premultiply(argb);
+    if (record_ != nullptr) {
+        record_->beginCoat(premultiplied);
+    }
+    if (cells_.empty()) {
+        // One row more than the strip needs: the slack in front lets cellRow() index by clip
+        // column while the rows are packed at the width of the shape being filled. And one
+        // cell more after the last row: an edge's row within one column adds +0 to the cell two
+        // after its own (see addNarrowSpan).
+        cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1) + 1, 0.0f);
+    }
     // Cells only for the columns the edges reach, whole chunks of them, so that the rows of a
     // narrow shape lie close together in memory. Every cell an edge adds to lies between the
     // column of its left end and one past the column of its right end (within the clip's cells).
@@ -548,6 +618,82 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
             accumulateEdge(edge, stripTop, stripBottom);
         }
         blendStrip(stripTop, stripBottom, premultiplied);
+    }
+}
+
+void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<const Rect> within) {
+    const Rect all{std::max(clipLeft_, neededLeft_), clipTop_, std::min(clipRight_, neededRight_),
+                   clipBottom_};
+    const std::span<const Rect> rects = within.empty() ? std::span<const Rect>(&all, 1) : within;
+    if (record.empty() || std::none_of(rects.begin(), rects.end(), [&](const Rect& rect) {
+            return rect.left < record.right() && rect.right > record.left() &&
+                   rect.top < record.bottom() && rect.bottom > record.top();
+        })) {
+        return;
+    }
+    const std::vector<CoverageRecord::Row>& rows = record.rows();
+    const std::vector<CoverageRecord::Span>& spans = record.spans();
+    const std::uint8_t* literals = record.literals().data();
+    for (std::size_t coat = 0; coat < record.coats().size(); ++coat) {
+        const std::uint32_t premultiplied = record.coats()[coat].premultiplied;
+        // The band of rectangles across the row: [bandFirst, bandEnd).
+        std::size_t bandFirst = 0;
+        std::size_t bandEnd = 0;
+        for (std::size_t r = record.coats()[coat].firstRow; r < record.rowsEnd(coat); ++r) {
+            const int row = rows[r].row;
+            if (row < all.top || row >= all.bottom) {
+                continue;
+            }
+            if (bandEnd == 0 || rects[bandFirst].bottom <= row || rects[bandFirst].top > row) {
+                bandFirst = 0;
+                while (bandFirst < rects.size() && rects[bandFirst].bottom <= row) {
+                    ++bandFirst;
+                }
+                bandEnd = bandFirst;
+                while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandFirst].top) {
+                    ++bandEnd;
+                }
+                if (bandFirst == rects.size() || rects[bandFirst].top > row) {
+                    bandEnd = 0;  // no rectangle crosses the row
+                    continue;
+                }
+            }
+            std::uint32_t* pixels = rowPixels(row);
+            // The row's spans and the rectangles across it both go left to right: one walk, from
+            // the first rectangle that does not end left of the row's first span.
+            std::size_t span = rows[r].firstSpan;
+            const std::size_t spansEnd = record.spansEnd(r);
+            const int rowStart = spans[span].x;
+            const int rowEnd = spans[spansEnd - 1].x + spans[spansEnd - 1].length;
+            const std::uint8_t* coverage = literals + rows[r].firstLiteral;  // of `span`
+            for (auto k = std::partition_point(
+                     rects.begin() + static_cast<std::ptrdiff_t>(bandFirst),
+                     rects.begin() + static_cast<std::ptrdiff_t>(bandEnd),
+                     [rowStart](const Rect& rect) { return rect.right <= rowStart; });
+                 k != rects.begin() + static_cast<std::ptrdiff_t>(bandEnd) && k->left < rowEnd;
+                 ++k) {
+                const int left = std::max(k->left, all.left);
+                const int right = std::min(k->right, all.right);
+                if (left >= right) {
+                    continue;
+                }
+                for (; span < spansEnd && spans[span].x + spans[span].length <= left; ++span) {
+                    coverage += spans[span].literal ? spans[span].length : 0;
+                }
+                const std::uint8_t* at = coverage;
+                for (std::size_t i = span; i < spansEnd && spans[i].x < right; ++i) {
+                    const CoverageRecord::Span& s = spans[i];
+                    const int from = std::max(s.x, left);
+                    const int to = std::min(s.x + s.length, right);
+                    if (s.literal) {
+                        blendCoverages(pixels + from, at + (from - s.x), to - from, premultiplied);
+                        at += s.length;
+                    } else {
+                        blendRun(pixels + from, pixels + to, s.coverage, premultiplied);
+                    }
+                }
+            }
+        }
     }
 }
 

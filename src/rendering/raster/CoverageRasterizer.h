@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "rendering/raster/CoverageRecord.h"
 #include "rendering/raster/PolygonEdges.h"
 #include "rendering/raster/RasterSink.h"
 
@@ -34,6 +36,21 @@ class CoverageRasterizer final : public RasterSink {
     void setNeededColumns(int left, int right);
     int neededLeft() const { return neededLeft_; }
     int neededRight() const { return neededRight_; }
+
+    // From now on, while `record` is not null, every fill and capsule also keeps the coverage it
+    // gives the pixels in `record`, one coat each. Whole only while every column is needed.
+    void setRecord(CoverageRecord* record) { record_ = record; }
+
+    // Pixels [left, right) x [top, bottom).
+    struct Rect {
+        int left, top, right, bottom;
+    };
+    // Blends the coverage `record` kept over the pixels within the rows and the needed columns,
+    // and, when `within` is not empty, within its rectangles: exactly the pixels covering its
+    // shapes there again gives. The rectangles must not overlap and come as a region gives
+    // them: in bands of rows from the top, rectangles of one band sharing their rows, left to
+    // right.
+    void blendRecord(const CoverageRecord& record, std::span<const Rect> within = {});
 
     // `argb` is a straight-alpha colour.
     void fill(const PolygonEdges& edges, std::uint32_t argb) override;
@@ -80,6 +97,7 @@ class CoverageRasterizer final : public RasterSink {
     std::ptrdiff_t stride_;
     int clipLeft_, clipTop_, clipRight_, clipBottom_;
     int neededLeft_, neededRight_;
+    CoverageRecord* record_ = nullptr;
     int cellsPerRow_;
     void markTouched(int stripRow, int fromCell, int toCell);
 
@@ -90,9 +108,10 @@ class CoverageRasterizer final : public RasterSink {
                cellOrigin_;
     }
 
-    std::vector<float> cells_;  // per strip row: signed area deltas, kept zero between fills
-    int cellOrigin_;            // the first column of the cells of the shape being filled
-    int cellStride_;            // columns of cells per strip row for that shape
+    // per strip row: signed area deltas, kept zero between fills; made for the first fill
+    std::vector<float> cells_;
+    int cellOrigin_;  // the first column of the cells of the shape being filled
+    int cellStride_;  // columns of cells per strip row for that shape
     int chunkWordsPerRow_;
     std::vector<std::uint64_t> touched_;  // per strip row: one bit per chunk of cells
 };

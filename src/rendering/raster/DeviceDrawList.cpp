@@ -90,7 +90,7 @@ void DeviceDrawList::replayFill(const Fill& fill, CoverageRasterizer& rasterizer
 
 void DeviceDrawList::replay(CoverageRasterizer& rasterizer, int top, int bottom,
                             PolygonEdges& scratch) const {
-    if (runs_.empty() || !Rows{top_, bottom_}.reach(top, bottom)) {
+    if (!reaches(top, bottom)) {
         return;
     }
     for (const Run& run : runs_) {

@@ -21,6 +21,10 @@ class DeviceDrawList final : public RasterSink {
                  std::uint32_t argb) override;
 
     bool empty() const { return runs_.empty(); }
+    // Whether any kept shape reaches rows top..bottom.
+    bool reaches(int top, int bottom) const {
+        return !runs_.empty() && Rows{top_, bottom_}.reach(top, bottom);
+    }
 
     // Covers the kept shapes that reach rows top..bottom; the rasterizer must change only those
     // rows. `scratch` holds the part of a fill that reaches them. Shapes that change none of the

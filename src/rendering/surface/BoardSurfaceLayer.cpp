@@ -23,9 +23,9 @@ namespace corvane {
 
 namespace {
 
-// From this many appended items on (a session opened onto an empty board, undo of clear), the
-// banded painter on every free core is worth starting; fewer are painted through one canvas.
-constexpr std::size_t kBandedAppend = 8;
+// From this many appended items on (a session opened onto an empty board, undo of clear), what
+// lies under them is not kept for their undo: that is no stroke undone on its own.
+constexpr std::size_t kUndoableAppend = 8;
 
 // The pixels kept under the latest strokes for their undo, at most: some hundreds of strokes the
 // size of a hand's gesture, or a few that span a large screen.
@@ -53,6 +53,7 @@ void BoardSurfaceLayer::reset() {
     underneath_.clear();
     underneathBytes_ = 0;
     replaced_.reset();
+    coverage_.clear(0);
     image_ = QImage();
     backdrop_ = QImage();
     scratch_ = QImage();
@@ -102,7 +103,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
             }
         }
         if (layering) {
-            if (layered < oldItems.size() + kBandedAppend) {
+            if (layered < oldItems.size() + kUndoableAppend) {
                 keepUnderneath(oldItems.size(), layered, area);
             }
             paintItems(newItems, oldItems.size(), layered, fadingInkLifetime, now);
@@ -280,40 +281,36 @@ bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
 bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const ItemList& items,
                                     std::size_t count, Duration fadingInkLifetime, Instant now) {
     // 1. The area in device pixels, and the bands of rows it touches.
+    // Rounded out to device pixels, neighbouring rectangles may share a row or column: the
+    // region makes them disjoint, so that no pixel is painted or swapped twice.
     const std::vector<QRect> rects = area.rects();
-    std::vector<QRect> pixels;
-    pixels.reserve(rects.size());
+    QRegion devicePixels;
+    for (const QRect& rect : rects) {
+        devicePixels += devicePixelsOf(rect);
+    }
+    const std::vector<QRect> pixels(devicePixels.begin(), devicePixels.end());
     std::vector<bool> touched(
         static_cast<std::size_t>(BoardImagePainter::bandCount(image_.height())));
-    for (const QRect& rect : rects) {
-        const QRect device = devicePixelsOf(rect);
-        if (device.isEmpty()) {
-            continue;
-        }
-        pixels.push_back(device);
+    for (const QRect& device : pixels) {
         for (int band = device.top() / BoardImagePainter::kBandRows;
              band <= device.bottom() / BoardImagePainter::kBandRows; ++band) {
             touched[static_cast<std::size_t>(band)] = true;
         }
     }
-    // Within each band only the columns between the area's leftmost and rightmost pixels there
-    // need painting.
     std::vector<int> bands;
-    std::vector<BoardImagePainter::Columns> columns;
+    std::vector<std::vector<QRect>> bandRects(touched.size());
     for (std::size_t band = 0; band < touched.size(); ++band) {
         if (!touched[band]) {
             continue;
         }
-        const int top = static_cast<int>(band) * BoardImagePainter::kBandRows;
-        BoardImagePainter::Columns needed{image_.width(), 0};
+        bands.push_back(static_cast<int>(band));
+        const QRect rows(0, static_cast<int>(band) * BoardImagePainter::kBandRows, image_.width(),
+                         BoardImagePainter::kBandRows);
         for (const QRect& rect : pixels) {
-            if (rect.bottom() >= top && rect.top() < top + BoardImagePainter::kBandRows) {
-                needed = {std::min(needed.left, rect.left()),
-                          std::max(needed.right, rect.right() + 1)};
+            if (rect.intersects(rows)) {
+                bandRects[band].push_back(rect.intersected(rows));
             }
         }
-        bands.push_back(static_cast<int>(band));
-        columns.push_back(needed);
     }
 
     // 2. The items that can paint there, in order. They are tested against the area grown by a
@@ -325,6 +322,14 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
          ++item) {
         BoardItemRenderCommand command{
             *item, BoardFrameBuilder::paintStyleFor(**item, fadingInkLifetime, now, false)};
+        // What is kept of an item tells, pixel rows and columns, where it paints.
+        if (const BoardSurfaceCoverage::Reach kept = coverage_.reach(command, bands, bandRects);
+            kept != BoardSurfaceCoverage::Reach::unknown) {
+            if (kept == BoardSurfaceCoverage::Reach::reaches) {
+                reaching.push_back(std::move(command));
+            }
+            continue;
+        }
         const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
         if (painted && !area.touches(QRectF(QPointF(painted->left, painted->top),
                                             QPointF(painted->right, painted->bottom))
@@ -378,7 +383,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     BoardImagePainter::paintBandsInto(
         scratch_, firstRow, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        columns, BoardImagePainter::Underlay::kept, renderer_);
+        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_);
 
     // 4. The new pixels of the area go into the layer; the old ones are kept for going back.
     QRegion changed;
@@ -473,9 +478,8 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     items_ = session->itemList();
     layeredCount_ = firstTimedItem(*items_, 0);
     // A whole board, on every free core: the pixels are those of one canvas.
-    BoardImagePainter::paint(image_, devicePixelRatio_,
-                             frameOfItems(*items_, 0, layeredCount_, fadingInkLifetime, now),
-                             BoardImagePainter::Underlay::kept, renderer_);
+    coverage_.clear(BoardImagePainter::bandCount(image_.height()));
+    paintKeeping(frameOfItems(*items_, 0, layeredCount_, fadingInkLifetime, now), true);
     updateLiveSession(session);
     changed_ = QRegion(surfaceRect());
     ++rebuilds_;
@@ -497,15 +501,58 @@ BoardRenderFrame BoardSurfaceLayer::frameOfItems(const ItemList& items, std::siz
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
                                    Duration fadingInkLifetime, Instant now) {
-    if (to >= from + kBandedAppend) {
-        BoardImagePainter::paint(image_, devicePixelRatio_,
-                                 frameOfItems(items, from, to, fadingInkLifetime, now),
-                                 BoardImagePainter::Underlay::kept, renderer_);
+    // Text laid out over a band can land a row off where it lands over the whole image (its
+    // glyphs snap to pixels from the band's top): a few items with text go through one canvas,
+    // as a full repaint paints them.
+    const bool text =
+        std::any_of(items.begin() + static_cast<std::ptrdiff_t>(from),
+                    items.begin() + static_cast<std::ptrdiff_t>(to), [](const BoardItemPtr& item) {
+                        return item->kind() == BoardItemKind::textAnnotation ||
+                               item->kind() == BoardItemKind::numberedMarker;
+                    });
+    if (text && to < from + kUndoableAppend) {
+        QPainter painter(&image_);
+        QtBoardCanvas canvas(painter);
+        renderer_.paintFrame(canvas, frameOfItems(items, from, to, fadingInkLifetime, now));
         return;
     }
-    QPainter painter(&image_);
-    QtBoardCanvas canvas(painter);
-    renderer_.paintFrame(canvas, frameOfItems(items, from, to, fadingInkLifetime, now));
+    paintKeeping(frameOfItems(items, from, to, fadingInkLifetime, now), false);
+}
+
+void BoardSurfaceLayer::paintKeeping(const BoardRenderFrame& frame, bool everyBand) {
+    // The bands the items can paint in, from the painter's own bounds of them (rounded out by a
+    // device pixel); an item that may paint anywhere needs them all.
+    const int bandCount = BoardImagePainter::bandCount(image_.height());
+    std::vector<bool> reached(static_cast<std::size_t>(bandCount), everyBand);
+    for (const BoardItemRenderCommand& command : frame.itemCommands()) {
+        const std::optional<CanvasRect> bounds = BoardPaintBounds::of(command);
+        if (!bounds) {
+            std::fill(reached.begin(), reached.end(), true);
+            break;
+        }
+        const double lastRow = image_.height() - 1;
+        const double top =
+            std::clamp(std::floor(bounds->top * devicePixelRatio_) - 1.0, 0.0, lastRow);
+        const double bottom =
+            std::clamp(std::ceil(bounds->bottom * devicePixelRatio_) + 1.0, 0.0, lastRow);
+        if (!(top <= bottom)) {
+            continue;  // not a number: it paints nothing
+        }
+        for (int band = static_cast<int>(top) / BoardImagePainter::kBandRows;
+             band <= static_cast<int>(bottom) / BoardImagePainter::kBandRows; ++band) {
+            reached[static_cast<std::size_t>(band)] = true;
+        }
+    }
+    std::vector<int> bands;
+    for (int band = 0; band < bandCount; ++band) {
+        if (reached[static_cast<std::size_t>(band)]) {
+            bands.push_back(band);
+        }
+    }
+    coverage_.prepare(frame.itemCommands());
+    BoardImagePainter::paintBands(image_, devicePixelRatio_, frame, bands,
+                                  BoardImagePainter::Underlay::kept, renderer_, &coverage_);
+    coverage_.settle();
 }
 
 QRegion BoardSurfaceLayer::takeChangedArea() {

@@ -15,6 +15,7 @@
 #include "rendering/canvas/ArgbColor.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
 #include "rendering/surface/BoardSurfaceCellArea.h"
+#include "rendering/surface/BoardSurfaceCoverage.h"
 #include "rendering/surface/BoardSurfaceDamage.h"
 #include "time/Instant.h"
 
@@ -33,7 +34,10 @@ namespace corvane {
 // repaint paints them. Not copyable: it owns a full-surface image.
 class BoardSurfaceLayer {
   public:
-    BoardSurfaceLayer() = default;
+    // `coverageBudget`: the memory the coverage kept of the items may take (see
+    // `BoardSurfaceCoverage`).
+    explicit BoardSurfaceLayer(std::size_t coverageBudget = BoardSurfaceCoverage::kDefaultBudget)
+        : coverage_(coverageBudget) {}
     BoardSurfaceLayer(const BoardSurfaceLayer&) = delete;
     BoardSurfaceLayer& operator=(const BoardSurfaceLayer&) = delete;
 
@@ -60,6 +64,8 @@ class BoardSurfaceLayer {
     QRegion takeChangedArea();
     // Full repaints of the layer since it was made (appends and partial repaints do not count).
     std::size_t rebuildCount() const { return rebuilds_; }
+    // The coverage kept of the layered items.
+    const BoardSurfaceCoverage& coverage() const { return coverage_; }
 
   private:
     struct Replaced;
@@ -92,7 +98,11 @@ class BoardSurfaceLayer {
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
     QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
 
+    // Paints `frame` into the bands of the image it can reach, keeping the coverage of its items.
+    void paintKeeping(const BoardRenderFrame& frame, bool everyBand);
+
     CustomPainterBoardRenderer renderer_;
+    BoardSurfaceCoverage coverage_;
     BoardSurfaceBounds::TextMeasure measure_;
     QImage image_;
     // The background alone, for opaque backgrounds: what partial repaints start from.

@@ -323,5 +323,124 @@ TEST(CoverageRasterizerTest, APolygonAddedForRowsKeepsThePixelsOfThoseRows) {
     EXPECT_LT(forRows.edges().size(), whole.edges().size() / 2);
 }
 
+// Kept coverage stands in for the shapes: painted band by band over one background with records,
+// then blended over another, it gives that background exactly what covering the shapes gives it
+// (fills with long inside runs and edges at every slant, overlapping capsules thick and thin);
+// with some columns needed, only those change.
+TEST(CoverageRasterizerTest, AKeptRecordBlendsLikeCoveringItsShapesOverAnyPixels) {
+    constexpr int kWidth = 130;
+    constexpr int kHeight = 70;
+    constexpr int kBand = 16;
+    std::vector<CanvasPath::Point> ribbon;
+    for (int i = 0; i <= 110; ++i) {
+        ribbon.push_back({3.0 + i + 0.37 * std::sin(i * 1.7), 28.0 + 25.0 * std::sin(i * 0.2)});
+    }
+    for (int i = 110; i >= 0; --i) {
+        ribbon.push_back(
+            {3.0 + i, 34.0 + 25.0 * std::sin(i * 0.2 + 0.3) + 3.0 * std::sin(i * 2.3)});
+    }
+    PolygonEdges ribbonEdges;
+    ribbonEdges.addPolygon(ribbon);
+    const auto shapes = [&](CoverageRasterizer& rasterizer) {
+        rasterizer.fill(rect(10.3, 5.6, 120.2, 60.9), 0x5A20C040u);
+        rasterizer.fill(ribbonEdges, 0xFF8010A0u);
+        for (int i = 0; i < 20; ++i) {
+            rasterizer.strokeCapsule(4.2 + i * 6.1, 50.0 + (i % 7) * 2.3, 7.9 + i * 6.0,
+                                     44.5 + (i % 5) * 3.1, 0.2 + 0.4 * (i % 6),
+                                     i % 2 == 0 ? 0xFF000000u : 0x90F0E010u);
+        }
+    };
+    const auto background = [](int seed) {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int alpha = (x * 7 + y * 13 + seed * 31) % 256;
+                image.setPixel(x, y,
+                               qRgba((x * seed) % (alpha + 1), (y * 3) % (alpha + 1),
+                                     (x + y) % (alpha + 1), alpha));
+            }
+        }
+        return image;
+    };
+    const auto rasterizerOver = [](QImage& image) {
+        return CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), kWidth, kHeight,
+                                  image.bytesPerLine(), 0, 0, kWidth, kHeight);
+    };
+
+    QImage recorded = background(1);
+    std::vector<CoverageRecord> records(kHeight / kBand + 1);
+    CoverageRasterizer recorder = rasterizerOver(recorded);
+    for (std::size_t band = 0; band < records.size(); ++band) {
+        recorder.setRows(static_cast<int>(band) * kBand, static_cast<int>(band + 1) * kBand);
+        recorder.setRecord(&records[band]);
+        shapes(recorder);
+        recorder.setRecord(nullptr);
+    }
+    QImage expected = background(1);
+    CoverageRasterizer whole = rasterizerOver(expected);
+    shapes(whole);
+    ASSERT_EQ(recorded, expected);
+
+    QImage covered = background(2);
+    CoverageRasterizer direct = rasterizerOver(covered);
+    shapes(direct);
+    using Rect = CoverageRasterizer::Rect;
+    struct Case {
+        const char* name;
+        int left;
+        int right;
+        std::vector<Rect> within;  // as a region gives them
+    };
+    const std::vector<Case> cases = {
+        {"every column", 0, kWidth, {}},
+        {"some columns", 37, 81, {}},
+        {"rectangles",
+         0,
+         kWidth,
+         {{0, 3, 20, 9},
+          {25, 3, 60, 9},
+          {61, 3, 130, 9},
+          {5, 9, 6, 40},
+          {40, 9, 100, 40},
+          {0, 41, 130, 70}}},
+        {"rectangles in some columns", 30, 90, {{0, 20, 50, 52}, {60, 20, 120, 52}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage blended = background(2);
+        CoverageRasterizer replayer = rasterizerOver(blended);
+        replayer.setNeededColumns(c.left, c.right);
+        for (std::size_t band = 0; band < records.size(); ++band) {
+            const int top = static_cast<int>(band) * kBand;
+            replayer.setRows(top, top + kBand);
+            std::vector<Rect> within;  // cut to the band's rows, as the banded painter does
+            for (const Rect& rect : c.within) {
+                if (rect.bottom > top && rect.top < top + kBand) {
+                    within.push_back({rect.left, std::max(rect.top, top), rect.right,
+                                      std::min(rect.bottom, top + kBand)});
+                }
+            }
+            if (!c.within.empty() && within.empty()) {
+                continue;
+            }
+            replayer.blendRecord(records[band], within);
+        }
+        const QImage untouched = background(2);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside =
+                    c.within.empty() ||
+                    std::any_of(c.within.begin(), c.within.end(), [&](const Rect& r) {
+                        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    });
+                const bool needed = x >= c.left && x < c.right && inside;
+                ASSERT_EQ(blended.pixel(x, y), (needed ? covered : untouched).pixel(x, y))
+                    << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(covered, background(2));
+}
+
 }  // namespace
 }  // namespace corvane

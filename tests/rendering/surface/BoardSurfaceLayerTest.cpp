@@ -128,9 +128,14 @@ std::vector<LayerCase> cases(BoardBackgroundMode background) {
     };
 }
 
+// Coverage budgets: every item's coverage kept, or only some of it, so that areas are painted
+// anew from kept coverage mixed with items worked out again.
+constexpr std::size_t kWholeBudget = BoardSurfaceCoverage::kDefaultBudget;
+constexpr std::size_t kSmallBudget = std::size_t{48} << 10;
+
 QImage layerThrough(const std::vector<BoardSessionPtr>& steps, double ratio,
-                    std::size_t* rebuilds = nullptr) {
-    BoardSurfaceLayer layer;
+                    std::size_t* rebuilds = nullptr, std::size_t budget = kWholeBudget) {
+    BoardSurfaceLayer layer(budget);
     for (const BoardSessionPtr& step : steps) {
         layer.sync(step, kSize, ratio, kLifetime, atMillis(0));
     }
@@ -141,17 +146,18 @@ QImage layerThrough(const std::vector<BoardSessionPtr>& steps, double ratio,
 }
 
 class BoardSurfaceLayerTest
-    : public ::testing::TestWithParam<std::tuple<double, BoardBackgroundMode>> {};
+    : public ::testing::TestWithParam<std::tuple<double, BoardBackgroundMode, std::size_t>> {};
 
 // Whatever way the layer took to the last session (appends, undo from the pixels it kept, areas
-// painted anew band by band), it holds exactly the pixels of a layer painted anew from it.
+// painted anew band by band from kept coverage or not), it holds exactly the pixels of a layer
+// painted anew from it.
 TEST_P(BoardSurfaceLayerTest, EveryChangeLeavesThePixelsOfALayerPaintedAnew) {
-    const auto [ratio, background] = GetParam();
+    const auto [ratio, background, budget] = GetParam();
     for (const LayerCase& c : cases(background)) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.steps.front(), c.steps.back());
         std::size_t rebuilds = 0;
-        const QImage followed = layerThrough(c.steps, ratio, &rebuilds);
+        const QImage followed = layerThrough(c.steps, ratio, &rebuilds, budget);
         const QImage anew = layerThrough({c.steps.back()}, ratio);
         const PixelDifference diff = compareImages(anew, followed);
         EXPECT_EQ(diff.count, 0) << "first at " << diff.firstX << "," << diff.firstY << " expected "
@@ -165,15 +171,35 @@ TEST_P(BoardSurfaceLayerTest, EveryChangeLeavesThePixelsOfALayerPaintedAnew) {
 INSTANTIATE_TEST_SUITE_P(RatiosAndBackgrounds, BoardSurfaceLayerTest,
                          ::testing::Combine(::testing::Values(1.0, 1.5, 2.0),
                                             ::testing::Values(BoardBackgroundMode::transparent,
-                                                              BoardBackgroundMode::whiteboard)),
+                                                              BoardBackgroundMode::whiteboard),
+                                            ::testing::Values(kWholeBudget, kSmallBudget)),
                          [](const auto& param) {
                              return "ratio" +
                                     std::to_string(
                                         static_cast<int>(std::get<0>(param.param) * 100)) +
                                     (std::get<1>(param.param) == BoardBackgroundMode::transparent
                                          ? "_transparent"
-                                         : "_whiteboard");
+                                         : "_whiteboard") +
+                                    (std::get<2>(param.param) == kWholeBudget ? "" : "_someKept");
                          });
+
+// Every stroke and shape is kept as it is painted, and so is a stroke drawn later; text is laid
+// out by a canvas and is not. Within a small budget only some are kept.
+TEST(BoardSurfaceLayerTest, KeepsTheCoverageOfItsItemsWithinItsBudget) {
+    const BoardSessionPtr board = sessionWith(denseItems());
+    const std::size_t withText = 2;  // the marker's number and the text
+    BoardSurfaceLayer layer;
+    layer.sync(board, kSize, 1.0, kLifetime, atMillis(0));
+    EXPECT_EQ(layer.coverage().heldCount(), board->items().size() - withText);
+    layer.sync(appendBoardItem(board, topStroke("top", 200.0)), kSize, 1.0, kLifetime, atMillis(0));
+    EXPECT_EQ(layer.coverage().heldCount(), board->items().size() - withText + 1);
+    EXPECT_GT(layer.coverage().bytes(), 0u);
+
+    BoardSurfaceLayer small(kSmallBudget);
+    small.sync(board, kSize, 1.0, kLifetime, atMillis(0));
+    EXPECT_GT(small.coverage().heldCount(), 0u);
+    EXPECT_LT(small.coverage().heldCount(), board->items().size() / 2);
+}
 
 TEST(BoardSurfaceLayerTest, AnEraserTouchOnTheDenseBoardHitsSeveralStrokes) {
     const BoardSessionPtr board = sessionWith(denseItems());

@@ -1,0 +1,163 @@
+#include "rendering/surface/BoardSurfaceCoverage.h"
+
+#include <unordered_set>
+
+namespace corvane {
+
+void BoardSurfaceCoverage::clear(int bands) {
+    entries_.clear();
+    bytes_.store(0, std::memory_order_relaxed);
+    bands_ = bands;
+}
+
+BoardSurfaceCoverage::Entry* BoardSurfaceCoverage::find(
+    const BoardItemRenderCommand& command) const {
+    const auto found = entries_.find(command.item.get());
+    return found == entries_.end() ? nullptr : found->second.get();
+}
+
+std::size_t BoardSurfaceCoverage::release(Entry& entry) {
+    std::size_t bytes = 0;
+    for (std::unique_ptr<CoverageRecord>& record : entry.bands) {
+        if (record != nullptr) {
+            bytes += record->bytes();
+            record.reset();
+        }
+    }
+    bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    return bytes;
+}
+
+void BoardSurfaceCoverage::prepare(std::span<const BoardItemRenderCommand> commands) {
+    for (const BoardItemRenderCommand& command : commands) {
+        if (command.item == nullptr) {
+            continue;
+        }
+        std::unique_ptr<Entry>& entry = entries_[command.item.get()];
+        if (entry == nullptr) {
+            entry = std::make_unique<Entry>();
+            entry->item = command.item;
+        } else if (entry->held) {
+            continue;  // blended, not painted
+        }
+        release(*entry);
+        entry->bands.resize(static_cast<std::size_t>(bands_));
+        entry->keeping = true;
+        entry->failed.store(false, std::memory_order_relaxed);
+    }
+}
+
+void BoardSurfaceCoverage::settle() {
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        Entry& kept = *entry->second;
+        if (kept.keeping && kept.failed.load(std::memory_order_relaxed)) {
+            release(kept);
+            entry = entries_.erase(entry);
+            continue;
+        }
+        if (kept.keeping) {
+            kept.keeping = false;
+            kept.held = true;
+        }
+        ++entry;
+    }
+}
+
+void BoardSurfaceCoverage::forgetOthers(const ItemList& items) {
+    if (entries_.size() <= items.size() + kSpareItems) {
+        return;
+    }
+    std::unordered_set<const BoardItem*> present;
+    present.reserve(items.size());
+    for (const BoardItemPtr& item : items) {
+        present.insert(item.get());
+    }
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (present.find(entry->first) == present.end()) {
+            release(*entry->second);
+            entry = entries_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+std::size_t BoardSurfaceCoverage::heldCount() const {
+    std::size_t count = 0;
+    for (const auto& [item, entry] : entries_) {
+        count += entry->held ? 1 : 0;
+    }
+    return count;
+}
+
+BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
+    const BoardItemRenderCommand& command, std::span<const int> bands,
+    std::span<const std::vector<QRect>> bandRects) const {
+    const Entry* entry = find(command);
+    if (entry == nullptr || !entry->held) {
+        return Reach::unknown;
+    }
+    for (const int band : bands) {
+        const auto index = static_cast<std::size_t>(band);
+        const CoverageRecord* record =
+            index < entry->bands.size() ? entry->bands[index].get() : nullptr;
+        if (record == nullptr || record->empty() || index >= bandRects.size()) {
+            continue;
+        }
+        for (const QRect& rect : bandRects[index]) {
+            if (rect.left() < record->right() && rect.right() >= record->left() &&
+                rect.top() < record->bottom() && rect.bottom() >= record->top()) {
+                return Reach::reaches;
+            }
+        }
+    }
+    return Reach::misses;
+}
+
+bool BoardSurfaceCoverage::holds(const BoardItemRenderCommand& command) const {
+    const Entry* entry = find(command);
+    return entry != nullptr && entry->held;
+}
+
+const CoverageRecord* BoardSurfaceCoverage::kept(const BoardItemRenderCommand& command,
+                                                 int band) const {
+    const Entry* entry = find(command);
+    if (entry == nullptr || !entry->held || band < 0 ||
+        static_cast<std::size_t>(band) >= entry->bands.size()) {
+        return nullptr;
+    }
+    const CoverageRecord* record = entry->bands[static_cast<std::size_t>(band)].get();
+    return record != nullptr && !record->empty() ? record : nullptr;
+}
+
+CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& command, int band) {
+    Entry* entry = find(command);
+    if (entry == nullptr || !entry->keeping || entry->failed.load(std::memory_order_relaxed) ||
+        band < 0 || static_cast<std::size_t>(band) >= entry->bands.size()) {
+        return nullptr;
+    }
+    if (bytes_.load(std::memory_order_relaxed) > budget_) {
+        entry->failed.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    std::unique_ptr<CoverageRecord>& record = entry->bands[static_cast<std::size_t>(band)];
+    record = std::make_unique<CoverageRecord>();
+    return record.get();
+}
+
+void BoardSurfaceCoverage::keptInto(const BoardItemRenderCommand& command, int band) {
+    const Entry* entry = find(command);
+    if (entry != nullptr && band >= 0 && static_cast<std::size_t>(band) < entry->bands.size() &&
+        entry->bands[static_cast<std::size_t>(band)] != nullptr) {
+        bytes_.fetch_add(entry->bands[static_cast<std::size_t>(band)]->bytes(),
+                         std::memory_order_relaxed);
+    }
+}
+
+void BoardSurfaceCoverage::cannotKeep(const BoardItemRenderCommand& command) {
+    if (Entry* entry = find(command); entry != nullptr && entry->keeping) {
+        entry->failed.store(true, std::memory_order_relaxed);
+    }
+}
+
+}  // namespace corvane
