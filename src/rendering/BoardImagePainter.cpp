@@ -32,9 +32,10 @@ using PaintStep = CustomPainterBoardRenderer::PaintStep;
 struct PreparedStep {
     std::optional<DeviceDrawList> shapes;
     std::optional<CanvasRect> bounds;
-    // The item command, when it is one; `held` when its kept coverage stands in for it.
+    // The item command, when it is one, and its kept coverage, band by band, when that stands
+    // in for it.
     const BoardItemRenderCommand* command = nullptr;
-    bool held = false;
+    std::span<const std::unique_ptr<CoverageRecord>> held;
 };
 
 // Rasterizers over one image, made as threads first need one and handed on from thread to thread
@@ -220,43 +221,61 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         const bool clear = first == 0 && underlay == Underlay::transparent;
         std::vector<PreparedStep> prepared(count);
         std::vector<std::atomic<bool>> recorded(count);
-        std::atomic<std::size_t> nextStep{0};
-        std::atomic<int> nextBand{0};
-        const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(bands)));
-        runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
-            {
-                RecordingRasterCanvas recorder(width, height, recordedTop, recordedBottom);
-                for (std::size_t i = nextStep++; i < count; i = nextStep++) {
-                    const PaintStep& step = *steps[first + i];
-                    PreparedStep& prepare = prepared[i];
-                    if (const auto* command = std::get_if<const BoardItemRenderCommand*>(&step);
-                        keeper != nullptr && command != nullptr) {
-                        prepare.command = *command;
-                        prepare.held = keeper->holds(**command);
-                    }
-                    if (!prepare.held) {
-                        recorder.restart();
-                        recorder.scale(scale, scale);
-                        renderer.paintStep(recorder, step);
-                        if (recorder.complete()) {
-                            prepare.shapes = recorder.takeRecording();
-                        } else {
-                            prepare.bounds = CustomPainterBoardRenderer::boundsOf(step);
-                            if (prepare.command != nullptr) {
-                                keeper->cannotKeep(*prepare.command);
-                            }
-                        }
-                    }
-                    recorded[i].store(true, std::memory_order_release);
-                    recorded[i].notify_all();
-                }
+        // The steps whose kept coverage stands in for them need no recording.
+        bool allHeld = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto* command = std::get_if<const BoardItemRenderCommand*>(steps[first + i]);
+            if (keeper != nullptr && command != nullptr) {
+                prepared[i].command = *command;
+                prepared[i].held = keeper->held(**command);
             }
+            recorded[i].store(!prepared[i].held.empty(), std::memory_order_relaxed);
+            allHeld = allHeld && !prepared[i].held.empty();
+        }
+        // Kept coverage is only blended, row by row: bands of it split into slices, so that the
+        // few bands of a small area still keep every thread busy.
+        const int slices = allHeld ? kBandRows / kHeldSliceRows : 1;
+        const int units = bands * slices;
+        std::atomic<std::size_t> nextStep{0};
+        std::atomic<int> nextUnit{0};
+        const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(units)));
+        runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
+            std::optional<RecordingRasterCanvas> recorder;  // made for the first step recorded
+            for (std::size_t i = nextStep++; i < count; i = nextStep++) {
+                PreparedStep& prepare = prepared[i];
+                if (!prepare.held.empty()) {
+                    continue;
+                }
+                const PaintStep& step = *steps[first + i];
+                if (!recorder) {
+                    recorder.emplace(width, height, recordedTop, recordedBottom);
+                }
+                recorder->restart();
+                recorder->scale(scale, scale);
+                renderer.paintStep(*recorder, step);
+                if (recorder->complete()) {
+                    prepare.shapes = recorder->takeRecording();
+                } else {
+                    prepare.bounds = CustomPainterBoardRenderer::boundsOf(step);
+                    if (prepare.command != nullptr) {
+                        keeper->cannotKeep(*prepare.command);
+                    }
+                }
+                recorded[i].store(true, std::memory_order_release);
+                recorded[i].notify_all();
+            }
+            recorder.reset();
             PolygonEdges scratch;
             std::unique_ptr<CoverageRasterizer> rasterizer;  // taken for the first band
-            for (int next = nextBand++; next < bands; next = nextBand++) {
+            for (int unit = nextUnit++; unit < units; unit = nextUnit++) {
+                const int next = unit / slices;
                 const int band = bandList[static_cast<std::size_t>(next)];
-                const int top = band * kBandRows;
-                const int bottom = std::min(top + kBandRows, height);
+                const int bandBottom = std::min((band + 1) * kBandRows, height);
+                const int top = band * kBandRows + (unit % slices) * (kBandRows / slices);
+                const int bottom = std::min(top + kBandRows / slices, bandBottom);
+                if (top >= bottom) {
+                    continue;
+                }
                 if (!rasterizer) {
                     rasterizer = rasterizers.take();
                 }
@@ -276,9 +295,10 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 for (std::size_t i = 0; i < count; ++i) {
                     recorded[i].wait(false, std::memory_order_acquire);
                     const PreparedStep& step = prepared[i];
-                    if (step.held) {
-                        if (const CoverageRecord* kept = keeper->kept(*step.command, band)) {
-                            rasterizer->blendRecord(*kept, neededHere.rects);
+                    if (!step.held.empty()) {
+                        if (const auto b = static_cast<std::size_t>(band);
+                            b < step.held.size() && step.held[b] != nullptr) {
+                            rasterizer->blendRecord(*step.held[b], neededHere.rects);
                         }
                     } else if (step.shapes) {
                         CoverageRecord* record =

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "rendering/BoardRenderFrame.h"
@@ -34,6 +35,8 @@ class BoardImagePainter {
     // Commands recorded and painted in one pass: enough to keep every thread busy, few enough
     // that their recorded shapes stay within tens of megabytes.
     static constexpr std::size_t kStepsPerPass = 256;
+    // Rows per slice of a band when every command is blended from kept coverage.
+    static constexpr int kHeldSliceRows = 16;
 
     // What the image shows under the frame: what it held before, or transparent pixels (each band
     // clears its own rows first, so clearing costs no pass of its own over the whole image).
@@ -45,11 +48,10 @@ class BoardImagePainter {
     class CoverageKeeper {
       public:
         virtual ~CoverageKeeper() = default;
-        // Whether the coverage of `command` is kept for every band, to be blended instead.
-        virtual bool holds(const BoardItemRenderCommand& command) const = 0;
-        // What `command`, which it `holds`, gives `band`; null when nothing.
-        virtual const CoverageRecord* kept(const BoardItemRenderCommand& command,
-                                           int band) const = 0;
+        // The coverage `command` gives each band (null where none), when all of it is kept, to
+        // be blended instead of painting it; empty when it is not.
+        virtual std::span<const std::unique_ptr<CoverageRecord>> held(
+            const BoardItemRenderCommand& command) const = 0;
         // An empty record for what `command` is about to give `band`; null to keep nothing.
         virtual CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) = 0;
         // The record `keepInto` gave for `command` and `band` is filled.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <numbers>
 
 namespace corvane {
@@ -589,12 +590,16 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
     if (record_ != nullptr) {
         record_->beginCoat(premultiplied);
     }
-    if (cells_.empty()) {
+    if (cells_ == nullptr) {
         // One row more than the strip needs: the slack in front lets cellRow() index by clip
         // column while the rows are packed at the width of the shape being filled. And one
         // cell more after the last row: an edge's row within one column adds +0 to the cell two
         // after its own (see addNarrowSpan).
-        cells_.assign(static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1) + 1, 0.0f);
+        const std::size_t count = static_cast<std::size_t>(cellsPerRow_) * (kStripRows + 1) + 1;
+        cells_.reset(static_cast<float*>(std::calloc(count, sizeof(float))));
+        if (cells_ == nullptr) {
+            throw std::bad_alloc();
+        }
     }
     // Cells only for the columns the edges reach, whole chunks of them, so that the rows of a
     // narrow shape lie close together in memory. Every cell an edge adds to lies between the
@@ -639,11 +644,16 @@ void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<con
         // The band of rectangles across the row: [bandFirst, bandEnd).
         std::size_t bandFirst = 0;
         std::size_t bandEnd = 0;
-        for (std::size_t r = record.coats()[coat].firstRow; r < record.rowsEnd(coat); ++r) {
+        // A coat's rows ascend: start at the first within the rows that may change.
+        const auto coatRows = rows.begin() + record.coats()[coat].firstRow;
+        const auto coatEnd = rows.begin() + static_cast<std::ptrdiff_t>(record.rowsEnd(coat));
+        for (auto r = static_cast<std::size_t>(
+                 std::partition_point(
+                     coatRows, coatEnd,
+                     [&](const CoverageRecord::Row& kept) { return kept.row < all.top; }) -
+                 rows.begin());
+             r < record.rowsEnd(coat) && rows[r].row < all.bottom; ++r) {
             const int row = rows[r].row;
-            if (row < all.top || row >= all.bottom) {
-                continue;
-            }
             if (bandEnd == 0 || rects[bandFirst].bottom <= row || rects[bandFirst].top > row) {
                 bandFirst = 0;
                 while (bandFirst < rects.size() && rects[bandFirst].bottom <= row) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -104,12 +106,17 @@ class CoverageRasterizer final : public RasterSink {
     // The cells of a strip row, indexed by column of the clip; only columns cellOrigin_ up to
     // cellOrigin_ + cellStride_ may be used.
     float* cellRow(int stripRow) {
-        return cells_.data() + cellsPerRow_ + static_cast<std::ptrdiff_t>(stripRow) * cellStride_ -
+        return cells_.get() + cellsPerRow_ + static_cast<std::ptrdiff_t>(stripRow) * cellStride_ -
                cellOrigin_;
     }
 
-    // per strip row: signed area deltas, kept zero between fills; made for the first fill
-    std::vector<float> cells_;
+    // Per strip row: signed area deltas, kept zero between fills; made for the first fill. From
+    // calloc: a buffer that large comes as fresh zero pages, so only the pages shapes touch
+    // are ever faulted in, not the whole width times the strip's rows.
+    struct FreeCells {
+        void operator()(float* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<float[], FreeCells> cells_;
     int cellOrigin_;  // the first column of the cells of the shape being filled
     int cellStride_;  // columns of cells per strip row for that shape
     int chunkWordsPerRow_;

@@ -10,9 +10,8 @@ void BoardSurfaceCoverage::clear(int bands) {
     bands_ = bands;
 }
 
-BoardSurfaceCoverage::Entry* BoardSurfaceCoverage::find(
-    const BoardItemRenderCommand& command) const {
-    const auto found = entries_.find(command.item.get());
+BoardSurfaceCoverage::Entry* BoardSurfaceCoverage::find(const BoardItem* item) const {
+    const auto found = entries_.find(item);
     return found == entries_.end() ? nullptr : found->second.get();
 }
 
@@ -58,6 +57,13 @@ void BoardSurfaceCoverage::settle() {
         if (kept.keeping) {
             kept.keeping = false;
             kept.held = true;
+            kept.box = QRect();
+            for (const std::unique_ptr<CoverageRecord>& record : kept.bands) {
+                if (record != nullptr && !record->empty()) {
+                    kept.box |= QRect(QPoint(record->left(), record->top()),
+                                      QPoint(record->right() - 1, record->bottom() - 1));
+                }
+            }
         }
         ++entry;
     }
@@ -91,11 +97,14 @@ std::size_t BoardSurfaceCoverage::heldCount() const {
 }
 
 BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
-    const BoardItemRenderCommand& command, std::span<const int> bands,
+    const BoardItem* item, const QRect& bounds, std::span<const int> bands,
     std::span<const std::vector<QRect>> bandRects) const {
-    const Entry* entry = find(command);
+    const Entry* entry = find(item);
     if (entry == nullptr || !entry->held) {
         return Reach::unknown;
+    }
+    if (!entry->box.intersects(bounds)) {
+        return Reach::misses;
     }
     for (const int band : bands) {
         const auto index = static_cast<std::size_t>(band);
@@ -114,20 +123,13 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
     return Reach::misses;
 }
 
-bool BoardSurfaceCoverage::holds(const BoardItemRenderCommand& command) const {
+std::span<const std::unique_ptr<CoverageRecord>> BoardSurfaceCoverage::held(
+    const BoardItemRenderCommand& command) const {
     const Entry* entry = find(command);
-    return entry != nullptr && entry->held;
-}
-
-const CoverageRecord* BoardSurfaceCoverage::kept(const BoardItemRenderCommand& command,
-                                                 int band) const {
-    const Entry* entry = find(command);
-    if (entry == nullptr || !entry->held || band < 0 ||
-        static_cast<std::size_t>(band) >= entry->bands.size()) {
-        return nullptr;
+    if (entry == nullptr || !entry->held) {
+        return {};
     }
-    const CoverageRecord* record = entry->bands[static_cast<std::size_t>(band)].get();
-    return record != nullptr && !record->empty() ? record : nullptr;
+    return entry->bands;
 }
 
 CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& command, int band) {

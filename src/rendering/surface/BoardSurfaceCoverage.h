@@ -46,14 +46,14 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     std::size_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
     std::size_t heldCount() const;
 
-    // Whether what is kept of `command` reaches any of `bandRects[band]` (device pixels) for the
-    // listed bands; unknown when it is not kept.
+    // Whether what is kept of `item` reaches any of `bandRects[band]` (device pixels) for the
+    // listed bands, all of which lie within `bounds`; unknown when it is not kept.
     enum class Reach : std::uint8_t { unknown, misses, reaches };
-    Reach reach(const BoardItemRenderCommand& command, std::span<const int> bands,
+    Reach reach(const BoardItem* item, const QRect& bounds, std::span<const int> bands,
                 std::span<const std::vector<QRect>> bandRects) const;
 
-    bool holds(const BoardItemRenderCommand& command) const override;
-    const CoverageRecord* kept(const BoardItemRenderCommand& command, int band) const override;
+    std::span<const std::unique_ptr<CoverageRecord>> held(
+        const BoardItemRenderCommand& command) const override;
     CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) override;
     void keptInto(const BoardItemRenderCommand& command, int band) override;
     void cannotKeep(const BoardItemRenderCommand& command) override;
@@ -62,11 +62,13 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     struct Entry {
         BoardItemPtr item;  // holds the key's object, so that its address is not used again
         std::vector<std::unique_ptr<CoverageRecord>> bands;
+        QRect box;             // where its kept coverage lies, once held
         bool held = false;     // every band it paints is kept
         bool keeping = false;  // being kept in the paint under way
         std::atomic<bool> failed{false};
     };
-    Entry* find(const BoardItemRenderCommand& command) const;
+    Entry* find(const BoardItem* item) const;
+    Entry* find(const BoardItemRenderCommand& command) const { return find(command.item.get()); }
     // The memory of `entry`'s records, which it gives back.
     std::size_t release(Entry& entry);
 

@@ -53,6 +53,7 @@ void BoardSurfaceLayer::reset() {
     underneath_.clear();
     underneathBytes_ = 0;
     replaced_.reset();
+    spareKept_ = {};
     coverage_.clear(0);
     image_ = QImage();
     backdrop_ = QImage();
@@ -90,7 +91,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // them, so that the order of painting stays that of the list.
     if (newItems.size() > oldItems.size() &&
         std::equal(oldItems.begin(), oldItems.end(), newItems.begin())) {
-        replaced_.reset();
+        forgetReplaced();
         const bool layering = layeredCount_ == oldItems.size();
         const std::size_t layered =
             layering ? firstTimedItem(newItems, oldItems.size()) : oldItems.size();
@@ -119,7 +120,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (newItems.size() < oldItems.size() &&
         std::equal(newItems.begin(), newItems.end(), oldItems.begin()) &&
         restoreUnderneath(newItems.size())) {
-        replaced_.reset();
+        forgetReplaced();
         for (std::size_t i = newItems.size(); i < oldItems.size(); ++i) {
             damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
         }
@@ -205,7 +206,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         return damage.region();
     }
     if (layerArea.isEmpty()) {
-        replaced_.reset();
+        forgetReplaced();
     } else if (replaced_) {
         replaced_->damage = damage.region();
     }
@@ -297,6 +298,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
             touched[static_cast<std::size_t>(band)] = true;
         }
     }
+    const QRect areaBounds = devicePixels.boundingRect();
     std::vector<int> bands;
     std::vector<std::vector<QRect>> bandRects(touched.size());
     for (std::size_t band = 0; band < touched.size(); ++band) {
@@ -320,14 +322,16 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     std::vector<BoardItemRenderCommand> reaching;
     for (auto item = items.begin(); item != items.begin() + static_cast<std::ptrdiff_t>(count);
          ++item) {
+        // What is kept of an item tells, pixel rows and columns, where it paints.
+        const BoardSurfaceCoverage::Reach kept =
+            coverage_.reach(item->get(), areaBounds, bands, bandRects);
+        if (kept == BoardSurfaceCoverage::Reach::misses) {
+            continue;
+        }
         BoardItemRenderCommand command{
             *item, BoardFrameBuilder::paintStyleFor(**item, fadingInkLifetime, now, false)};
-        // What is kept of an item tells, pixel rows and columns, where it paints.
-        if (const BoardSurfaceCoverage::Reach kept = coverage_.reach(command, bands, bandRects);
-            kept != BoardSurfaceCoverage::Reach::unknown) {
-            if (kept == BoardSurfaceCoverage::Reach::reaches) {
-                reaching.push_back(std::move(command));
-            }
+        if (kept == BoardSurfaceCoverage::Reach::reaches) {
+            reaching.push_back(std::move(command));
             continue;
         }
         const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
@@ -390,10 +394,11 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     changed.setRects(rects.data(), static_cast<int>(rects.size()));
     if (!replaced_) {
         replaced_.emplace();
+        replaced_->kept = std::move(spareKept_);
     }
     *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
     if (!keepPixels(*replaced_)) {
-        replaced_.reset();
+        forgetReplaced();
     }
     copyRects(scratch_, firstRow, image_, 0);
     changed_ += changed;
@@ -419,6 +424,13 @@ bool BoardSurfaceLayer::keepPixels(Replaced& replaced) const {
     return true;
 }
 
+void BoardSurfaceLayer::forgetReplaced() {
+    if (replaced_) {
+        spareKept_ = std::move(replaced_->kept);
+        replaced_.reset();
+    }
+}
+
 void BoardSurfaceLayer::putBackReplaced() {
     // One pass that swaps the kept pixels with the layer's: what is kept afterwards is the way
     // forward again, and no buffer is made.
@@ -440,7 +452,7 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
                                    Instant now) {
     underneath_.clear();
     underneathBytes_ = 0;
-    replaced_.reset();
+    forgetReplaced();
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;
     measure_ = boardSurfaceTextMeasure(devicePixelRatio);

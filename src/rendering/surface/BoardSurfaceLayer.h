@@ -94,6 +94,8 @@ class BoardSurfaceLayer {
     bool keepPixels(Replaced& replaced) const;
     // Puts the pixels the last partial repaint replaced back, keeping those they replace.
     void putBackReplaced();
+    // Forgets what the last partial repaint replaced, keeping the memory for the next one.
+    void forgetReplaced();
     void updateLiveSession(const BoardSessionPtr& session);
     QRect surfaceRect() const { return QRect(QPoint(0, 0), size_); }
     QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
@@ -141,6 +143,9 @@ class BoardSurfaceLayer {
         QRegion damage;             // where the surface changed with it
     };
     std::optional<Replaced> replaced_;
+    // The memory of pixels kept before, for the next partial repaint: a fresh buffer of some
+    // hundred kilobytes costs a page fault per 4 KiB the first time it is written.
+    std::vector<QRgb> spareKept_;
 };
 
 }  // namespace corvane
