@@ -15,30 +15,31 @@ QRect onSurface(const QRectF& area, const QRect& surface) {
         return {};
     }
     const QRectF cut = area.intersected(QRectF(surface));
-    if (cut.isEmpty()) {
-        return {};
+    if (!(cut.width() > 0.0) || !(cut.height() > 0.0)) {
+        return {};  // also where a coordinate is not a number
     }
     return cut.toAlignedRect().intersected(surface);
 }
 
 // `region` (on the surface, so never left of or above its corner) rounded out to the cells of a
-// grid of `cell` pixels laid from the surface's corner, cut to the region's bounding rectangle.
+// grid of cells of `cell` pixels laid from the surface's corner, cut to the region's bounding
+// rectangle.
 // 1. Mark every cell a rectangle of the region overlaps.
 // 2. Join the marked cells of each row of cells where they meet.
 // 3. A row whose runs line up with those of the row above lengthens its rectangles instead.
-QRegion roundedOutToCells(const QRegion& region, int cell) {
+QRegion roundedOutToCells(const QRegion& region, QSize cell) {
     const QRect bounds = region.boundingRect();
-    const int firstColumn = bounds.left() / cell;
-    const int firstRow = bounds.top() / cell;
-    const int columns = bounds.right() / cell - firstColumn + 1;
-    const int rows = bounds.bottom() / cell - firstRow + 1;
+    const int firstColumn = bounds.left() / cell.width();
+    const int firstRow = bounds.top() / cell.height();
+    const int columns = bounds.right() / cell.width() - firstColumn + 1;
+    const int rows = bounds.bottom() / cell.height() - firstRow + 1;
     std::vector<std::uint8_t> marked(static_cast<std::size_t>(columns) *
                                      static_cast<std::size_t>(rows));
     for (const QRect& rect : region) {
-        const int left = rect.left() / cell - firstColumn;
-        const int right = rect.right() / cell - firstColumn;
-        for (int row = rect.top() / cell - firstRow; row <= rect.bottom() / cell - firstRow;
-             ++row) {
+        const int left = rect.left() / cell.width() - firstColumn;
+        const int right = rect.right() / cell.width() - firstColumn;
+        for (int row = rect.top() / cell.height() - firstRow;
+             row <= rect.bottom() / cell.height() - firstRow; ++row) {
             const auto line = marked.begin() + static_cast<std::ptrdiff_t>(row) * columns;
             std::fill(line + left, line + right + 1, std::uint8_t{1});
         }
@@ -58,8 +59,9 @@ QRegion roundedOutToCells(const QRegion& region, int cell) {
             while (column < columns && line[column] != 0) {
                 ++column;
             }
-            rects.push_back(QRect((firstColumn + start) * cell, (firstRow + row) * cell,
-                                  (column - start) * cell, cell)
+            rects.push_back(QRect((firstColumn + start) * cell.width(),
+                                  (firstRow + row) * cell.height(), (column - start) * cell.width(),
+                                  cell.height())
                                 .intersected(bounds));
         }
         const bool linesUp = first > above && rects.size() - first == first - above &&
@@ -138,11 +140,19 @@ QRegion BoardSurfaceDamage::merged(const QRegion& region) {
     if (region.rectCount() <= kMaxRects) {
         return region;
     }
+    // Rows of cells make most of the rectangles, one per run: cells grow taller first, then
+    // wider, so that thin lines across the surface keep narrow runs.
     const QRect bounds = region.boundingRect();
-    for (int cell = kFirstMergeCell; cell < std::max(bounds.width(), bounds.height()); cell *= 2) {
+    QSize cell(kFirstMergeCell, kFirstMergeCell);
+    while (cell.width() < bounds.width() || cell.height() < bounds.height()) {
         QRegion cells = roundedOutToCells(region, cell);
         if (cells.rectCount() <= kMaxRects) {
             return cells;
+        }
+        if (cell.height() <= cell.width() && cell.height() < bounds.height()) {
+            cell.setHeight(cell.height() * 2);
+        } else {
+            cell.setWidth(cell.width() * 2);
         }
     }
     return QRegion(bounds);

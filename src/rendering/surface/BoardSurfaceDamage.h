@@ -10,13 +10,13 @@ namespace corvane {
 // The part of a board surface that must be repainted, gathered from areas in logical pixels:
 // each is cut to the surface and rounded out to whole pixels. Scattered areas are read as at most
 // `kMaxRects` rectangles, so that repaints stay cheap to clip: beyond that they are rounded out
-// to a grid of square cells, from `kFirstMergeCell` pixels on and twice as coarse each time until
-// they fit (the bounding rectangle at worst). Limit: a region that needs more rectangles than
-// that repaints up to a cell more around each of its parts; thin lines crossing the whole screen
-// in many directions end up as their bounding rectangle.
+// to a grid of cells, from `kFirstMergeCell` pixels square on, twice as tall or as wide each time
+// until they fit (the bounding rectangle at worst). Limit: past that many rectangles a region
+// repaints up to a cell more around each of its parts; one thin line across a 1080-row screen
+// fits in 32-pixel rows, and many scattered far apart end up as their bounding rectangle.
 class BoardSurfaceDamage {
   public:
-    static constexpr int kMaxRects = 32;
+    static constexpr int kMaxRects = 64;
     static constexpr int kFirstMergeCell = 16;
     // Rectangles gathered before they are merged on the way: many small areas added one by one
     // merge once per this many instead of once each.

@@ -140,11 +140,12 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // keep their order, or every overlap may paint differently.
     underneath_.clear();
     underneathBytes_ = 0;
-    if (replaced_ && holdSameItems(newItems, *replaced_->items) &&
-        firstTimedItem(newItems, 0) == replaced_->layeredCount) {
+    if (replaced_ && holdSameItems(newItems, *replaced_->items)) {
         // Back to the list before the last repaint (undo of an erase, redo of that undo): its
         // pixels go back, and those they replace are kept for the way forward again. The same
-        // items differ as then, so the surface changes where it did then.
+        // items differ as then, so the surface changes where it did then. The same items also
+        // layer as then: the layered count is always where the list's first timed item stands,
+        // which is not worth finding again among thousands of items.
         const std::size_t layered = replaced_->layeredCount;
         putBackReplaced();
         layeredCount_ = layered;
