@@ -9,6 +9,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/QtBoardCanvas.h"
@@ -79,15 +80,28 @@ void copyPixels(const QImage& from, QImage& to, const QRegion& area, double devi
     }
 }
 
-// The rectangles `painter` is clipped to, in logical pixels, when they map onto whole device
-// pixels at `devicePixelRatio`; otherwise none.
-QRegion clipRectangles(const QPainter& painter, double devicePixelRatio) {
+// The rectangles `painter` is clipped to, in its coordinates, when they map onto whole device
+// pixels; otherwise none.
+QRegion clipRectangles(const QPainter& painter) {
+    const QTransform& toDevice = painter.deviceTransform();
+    const auto whole = [](double value) {
+        return std::floor(value) == value && std::abs(value) <= double{1 << 24};
+    };
     if (painter.hasClipping()) {
-        return std::floor(devicePixelRatio) == devicePixelRatio ? painter.clipRegion() : QRegion();
+        return toDevice.type() <= QTransform::TxScale && whole(toDevice.m11()) &&
+                       whole(toDevice.m22()) && whole(toDevice.dx()) && whole(toDevice.dy())
+                   ? painter.clipRegion()
+                   : QRegion();
     }
-    // A widget's paint event clips to the area to repaint through the engine, in device pixels.
+    // A widget's paint event clips to the area to repaint through the engine, in the device's
+    // pixels, where the widget may stand anywhere in its window.
     const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && devicePixelRatio == 1.0 ? engine->systemClip() : QRegion();
+    if (engine == nullptr || toDevice.type() > QTransform::TxTranslate || !whole(toDevice.dx()) ||
+        !whole(toDevice.dy())) {
+        return {};
+    }
+    return engine->systemClip().translated(-static_cast<int>(toDevice.dx()),
+                                           -static_cast<int>(toDevice.dy()));
 }
 
 }  // namespace
@@ -270,7 +284,7 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRegion clip = clipRectangles(painter, devicePixelRatio_);
+    const QRegion clip = clipRectangles(painter);
     if (clip.rectCount() > 1) {
         // A painter clipped to a single rectangle blends the image straight, many times faster
         // than through a clip of many. The rectangles are apart on the device too, so no pixel

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <QWidget>
 
 #include "board/BoardCommand.h"
 #include "rendering/surface/BoardSurfaceTestSupport.h"
@@ -398,6 +399,51 @@ TEST(BoardSurfaceCompositorDamageTest, ErasingALongDiagonalDamagesEveryChangedPi
         }
         EXPECT_EQ(screen.compositor().layer().rebuildCount(), rebuilds);
     }
+}
+
+// A widget's paint event is clipped through its engine, in its window's pixels: painting the
+// area asked for rectangle by rectangle must find where in the window the widget stands.
+TEST(BoardSurfaceCompositorDamageTest, AWidgetAwayFromItsWindowsCornerPaintsExactlyTheAreaAsked) {
+    class Surface : public QWidget {
+      public:
+        Surface(BoardSurfaceCompositor& compositor, QWidget* parent)
+            : QWidget(parent), compositor_(compositor) {}
+
+      protected:
+        void paintEvent(QPaintEvent* /*event*/) override {
+            QPainter painter(this);
+            compositor_.paint(painter);
+        }
+
+      private:
+        BoardSurfaceCompositor& compositor_;
+    };
+    const QPoint at(37, 23);
+    QWidget window;
+    window.resize(kScreenWidth + 60, kScreenHeight + 40);
+    BoardSurfaceCompositor compositor;
+    Surface surface(compositor, &window);
+    surface.setGeometry(QRect(at, QSize(kScreenWidth, kScreenHeight)));
+    const BoardSurfacePainter inputs({.session = sessionWith(variedItems()), .now = atMillis(0)});
+    compositor.advance(inputs, QSize(kScreenWidth, kScreenHeight), 1.0);
+
+    const QRegion area =
+        QRegion(20, 30, 100, 50) + QRect(200, 120, 80, 90) + QRect(60, 200, 150, 40);
+    QImage shown = blankImage(window.width(), window.height());
+    // The area's corner lands at the offset given: where it stands in the window.
+    const QRegion asked = area.translated(at);
+    window.render(&shown, asked.boundingRect().topLeft(), asked, QWidget::DrawChildren);
+
+    const QImage board = fullRepaint(inputs, kScreenWidth, kScreenHeight);
+    QImage expected = blankImage(window.width(), window.height());
+    {
+        QPainter painter(&expected);
+        painter.setClipRegion(area.translated(at));
+        painter.drawImage(at, board);
+    }
+    const PixelDifference diff = compareImages(expected, shown);
+    EXPECT_EQ(diff.count, 0) << "first at " << diff.firstX << "," << diff.firstY << " expected "
+                             << std::hex << diff.expected << " got " << diff.actual;
 }
 
 TEST(BoardSurfaceCompositorDamageTest, ExactAtAFractionalPixelRatio) {
