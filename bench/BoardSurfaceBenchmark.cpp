@@ -11,7 +11,8 @@
 // empty board. Every iteration times, in turns on the same surface, the
 // action and its reference: committing one stroke for undo and erase, and the layer painted anew
 // from every item (a change of size) for undo of clear and load. Counters: milliseconds of each,
-// their ratio, and the action's share of one 60 Hz frame.
+// their ratio, the action's share of one 60 Hz frame, the part of it the surface's advance took
+// (the rest is painting), and the area it repainted on the screen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -119,7 +120,14 @@ class Screen {
 
     void show(BoardSurfaceCompositor& compositor, const BoardSurfacePainter& painter,
               QSize size = QSize(kWidth, kHeight)) {
+        const auto start = std::chrono::steady_clock::now();
         const QRegion damage = compositor.advance(painter, size, 1.0);
+        const auto advanced = std::chrono::steady_clock::now();
+        last_ = {};
+        last_.advanceSeconds = std::chrono::duration<double>(advanced - start).count();
+        for (const QRect& rect : damage) {
+            last_.damagePixels += static_cast<double>(rect.width()) * rect.height();
+        }
         if (damage.isEmpty()) {
             return;
         }
@@ -131,8 +139,16 @@ class Screen {
         compositor.paint(qp);
     }
 
+    // What the last frame cost: the surface's advance, and the area of its damage in pixels.
+    struct FrameCost {
+        double advanceSeconds = 0.0;
+        double damagePixels = 0.0;
+    };
+    const FrameCost& last() const { return last_; }
+
   private:
     QImage image_;
+    FrameCost last_;
 };
 
 void drawStrokes(benchmark::State& state, bool cached) {
@@ -237,6 +253,8 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
     Screen screen;
     double referenceSeconds = 0.0;
     double changeSeconds = 0.0;
+    double advanceSeconds = 0.0;
+    double damagePixels = 0.0;
     for (auto _ : state) {
         if (reference == Reference::commitStroke) {
             screen.show(compositor, painterOf(board));
@@ -250,6 +268,8 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
         screen.show(compositor, painterOf(change.before));
         const double seconds = secondsOf([&] { screen.show(compositor, painterOf(change.after)); });
         changeSeconds += seconds;
+        advanceSeconds += screen.last().advanceSeconds;
+        damagePixels = screen.last().damagePixels;
         state.SetIterationTime(seconds);
     }
     const auto iterations = static_cast<double>(state.iterations());
@@ -262,6 +282,8 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
         static_cast<double>(compositor.layer().coverage().bytes()) / (1024.0 * 1024.0);
     state.counters["ratio"] = changeMillis / referenceMillis;
     state.counters["frames"] = changeMillis / kFrameMillis;
+    state.counters["advance_ms"] = advanceSeconds * 1000.0 / iterations;
+    state.counters["damage_px"] = damagePixels;
 }
 
 void BM_SurfaceUndoLastStroke(benchmark::State& state) {

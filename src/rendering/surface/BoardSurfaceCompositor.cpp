@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/QtBoardCanvas.h"
@@ -53,6 +56,53 @@ bool growsLocally(BrushRenderForm form) {
 // Samples before the third-last painted one keep their pixels when a locally growing stroke
 // grows: smoothing joins each sample to the midpoint of the next two.
 constexpr std::size_t kSamplesReshapedByGrowth = 3;
+
+// Copies the device pixels that hold `area` (logical pixels) from one image to another of the
+// same size and format, row by row. Pixels on the area's edge at a fractional ratio are copied
+// whole: a painter clipped to a region with many rectangles goes through a much slower path.
+void copyPixels(const QImage& from, QImage& to, const QRegion& area, double devicePixelRatio) {
+    const QRect image = to.rect();
+    for (const QRect& rect : area) {
+        const QRect device =
+            QRect(QPoint(static_cast<int>(std::floor(rect.left() * devicePixelRatio)),
+                         static_cast<int>(std::floor(rect.top() * devicePixelRatio))),
+                  QPoint(static_cast<int>(std::ceil((rect.right() + 1) * devicePixelRatio)) - 1,
+                         static_cast<int>(std::ceil((rect.bottom() + 1) * devicePixelRatio)) - 1))
+                .intersected(image);
+        if (device.isEmpty()) {
+            continue;
+        }
+        const auto offset = static_cast<std::size_t>(device.left()) * sizeof(QRgb);
+        const auto bytes = static_cast<std::size_t>(device.width()) * sizeof(QRgb);
+        for (int row = device.top(); row <= device.bottom(); ++row) {
+            std::memcpy(to.scanLine(row) + offset, from.constScanLine(row) + offset, bytes);
+        }
+    }
+}
+
+// The rectangles `painter` is clipped to, in its coordinates, when they map onto whole device
+// pixels; otherwise none.
+QRegion clipRectangles(const QPainter& painter) {
+    const QTransform& toDevice = painter.deviceTransform();
+    const auto whole = [](double value) {
+        return std::floor(value) == value && std::abs(value) <= double{1 << 24};
+    };
+    if (painter.hasClipping()) {
+        return toDevice.type() <= QTransform::TxScale && whole(toDevice.m11()) &&
+                       whole(toDevice.m22()) && whole(toDevice.dx()) && whole(toDevice.dy())
+                   ? painter.clipRegion()
+                   : QRegion();
+    }
+    // A widget's paint event clips to the area to repaint through the engine, in the device's
+    // pixels, where the widget may stand anywhere in its window.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || toDevice.type() > QTransform::TxTranslate || !whole(toDevice.dx()) ||
+        !whole(toDevice.dy())) {
+        return {};
+    }
+    return engine->systemClip().translated(-static_cast<int>(toDevice.dx()),
+                                           -static_cast<int>(toDevice.dy()));
+}
 
 }  // namespace
 
@@ -234,7 +284,20 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(QPointF(0.0, 0.0), frame_);
+    const QRegion clip = clipRectangles(painter);
+    if (clip.rectCount() > 1) {
+        // A painter clipped to a single rectangle blends the image straight, many times faster
+        // than through a clip of many. The rectangles are apart on the device too, so no pixel
+        // is blended twice.
+        for (const QRect& rect : clip) {
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+            painter.drawImage(QPointF(0.0, 0.0), frame_);
+            painter.restore();
+        }
+    } else {
+        painter.drawImage(QPointF(0.0, 0.0), frame_);
+    }
     painter.restore();
 }
 
@@ -303,14 +366,8 @@ void BoardSurfaceCompositor::refreshFrame() {
     // unclipped, as a full repaint paints them.
     restore += liveArea_;
     restore += live.region();
+    copyPixels(layer, frame_, restore, devicePixelRatio_);
     QPainter painter(&frame_);
-    if (!restore.isEmpty()) {
-        painter.setClipRegion(restore);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0.0, 0.0), layer);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipping(false);
-    }
     QtBoardCanvas canvas(painter);
     inputs.renderer().paintFrame(canvas, frame);
     liveArea_ = live.region();

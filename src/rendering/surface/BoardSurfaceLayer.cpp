@@ -41,6 +41,13 @@ std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
     return items.size();
 }
 
+QRegion regionOf(const BoardSurfaceCellArea& cells) {
+    const std::vector<QRect> rects = cells.rects();
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
 }  // namespace
 
 QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifetime,
@@ -135,11 +142,12 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // keep their order, or every overlap may paint differently.
     underneath_.clear();
     underneathBytes_ = 0;
-    if (replaced_ && holdSameItems(newItems, *replaced_->items) &&
-        firstTimedItem(newItems, 0) == replaced_->layeredCount) {
+    if (replaced_ && holdSameItems(newItems, *replaced_->items)) {
         // Back to the list before the last repaint (undo of an erase, redo of that undo): its
         // pixels go back, and those they replace are kept for the way forward again. The same
-        // items differ as then, so the surface changes where it did then.
+        // items differ as then, so the surface changes where it did then. The same items also
+        // layer as then: the layered count is always where the list's first timed item stands,
+        // which is not worth finding again among thousands of items.
         const std::size_t layered = replaced_->layeredCount;
         putBackReplaced();
         layeredCount_ = layered;
@@ -164,15 +172,25 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         layerArea.addItem(
             item, BoardFrameBuilder::paintStyleFor(item, fadingInkLifetime, now, false), measure_);
     };
+    // The surface changes where items came or went: within the cells of those of the layer
+    // (every pixel an item paints lies in its cells, which partial repaints rely on too), within
+    // the areas of live ones. Items moving into or out of the layer keep their pixels.
+    std::vector<const BoardItem*> cameOrWentInLayer;
+    bool movedAcross = false;
+    const auto addCameOrWent = [&](const BoardItem& item, bool inLayer) {
+        if (!inLayer) {
+            damage.add(areaOf(item, fadingInkLifetime, now));
+            return;
+        }
+        cameOrWentInLayer.push_back(&item);
+        addToLayerArea(item);
+    };
     std::size_t lastOldIndex = 0;
     bool orderKept = true;
     for (std::size_t j = 0; j < newItems.size(); ++j) {
         const auto found = oldIndex.find(newItems[j].get());
         if (found == oldIndex.end()) {
-            damage.add(areaOf(*newItems[j], fadingInkLifetime, now));
-            if (j < layered) {
-                addToLayerArea(*newItems[j]);
-            }
+            addCameOrWent(*newItems[j], j < layered);
             continue;
         }
         if (!kept.empty() && found->second < lastOldIndex) {
@@ -186,6 +204,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         if ((found->second < layeredCount_) != (j < layered)) {
             addToLayerArea(*newItems[j]);
+            movedAcross = true;
         }
     }
     if (!orderKept) {
@@ -193,11 +212,19 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     }
     for (std::size_t i = 0; i < oldItems.size(); ++i) {
         if (kept.find(oldItems[i].get()) == kept.end()) {
-            damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
-            if (i < layeredCount_) {
-                addToLayerArea(*oldItems[i]);
-            }
+            addCameOrWent(*oldItems[i], i < layeredCount_);
         }
+    }
+    if (!movedAcross) {
+        damage.add(regionOf(layerArea));
+    } else if (!cameOrWentInLayer.empty()) {
+        BoardSurfaceCellArea changed(size_);
+        for (const BoardItem* item : cameOrWentInLayer) {
+            changed.addItem(*item,
+                            BoardFrameBuilder::paintStyleFor(*item, fadingInkLifetime, now, false),
+                            measure_);
+        }
+        damage.add(regionOf(changed));
     }
     if (layerArea.coversEverything() ||
         (!layerArea.isEmpty() &&

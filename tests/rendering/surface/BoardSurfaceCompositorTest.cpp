@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QPainter>
+#include <QWidget>
 
 #include "board/BoardCommand.h"
 #include "rendering/surface/BoardSurfaceTestSupport.h"
@@ -326,6 +327,123 @@ TEST(BoardSurfaceCompositorDamageTest, TheLaserIsExactAndInPlaceAtHighPixelRatio
         EXPECT_NEAR(weightedY / weight, 40.0, 1.0);
         EXPECT_NEAR(weightedX / weight, 60.0, 6.0);
     }
+}
+
+// Erasing a long thin stroke changes pixels along its path only: the damage follows that path
+// instead of its bounding box, and must still hold every pixel that changed.
+TEST(BoardSurfaceCompositorDamageTest, ErasingALongDiagonalDamagesEveryChangedPixelAndLittleElse) {
+    ItemList items;
+    items.push_back(strokeOf(lineOfSamples(10, 150, 390, 150, 20),
+                             styleOf(BrushKind::marker, 12.0, 0xC0F0C000), ToolKind::pen, "under"));
+    items.push_back(strokeOf(lineOfSamples(5, 5, 395, 295, 200),
+                             styleOf(BrushKind::pressurePen, 3.0, 0xE02040D0), ToolKind::pen,
+                             "diagonal"));
+    items.push_back(strokeOf(lineOfSamples(300, 10, 300, 290, 20),
+                             styleOf(BrushKind::brushPen, 8.0, 0xA0D02040), ToolKind::pen, "over"));
+    items.push_back(strokeOf(figureEight(200, 150, 60, 40),
+                             styleOf(BrushKind::pencil, 5.0, 0xFF303030), ToolKind::pen, "eight"));
+    const BoardSessionPtr board = sessionWith(std::move(items));
+    // On the diagonal, away from every other stroke.
+    const BoardSessionPtr erased =
+        run(board, EraseAtCommand({100.0, 5.0 + 95.0 * 290.0 / 390.0}, 2.0));
+    ASSERT_EQ(erased->items().size(), 3u);
+
+    for (const double ratio : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE("ratio " + std::to_string(ratio));
+        IncrementalScreen screen(ratio);
+        const Instant now = atMillis(60'000);
+        const auto paintedAlone = [&](const BoardSessionPtr& session) {
+            QImage image(static_cast<int>(std::ceil(kScreenWidth * ratio)),
+                         static_cast<int>(std::ceil(kScreenHeight * ratio)),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QtBoardCanvas canvas(painter);
+            BoardSurfacePainter({.session = session, .now = now})
+                .paint(canvas,
+                       {static_cast<double>(kScreenWidth), static_cast<double>(kScreenHeight)});
+            return image;
+        };
+        screen.show({.session = board, .now = now});
+        const std::size_t rebuilds = screen.compositor().layer().rebuildCount();
+        const struct {
+            const char* name;
+            BoardSessionPtr from;
+            BoardSessionPtr to;
+        } steps[] = {{"erase", board, erased},
+                     {"undo", erased, erased->undo()},
+                     {"redo", erased->undo(), erased->undo()->redo()}};
+        for (const auto& step : steps) {
+            const QImage before = paintedAlone(step.from);
+            const QImage after = paintedAlone(step.to);
+            const QRegion damage = screen.show({.session = step.to, .now = now});
+            int changed = 0;
+            int missed = 0;
+            for (int y = 0; y < after.height(); ++y) {
+                for (int x = 0; x < after.width(); ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y)) {
+                        continue;
+                    }
+                    ++changed;
+                    const QPoint logical(static_cast<int>(std::floor((x + 0.5) / ratio)),
+                                         static_cast<int>(std::floor((y + 0.5) / ratio)));
+                    missed += damage.contains(logical) ? 0 : 1;
+                }
+            }
+            EXPECT_GT(changed, 0) << step.name;
+            EXPECT_EQ(missed, 0) << step.name << ": changed pixels outside the damage";
+            // The diagonal's bounding box is the whole screen; its path a small part of it.
+            EXPECT_LT(screen.damagedShare(), 0.3) << step.name;
+            screen.expectExact(step.name);
+        }
+        EXPECT_EQ(screen.compositor().layer().rebuildCount(), rebuilds);
+    }
+}
+
+// A widget's paint event is clipped through its engine, in its window's pixels: painting the
+// area asked for rectangle by rectangle must find where in the window the widget stands.
+TEST(BoardSurfaceCompositorDamageTest, AWidgetAwayFromItsWindowsCornerPaintsExactlyTheAreaAsked) {
+    class Surface : public QWidget {
+      public:
+        Surface(BoardSurfaceCompositor& compositor, QWidget* parent)
+            : QWidget(parent), compositor_(compositor) {}
+
+      protected:
+        void paintEvent(QPaintEvent* /*event*/) override {
+            QPainter painter(this);
+            compositor_.paint(painter);
+        }
+
+      private:
+        BoardSurfaceCompositor& compositor_;
+    };
+    const QPoint at(37, 23);
+    QWidget window;
+    window.resize(kScreenWidth + 60, kScreenHeight + 40);
+    BoardSurfaceCompositor compositor;
+    Surface surface(compositor, &window);
+    surface.setGeometry(QRect(at, QSize(kScreenWidth, kScreenHeight)));
+    const BoardSurfacePainter inputs({.session = sessionWith(variedItems()), .now = atMillis(0)});
+    compositor.advance(inputs, QSize(kScreenWidth, kScreenHeight), 1.0);
+
+    const QRegion area =
+        QRegion(20, 30, 100, 50) + QRect(200, 120, 80, 90) + QRect(60, 200, 150, 40);
+    QImage shown = blankImage(window.width(), window.height());
+    // The area's corner lands at the offset given: where it stands in the window.
+    const QRegion asked = area.translated(at);
+    window.render(&shown, asked.boundingRect().topLeft(), asked, QWidget::DrawChildren);
+
+    const QImage board = fullRepaint(inputs, kScreenWidth, kScreenHeight);
+    QImage expected = blankImage(window.width(), window.height());
+    {
+        QPainter painter(&expected);
+        painter.setClipRegion(area.translated(at));
+        painter.drawImage(at, board);
+    }
+    const PixelDifference diff = compareImages(expected, shown);
+    EXPECT_EQ(diff.count, 0) << "first at " << diff.firstX << "," << diff.firstY << " expected "
+                             << std::hex << diff.expected << " got " << diff.actual;
 }
 
 TEST(BoardSurfaceCompositorDamageTest, ExactAtAFractionalPixelRatio) {
