@@ -35,7 +35,7 @@ struct PreparedStep {
     // The item command, when it is one, and its kept coverage, band by band, when that stands
     // in for it.
     const BoardItemRenderCommand* command = nullptr;
-    std::span<const std::unique_ptr<CoverageRecord>> held;
+    std::span<const BoardImagePainter::KeptBand> held;
 };
 
 // Rasterizers over one image, made as threads first need one and handed on from thread to thread
@@ -191,18 +191,28 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         return CanvasRect{0.0, top / scale, width / scale, bottom / scale};
     };
 
-    // The steps to paint, in order: over part of the image, only those that can reach it.
+    // The steps to paint, in order: over part of the image, only those that can reach it. Kept
+    // coverage tells by itself where it lies.
     const std::vector<PaintStep> allSteps = CustomPainterBoardRenderer::paintSteps(frame);
-    std::vector<const PaintStep*> steps;
+    struct Step {
+        const PaintStep* step;
+        const BoardItemRenderCommand* command;
+        std::span<const KeptBand> held;
+    };
+    std::vector<Step> steps;
     steps.reserve(allSteps.size());
     const bool everyBand = bands == bandCount(height);
     for (const PaintStep& step : allSteps) {
+        const auto* command = std::get_if<const BoardItemRenderCommand*>(&step);
+        const std::span<const KeptBand> held = keeper != nullptr && command != nullptr
+                                                   ? keeper->held(**command)
+                                                   : std::span<const KeptBand>();
         const std::optional<CanvasRect> bounds =
-            everyBand ? std::nullopt : CustomPainterBoardRenderer::boundsOf(step);
+            everyBand || !held.empty() ? std::nullopt : CustomPainterBoardRenderer::boundsOf(step);
         if (!bounds || std::any_of(bandList.begin(), bandList.end(), [&](int band) {
                 return BoardPaintBounds::intersects(*bounds, visibleIn(band));
             })) {
-            steps.push_back(&step);
+            steps.push_back({&step, command != nullptr ? *command : nullptr, held});
         }
     }
 
@@ -224,11 +234,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         // The steps whose kept coverage stands in for them need no recording.
         bool allHeld = true;
         for (std::size_t i = 0; i < count; ++i) {
-            const auto* command = std::get_if<const BoardItemRenderCommand*>(steps[first + i]);
-            if (keeper != nullptr && command != nullptr) {
-                prepared[i].command = *command;
-                prepared[i].held = keeper->held(**command);
-            }
+            prepared[i].command = keeper != nullptr ? steps[first + i].command : nullptr;
+            prepared[i].held = steps[first + i].held;
             recorded[i].store(!prepared[i].held.empty(), std::memory_order_relaxed);
             allHeld = allHeld && !prepared[i].held.empty();
         }
@@ -246,7 +253,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 if (!prepare.held.empty()) {
                     continue;
                 }
-                const PaintStep& step = *steps[first + i];
+                const PaintStep& step = *steps[first + i].step;
                 if (!recorder) {
                     recorder.emplace(width, height, recordedTop, recordedBottom);
                 }
@@ -296,9 +303,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     recorded[i].wait(false, std::memory_order_acquire);
                     const PreparedStep& step = prepared[i];
                     if (!step.held.empty()) {
-                        if (const auto b = static_cast<std::size_t>(band);
-                            b < step.held.size() && step.held[b] != nullptr) {
-                            rasterizer->blendRecord(*step.held[b], neededHere.rects);
+                        if (const auto b = static_cast<std::size_t>(band); b < step.held.size()) {
+                            const KeptBand& kept = step.held[b];
+                            if (kept.record != nullptr && kept.top < bottom && kept.bottom > top &&
+                                kept.left < neededHere.right && kept.right > neededHere.left) {
+                                rasterizer->blendRecord(*kept.record, neededHere.rects);
+                            }
                         }
                     } else if (step.shapes) {
                         CoverageRecord* record =
@@ -317,7 +327,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                             canvas.emplace(rowBits(top), width, top, bottom - top, bytesPerLine,
                                            format, scale);
                         }
-                        renderer.paintStep(canvas->canvas(), *steps[first + i]);
+                        renderer.paintStep(canvas->canvas(), *steps[first + i].step);
                     }
                 }
             }

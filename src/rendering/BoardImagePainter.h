@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "rendering/BoardRenderFrame.h"
@@ -42,16 +41,25 @@ class BoardImagePainter {
     // clears its own rows first, so clearing costs no pass of its own over the whole image).
     enum class Underlay : std::uint8_t { kept, transparent };
 
+    // What is kept of a command for one band: its coverage there (null when it gives the band
+    // none), and the pixels [left, right) x [top, bottom) that coverage lies in.
+    struct KeptBand {
+        const CoverageRecord* record = nullptr;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+
     // Keeps, while item commands are painted, the coverage each gives each band, and gives it
     // back so that a later paint blends it instead of working the command out again. Called from
     // the painting threads; a band's records only from the thread that paints the band.
     class CoverageKeeper {
       public:
         virtual ~CoverageKeeper() = default;
-        // The coverage `command` gives each band (null where none), when all of it is kept, to
-        // be blended instead of painting it; empty when it is not.
-        virtual std::span<const std::unique_ptr<CoverageRecord>> held(
-            const BoardItemRenderCommand& command) const = 0;
+        // The coverage `command` gives each band, when all of it is kept, to be blended instead
+        // of painting it; empty when it is not.
+        virtual std::span<const KeptBand> held(const BoardItemRenderCommand& command) const = 0;
         // An empty record for what `command` is about to give `band`; null to keep nothing.
         virtual CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) = 0;
         // The record `keepInto` gave for `command` and `band` is filled.

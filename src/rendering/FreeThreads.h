@@ -1,6 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -11,23 +14,66 @@ namespace corvane {
 // free right now (nobody waits for a thread that is busy elsewhere); returns when every run has
 // returned. The runs share the work among themselves, so `work` must take its pieces from a
 // shared counter and must not throw.
+//
+// Waking a pool thread costs the waker tens of microseconds (a system call, more in a virtual
+// machine), and the woken thread starts later still. So this thread wakes only the first helper
+// and each helper wakes the next before it works; and a helper that starts after this thread ran
+// out of work does not run it at all, so that a small piece of work never waits for wake-ups.
 template <class Work>
 void runOnFreeThreads(int wantedHelpers, const Work& work) {
-    QSemaphore finished;
-    int helpers = 0;
     QThreadPool* pool = QThreadPool::globalInstance();
     const int wanted = std::min(wantedHelpers, std::max(pool->maxThreadCount() - 1, 0));
-    for (int i = 0; i < wanted; ++i) {
-        if (!pool->tryStart([&] {
-                work();
-                finished.release();
-            })) {
-            break;
-        }
-        ++helpers;
+    if (wanted <= 0) {
+        work();
+        return;
     }
+    // Shared with helpers that may start after this call returned; they never touch `work` then.
+    struct Helpers {
+        std::mutex mutex;
+        bool closed = false;  // this thread is done: helpers that start now do nothing
+        int joined = 0;       // helpers that run `work`
+        int launched = 0;
+        int wanted = 0;
+        QSemaphore finished;  // released by every helper that joined, when its run returns
+        std::function<void()> work;
+    };
+    const auto helpers = std::make_shared<Helpers>();
+    helpers->wanted = wanted;
+    helpers->work = [&work] { work(); };
+    const auto launchNext = [](const std::shared_ptr<Helpers>& shared, const auto& self) -> void {
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (shared->closed || shared->launched >= shared->wanted) {
+                return;
+            }
+            ++shared->launched;
+        }
+        const bool started = QThreadPool::globalInstance()->tryStart([shared, self] {
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->closed) {
+                    return;
+                }
+                ++shared->joined;
+            }
+            self(shared, self);
+            shared->work();
+            shared->finished.release();
+        });
+        if (!started) {
+            const std::lock_guard lock(shared->mutex);
+            shared->wanted = 0;  // the pool is busy: no more helpers
+        }
+    };
+    launchNext(helpers, launchNext);
     work();
-    finished.acquire(helpers);
+    int joined = 0;
+    {
+        const std::lock_guard lock(helpers->mutex);
+        helpers->closed = true;
+        joined = helpers->joined;
+    }
+    helpers->finished.acquire(joined);
 }
 
 }  // namespace corvane

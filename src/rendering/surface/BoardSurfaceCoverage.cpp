@@ -24,6 +24,8 @@ std::size_t BoardSurfaceCoverage::release(Entry& entry) {
         }
     }
     bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    entry.kept.clear();
+    entry.held = false;
     return bytes;
 }
 
@@ -47,25 +49,29 @@ void BoardSurfaceCoverage::prepare(std::span<const BoardItemRenderCommand> comma
 }
 
 void BoardSurfaceCoverage::settle() {
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
-        Entry& kept = *entry->second;
-        if (kept.keeping && kept.failed.load(std::memory_order_relaxed)) {
-            release(kept);
-            entry = entries_.erase(entry);
+    for (auto at = entries_.begin(); at != entries_.end();) {
+        Entry& entry = *at->second;
+        if (entry.keeping && entry.failed.load(std::memory_order_relaxed)) {
+            release(entry);
+            at = entries_.erase(at);
             continue;
         }
-        if (kept.keeping) {
-            kept.keeping = false;
-            kept.held = true;
-            kept.box = QRect();
-            for (const std::unique_ptr<CoverageRecord>& record : kept.bands) {
+        if (entry.keeping) {
+            entry.keeping = false;
+            entry.held = true;
+            entry.box = QRect();
+            entry.kept.assign(entry.bands.size(), {});
+            for (std::size_t band = 0; band < entry.bands.size(); ++band) {
+                const CoverageRecord* record = entry.bands[band].get();
                 if (record != nullptr && !record->empty()) {
-                    kept.box |= QRect(QPoint(record->left(), record->top()),
-                                      QPoint(record->right() - 1, record->bottom() - 1));
+                    entry.kept[band] = {record, record->left(), record->top(), record->right(),
+                                        record->bottom()};
+                    entry.box |= QRect(QPoint(record->left(), record->top()),
+                                       QPoint(record->right() - 1, record->bottom() - 1));
                 }
             }
         }
-        ++entry;
+        ++at;
     }
 }
 
@@ -108,14 +114,14 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
     }
     for (const int band : bands) {
         const auto index = static_cast<std::size_t>(band);
-        const CoverageRecord* record =
-            index < entry->bands.size() ? entry->bands[index].get() : nullptr;
-        if (record == nullptr || record->empty() || index >= bandRects.size()) {
+        if (index >= entry->kept.size() || index >= bandRects.size() ||
+            entry->kept[index].record == nullptr) {
             continue;
         }
+        const BoardImagePainter::KeptBand& kept = entry->kept[index];
         for (const QRect& rect : bandRects[index]) {
-            if (rect.left() < record->right() && rect.right() >= record->left() &&
-                rect.top() < record->bottom() && rect.bottom() >= record->top()) {
+            if (rect.left() < kept.right && rect.right() >= kept.left && rect.top() < kept.bottom &&
+                rect.bottom() >= kept.top) {
                 return Reach::reaches;
             }
         }
@@ -123,13 +129,13 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
     return Reach::misses;
 }
 
-std::span<const std::unique_ptr<CoverageRecord>> BoardSurfaceCoverage::held(
+std::span<const BoardImagePainter::KeptBand> BoardSurfaceCoverage::held(
     const BoardItemRenderCommand& command) const {
     const Entry* entry = find(command);
     if (entry == nullptr || !entry->held) {
         return {};
     }
-    return entry->bands;
+    return entry->kept;
 }
 
 CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& command, int band) {

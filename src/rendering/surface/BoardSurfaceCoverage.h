@@ -25,9 +25,9 @@ namespace corvane {
 // pixel ratio or background. Within a memory budget: items past it are painted as before.
 class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
   public:
-    // Some thousands of long strokes at a pixel ratio of 1 (a pen stroke across a hand's reach
-    // keeps some kilobytes), fewer at 2.
-    static constexpr std::size_t kDefaultBudget = std::size_t{96} << 20;
+    // About 5 000 pen strokes the length of a hand's gesture at a pixel ratio of 1 (some 12 KB
+    // each), a quarter of that at 2.
+    static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
 
     explicit BoardSurfaceCoverage(std::size_t budget = kDefaultBudget) : budget_(budget) {}
     BoardSurfaceCoverage(const BoardSurfaceCoverage&) = delete;
@@ -52,7 +52,7 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     Reach reach(const BoardItem* item, const QRect& bounds, std::span<const int> bands,
                 std::span<const std::vector<QRect>> bandRects) const;
 
-    std::span<const std::unique_ptr<CoverageRecord>> held(
+    std::span<const BoardImagePainter::KeptBand> held(
         const BoardItemRenderCommand& command) const override;
     CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) override;
     void keptInto(const BoardItemRenderCommand& command, int band) override;
@@ -62,7 +62,9 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     struct Entry {
         BoardItemPtr item;  // holds the key's object, so that its address is not used again
         std::vector<std::unique_ptr<CoverageRecord>> bands;
-        QRect box;             // where its kept coverage lies, once held
+        // Once held: each band's record with where it lies, and where all of them lie.
+        std::vector<BoardImagePainter::KeptBand> kept;
+        QRect box;
         bool held = false;     // every band it paints is kept
         bool keeping = false;  // being kept in the paint under way
         std::atomic<bool> failed{false};

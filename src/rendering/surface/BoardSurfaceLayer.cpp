@@ -48,6 +48,74 @@ QRegion regionOf(const BoardSurfaceCellArea& cells) {
     return region;
 }
 
+// Tells, for two item lists, which items went (`went(oldIndex)`), which came
+// (`came(newIndex)`) and where each kept one stands in both (`kept(oldIndex, newIndex)`); false
+// when the kept items changed their order, or when, beyond items only taken out or only put in,
+// an item object stands twice in the old list, where order alone cannot tell which one stayed.
+template <class Kept, class Went, class Came>
+bool walkKeptItems(const ItemList& oldItems, const ItemList& newItems, const Kept& kept,
+                   const Went& went, const Came& came) {
+    // An erase takes items out and its undo puts them back, every other item keeping its order:
+    // the shorter list is then a part of the longer one, and two walks over both (one to find
+    // out, one to tell) pair them, with no map of thousands of items.
+    const bool removing = newItems.size() < oldItems.size();
+    const ItemList& longer = removing ? oldItems : newItems;
+    const ItemList& shorter = removing ? newItems : oldItems;
+    const auto walk = [&](const auto& paired, const auto& extra) {
+        auto next = shorter.begin();
+        std::size_t i = 0;
+        for (auto item = longer.begin(); item != longer.end(); ++item, ++i) {
+            if (next != shorter.end() && *item == *next) {
+                paired(i, static_cast<std::size_t>(next - shorter.begin()));
+                ++next;
+            } else {
+                extra(i);
+            }
+        }
+        return next == shorter.end();
+    };
+    if (newItems.size() != oldItems.size() &&
+        walk([](std::size_t, std::size_t) {}, [](std::size_t) {})) {
+        walk(
+            [&](std::size_t inLonger, std::size_t inShorter) {
+                removing ? kept(inLonger, inShorter) : kept(inShorter, inLonger);
+            },
+            [&](std::size_t i) { removing ? went(i) : came(i); });
+        return true;
+    }
+
+    // Any other change: every kept item found by its object.
+    std::unordered_map<const BoardItem*, std::size_t> oldIndex;
+    oldIndex.reserve(oldItems.size());
+    for (std::size_t i = 0; i < oldItems.size(); ++i) {
+        oldIndex.emplace(oldItems[i].get(), i);
+    }
+    if (oldIndex.size() != oldItems.size()) {
+        return false;
+    }
+    std::unordered_set<const BoardItem*> found;
+    found.reserve(newItems.size());
+    std::size_t lastOldIndex = 0;
+    for (std::size_t j = 0; j < newItems.size(); ++j) {
+        const auto at = oldIndex.find(newItems[j].get());
+        if (at == oldIndex.end()) {
+            came(j);
+            continue;
+        }
+        if ((!found.empty() && at->second < lastOldIndex) || !found.insert(at->first).second) {
+            return false;
+        }
+        lastOldIndex = at->second;
+        kept(at->second, j);
+    }
+    for (std::size_t i = 0; i < oldItems.size(); ++i) {
+        if (found.find(oldItems[i].get()) == found.end()) {
+            went(i);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifetime,
@@ -155,17 +223,6 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         updateLiveSession(session);
         return replaced_->damage;
     }
-    std::unordered_map<const BoardItem*, std::size_t> oldIndex;
-    oldIndex.reserve(oldItems.size());
-    for (std::size_t i = 0; i < oldItems.size(); ++i) {
-        oldIndex.emplace(oldItems[i].get(), i);
-    }
-    if (oldIndex.size() != oldItems.size()) {
-        // One item object standing twice in the list: order alone cannot tell what moved.
-        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
-    }
-    std::unordered_set<const BoardItem*> kept;
-    kept.reserve(newItems.size());
     const std::size_t layered = firstTimedItem(newItems, 0);
     BoardSurfaceCellArea layerArea(size_);
     const auto addToLayerArea = [&](const BoardItem& item) {
@@ -185,35 +242,21 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         cameOrWentInLayer.push_back(&item);
         addToLayerArea(item);
     };
-    std::size_t lastOldIndex = 0;
-    bool orderKept = true;
-    for (std::size_t j = 0; j < newItems.size(); ++j) {
-        const auto found = oldIndex.find(newItems[j].get());
-        if (found == oldIndex.end()) {
-            addCameOrWent(*newItems[j], j < layered);
-            continue;
-        }
-        if (!kept.empty() && found->second < lastOldIndex) {
-            orderKept = false;
-            break;
-        }
-        lastOldIndex = found->second;
-        if (!kept.insert(newItems[j].get()).second) {
-            orderKept = false;
-            break;
-        }
-        if ((found->second < layeredCount_) != (j < layered)) {
-            addToLayerArea(*newItems[j]);
+    const auto keptAt = [&](std::size_t oldIndex, std::size_t newIndex) {
+        if ((oldIndex < layeredCount_) != (newIndex < layered)) {
+            addToLayerArea(*newItems[newIndex]);
             movedAcross = true;
         }
-    }
-    if (!orderKept) {
+    };
+    if (!walkKeptItems(
+            oldItems, newItems, keptAt,
+            [&](std::size_t oldIndex) {
+                addCameOrWent(*oldItems[oldIndex], oldIndex < layeredCount_);
+            },
+            [&](std::size_t newIndex) {
+                addCameOrWent(*newItems[newIndex], newIndex < layered);
+            })) {
         return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
-    }
-    for (std::size_t i = 0; i < oldItems.size(); ++i) {
-        if (kept.find(oldItems[i].get()) == kept.end()) {
-            addCameOrWent(*oldItems[i], i < layeredCount_);
-        }
     }
     if (!movedAcross) {
         damage.add(regionOf(layerArea));
