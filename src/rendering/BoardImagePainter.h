@@ -23,6 +23,10 @@ class CoverageRecord;
 // and the bands are fixed by the image's height alone, so the pixels do not depend on how many
 // threads helped. Returns when every band is painted.
 //
+// With a `CoverageKeeper`, the coverage a command's shapes give each band can be kept as it is
+// painted and blended in a later paint instead of working the command out again: the same pixels
+// over whatever lies beneath (a layer repainting the area an eraser cleared).
+//
 // The image must be in premultiplied ARGB32 and not be painted by anything else meanwhile; the
 // frame's logical coordinates are scaled by `scale` (the image is the frame's size times it).
 class BoardImagePainter {
@@ -52,8 +56,9 @@ class BoardImagePainter {
     };
 
     // Keeps, while item commands are painted, the coverage each gives each band, and gives it
-    // back so that a later paint blends it instead of working the command out again. Called from
-    // the painting threads; a band's records only from the thread that paints the band.
+    // back so that a later paint blends it instead of working the command out again. Coverage is
+    // kept only from paints of whole bands. `held` is asked on the calling thread, the others
+    // from the painting threads: a band's record only from the thread that paints the band.
     class CoverageKeeper {
       public:
         virtual ~CoverageKeeper() = default;

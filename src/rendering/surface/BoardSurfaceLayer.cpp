@@ -64,9 +64,10 @@ bool walkKeptItems(const ItemList& oldItems, const ItemList& newItems, const Kep
     const auto walk = [&](const auto& paired, const auto& extra) {
         auto next = shorter.begin();
         std::size_t i = 0;
+        std::size_t j = 0;  // next's index
         for (auto item = longer.begin(); item != longer.end(); ++item, ++i) {
             if (next != shorter.end() && *item == *next) {
-                paired(i, static_cast<std::size_t>(next - shorter.begin()));
+                paired(i, j++);
                 ++next;
             } else {
                 extra(i);
