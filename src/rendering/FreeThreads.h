@@ -17,7 +17,7 @@ namespace corvane {
 //
 // Waking a pool thread costs the waker tens of microseconds (a system call, more in a virtual
 // machine), and the woken thread starts later still. So this thread wakes only the first helper
-// and each helper wakes the next before it works; and a helper that starts after this thread ran
+// and each helper wakes two more before it works; and a helper that starts after this thread ran
 // out of work does not run it at all, so that a small piece of work never waits for wake-ups.
 template <class Work>
 void runOnFreeThreads(int wantedHelpers, const Work& work) {
@@ -56,6 +56,8 @@ void runOnFreeThreads(int wantedHelpers, const Work& work) {
                 }
                 ++shared->joined;
             }
+            // Two each: all helpers are up after a few wake-ups, not one after another.
+            self(shared, self);
             self(shared, self);
             shared->work();
             shared->finished.release();
