@@ -181,4 +181,11 @@ QRectF BoardSurfaceBounds::ofLaserEffects(const std::vector<BoardEffectRenderCom
     return area;
 }
 
+QRect BoardSurfaceBounds::devicePixelsOf(const QRect& area, double devicePixelRatio) {
+    return QRect(QPoint(static_cast<int>(std::floor(area.left() * devicePixelRatio)),
+                        static_cast<int>(std::floor(area.top() * devicePixelRatio))),
+                 QPoint(static_cast<int>(std::ceil((area.right() + 1) * devicePixelRatio)) - 1,
+                        static_cast<int>(std::ceil((area.bottom() + 1) * devicePixelRatio)) - 1));
+}
+
 }  // namespace corvane

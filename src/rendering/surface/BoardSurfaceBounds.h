@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -64,6 +65,10 @@ class BoardSurfaceBounds {
 
     // The area of the laser effects of one frame.
     static QRectF ofLaserEffects(const std::vector<BoardEffectRenderCommand>& effects);
+
+    // The device pixels that hold `area` (logical pixels) at `devicePixelRatio`: pixels on its
+    // edge at a fractional ratio count whole.
+    static QRect devicePixelsOf(const QRect& area, double devicePixelRatio);
 };
 
 template <class Visit>

@@ -105,19 +105,11 @@ std::vector<QRect> BoardSurfaceCellArea::rects() const {
     std::vector<QRect> rects;
     for (int row = 0; row < rows_; ++row) {
         const std::uint8_t* line = cells_.data() + static_cast<std::ptrdiff_t>(row) * columns_;
-        for (int column = 0; column < columns_;) {
-            if (line[column] == 0) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < columns_ && line[column] != 0) {
-                ++column;
-            }
+        forEachRun(line, columns_, [&](int first, int end) {
             rects.push_back(
-                QRect(first * kCellSize, row * kCellSize, (column - first) * kCellSize, kCellSize)
+                QRect(first * kCellSize, row * kCellSize, (end - first) * kCellSize, kCellSize)
                     .intersected(surface_));
-        }
+        });
     }
     return rects;
 }

@@ -41,6 +41,23 @@ class BoardSurfaceCellArea {
     // marked cells of a row of cells joined where they meet.
     std::vector<QRect> rects() const;
 
+    // Calls `visit(first, end)` for every run of marked (non-zero) cells in `row`, a line of
+    // `count` cells, left to right.
+    template <typename Visit>
+    static void forEachRun(const std::uint8_t* row, int count, Visit&& visit) {
+        for (int column = 0; column < count;) {
+            if (row[column] == 0) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < count && row[column] != 0) {
+                ++column;
+            }
+            visit(first, column);
+        }
+    }
+
   private:
     // The cells [first, last] (inclusive) that `area` overlaps; false when it misses the grid.
     bool cellsOf(const QRectF& area, QRect& cells) const;

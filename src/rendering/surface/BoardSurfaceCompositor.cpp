@@ -64,11 +64,7 @@ void copyPixels(const QImage& from, QImage& to, const QRegion& area, double devi
     const QRect image = to.rect();
     for (const QRect& rect : area) {
         const QRect device =
-            QRect(QPoint(static_cast<int>(std::floor(rect.left() * devicePixelRatio)),
-                         static_cast<int>(std::floor(rect.top() * devicePixelRatio))),
-                  QPoint(static_cast<int>(std::ceil((rect.right() + 1) * devicePixelRatio)) - 1,
-                         static_cast<int>(std::ceil((rect.bottom() + 1) * devicePixelRatio)) - 1))
-                .intersected(image);
+            BoardSurfaceBounds::devicePixelsOf(rect, devicePixelRatio).intersected(image);
         if (device.isEmpty()) {
             continue;
         }

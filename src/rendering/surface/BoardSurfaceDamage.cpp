@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rendering/surface/BoardSurfaceCellArea.h"
+
 namespace corvane {
 
 namespace {
@@ -49,21 +51,13 @@ QRegion roundedOutToCells(const QRegion& region, QSize cell) {
     std::size_t above = 0;  // the first rectangle of the row above
     for (int row = 0; row < rows; ++row) {
         const std::size_t first = rects.size();
-        const auto line = marked.begin() + static_cast<std::ptrdiff_t>(row) * columns;
-        for (int column = 0; column < columns;) {
-            if (line[column] == 0) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column < columns && line[column] != 0) {
-                ++column;
-            }
+        const std::uint8_t* line = marked.data() + static_cast<std::ptrdiff_t>(row) * columns;
+        BoardSurfaceCellArea::forEachRun(line, columns, [&](int start, int end) {
             rects.push_back(QRect((firstColumn + start) * cell.width(),
-                                  (firstRow + row) * cell.height(), (column - start) * cell.width(),
+                                  (firstRow + row) * cell.height(), (end - start) * cell.width(),
                                   cell.height())
                                 .intersected(bounds));
-        }
+        });
         const bool linesUp = first > above && rects.size() - first == first - above &&
                              std::equal(rects.begin() + static_cast<std::ptrdiff_t>(above),
                                         rects.begin() + static_cast<std::ptrdiff_t>(first),

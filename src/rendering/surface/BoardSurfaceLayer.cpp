@@ -288,11 +288,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
 }
 
 QRect BoardSurfaceLayer::devicePixelsOf(const QRect& area) const {
-    return QRect(QPoint(static_cast<int>(std::floor(area.left() * devicePixelRatio_)),
-                        static_cast<int>(std::floor(area.top() * devicePixelRatio_))),
-                 QPoint(static_cast<int>(std::ceil((area.right() + 1) * devicePixelRatio_)) - 1,
-                        static_cast<int>(std::ceil((area.bottom() + 1) * devicePixelRatio_)) - 1))
-        .intersected(image_.rect());
+    return BoardSurfaceBounds::devicePixelsOf(area, devicePixelRatio_).intersected(image_.rect());
 }
 
 void BoardSurfaceLayer::keepUnderneath(std::size_t first, std::size_t end, const QRegion& area) {
