@@ -226,8 +226,20 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
     // Only the rows of the bands are painted, so only what covers them is worked out.
     const int recordedTop = bandList.front() * kBandRows;
     const int recordedBottom = std::min((bandList.back() + 1) * kBandRows, height);
-    for (std::size_t first = 0; first == 0 || first < steps.size(); first += kStepsPerPass) {
-        const std::size_t count = std::min(steps.size() - first, kStepsPerPass);
+    // A pass ends after `kStepsPerPass` steps to record: kept coverage costs no memory to replay.
+    const auto passEnd = [&steps](std::size_t from) {
+        std::size_t toRecord = 0;
+        std::size_t end = from;
+        for (; end < steps.size() && (toRecord < kStepsPerPass || !steps[end].held.empty());
+             ++end) {
+            toRecord += steps[end].held.empty() ? 1 : 0;
+        }
+        return end;
+    };
+    std::size_t first = 0;
+    do {  // one pass at least, which clears the bands when there is no step at all
+        const std::size_t end = passEnd(first);
+        const std::size_t count = end - first;
         const bool clear = first == 0 && underlay == Underlay::transparent;
         std::vector<PreparedStep> prepared(count);
         std::vector<std::atomic<bool>> recorded(count);
@@ -335,7 +347,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 rasterizers.give(std::move(rasterizer));
             }
         });
-    }
+        first = end;
+    } while (first < steps.size());
 }
 
 }  // namespace corvane

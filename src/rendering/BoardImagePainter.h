@@ -36,7 +36,8 @@ class BoardImagePainter {
     // threads, so no thread is left with the last big band.
     static constexpr int kBandRows = 64;
     // Commands recorded and painted in one pass: enough to keep every thread busy, few enough
-    // that their recorded shapes stay within tens of megabytes.
+    // that their recorded shapes stay within tens of megabytes. Commands whose kept coverage
+    // stands in for them are not counted.
     static constexpr std::size_t kStepsPerPass = 256;
     // Rows per slice of a band when every command is blended from kept coverage.
     static constexpr int kHeldSliceRows = 16;
