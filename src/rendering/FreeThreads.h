@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -34,7 +37,8 @@ void runOnFreeThreads(int wantedHelpers, const Work& work) {
         int joined = 0;       // helpers that run `work`
         int launched = 0;
         int wanted = 0;
-        QSemaphore finished;  // released by every helper that joined, when its run returns
+        QSemaphore finished;       // released by every helper that joined, when its run returns
+        std::atomic<int> done{0};  // the same count, for a short spin before sleeping on it
         std::function<void()> work;
     };
     const auto helpers = std::make_shared<Helpers>();
@@ -60,6 +64,7 @@ void runOnFreeThreads(int wantedHelpers, const Work& work) {
             self(shared, self);
             self(shared, self);
             shared->work();
+            shared->done.fetch_add(1, std::memory_order_release);
             shared->finished.release();
         });
         if (!started) {
@@ -74,6 +79,13 @@ void runOnFreeThreads(int wantedHelpers, const Work& work) {
         const std::lock_guard lock(helpers->mutex);
         helpers->closed = true;
         joined = helpers->joined;
+    }
+    // Helpers still running are mostly on their last piece: waiting for them without sleeping
+    // saves a wake-up, which in a virtual machine costs more than the piece.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (helpers->done.load(std::memory_order_acquire) < joined &&
+           std::chrono::steady_clock::now() < spinUntil) {
+        std::this_thread::yield();
     }
     helpers->finished.acquire(joined);
 }
