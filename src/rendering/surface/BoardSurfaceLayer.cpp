@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +36,32 @@ constexpr std::size_t kUnderneathBytes = std::size_t{32} << 20;
 std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
     for (std::size_t i = from; i < items.size(); ++i) {
         if (BoardSurfaceBounds::dependsOnTime(*items[i])) {
+            return i;
+        }
+    }
+    return items.size();
+}
+
+// An item that both lists hold, at its index in each.
+struct KeptItem {
+    std::size_t oldIndex;
+    std::size_t newIndex;
+};
+
+// The first item of the new list that depends on time (or its size), given the items it kept
+// from the old one (in order) and where the old list's first such item stood. Kept items from
+// before that are known not to, and are not looked at: on a board of thousands of items every
+// look is a trip to memory.
+std::size_t firstTimedItem(const ItemList& items, std::span<const KeptItem> kept,
+                           std::size_t oldFirstTimed) {
+    const auto knownEnd = std::partition_point(kept.begin(), kept.end(), [&](const KeptItem& item) {
+        return item.oldIndex < oldFirstTimed;
+    });
+    auto known = kept.begin();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (known != knownEnd && known->newIndex == i) {
+            ++known;
+        } else if (BoardSurfaceBounds::dependsOnTime(*items[i])) {
             return i;
         }
     }
@@ -224,7 +251,21 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         updateLiveSession(session);
         return replaced_->damage;
     }
-    const std::size_t layered = firstTimedItem(newItems, 0);
+    // Which items stayed, went or came, found before anything else: the layer's new extent
+    // follows from it without visiting every item.
+    std::vector<KeptItem> kept;
+    std::vector<std::size_t> went;
+    std::vector<std::size_t> came;
+    if (!walkKeptItems(
+            oldItems, newItems,
+            [&](std::size_t oldIndex, std::size_t newIndex) {
+                kept.push_back({oldIndex, newIndex});
+            },
+            [&](std::size_t oldIndex) { went.push_back(oldIndex); },
+            [&](std::size_t newIndex) { came.push_back(newIndex); })) {
+        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+    }
+    const std::size_t layered = firstTimedItem(newItems, kept, layeredCount_);
     BoardSurfaceCellArea layerArea(size_);
     const auto addToLayerArea = [&](const BoardItem& item) {
         layerArea.addItem(
@@ -243,21 +284,17 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         cameOrWentInLayer.push_back(&item);
         addToLayerArea(item);
     };
-    const auto keptAt = [&](std::size_t oldIndex, std::size_t newIndex) {
-        if ((oldIndex < layeredCount_) != (newIndex < layered)) {
-            addToLayerArea(*newItems[newIndex]);
+    for (const KeptItem& item : kept) {
+        if ((item.oldIndex < layeredCount_) != (item.newIndex < layered)) {
+            addToLayerArea(*newItems[item.newIndex]);
             movedAcross = true;
         }
-    };
-    if (!walkKeptItems(
-            oldItems, newItems, keptAt,
-            [&](std::size_t oldIndex) {
-                addCameOrWent(*oldItems[oldIndex], oldIndex < layeredCount_);
-            },
-            [&](std::size_t newIndex) {
-                addCameOrWent(*newItems[newIndex], newIndex < layered);
-            })) {
-        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+    }
+    for (const std::size_t oldIndex : went) {
+        addCameOrWent(*oldItems[oldIndex], oldIndex < layeredCount_);
+    }
+    for (const std::size_t newIndex : came) {
+        addCameOrWent(*newItems[newIndex], newIndex < layered);
     }
     if (!movedAcross) {
         damage.add(regionOf(layerArea));
@@ -395,12 +432,13 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
         if (kept == BoardSurfaceCoverage::Reach::misses) {
             continue;
         }
-        BoardItemRenderCommand command{
-            *item, BoardFrameBuilder::paintStyleFor(**item, fadingInkLifetime, now, false)};
         if (kept == BoardSurfaceCoverage::Reach::reaches) {
-            reaching.push_back(std::move(command));
+            // Its kept coverage stands in for it, so the painter never asks for its style.
+            reaching.push_back({*item, {}});
             continue;
         }
+        BoardItemRenderCommand command{
+            *item, BoardFrameBuilder::paintStyleFor(**item, fadingInkLifetime, now, false)};
         const std::optional<CanvasRect> painted = BoardPaintBounds::of(command);
         if (painted && !area.touches(QRectF(QPointF(painted->left, painted->top),
                                             QPointF(painted->right, painted->bottom))
