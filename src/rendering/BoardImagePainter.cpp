@@ -312,7 +312,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 const CanvasRect visible = visibleIn(band);
                 std::optional<BandCanvas> canvas;  // made for the first step that needs it
                 for (std::size_t i = 0; i < count; ++i) {
-                    recorded[i].wait(false, std::memory_order_acquire);
+                    // `wait` registers with a waiter table shared by every thread even when the
+                    // step is recorded already: over hundreds of kept steps in every slice that
+                    // took a tenth of the painting threads' time.
+                    if (!recorded[i].load(std::memory_order_acquire)) {
+                        recorded[i].wait(false, std::memory_order_acquire);
+                    }
                     const PreparedStep& step = prepared[i];
                     if (!step.held.empty()) {
                         if (const auto b = static_cast<std::size_t>(band); b < step.held.size()) {
