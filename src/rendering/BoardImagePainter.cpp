@@ -27,6 +27,9 @@ namespace {
 
 using PaintStep = CustomPainterBoardRenderer::PaintStep;
 
+// How many steps ahead a band asks for the memory of kept coverage.
+constexpr std::size_t kPrefetchSteps = 8;
+
 // A step as it is painted into the bands: its recorded shapes or, when it cannot be recorded,
 // the logical rectangle it paints within (none: anywhere).
 struct PreparedStep {
@@ -310,8 +313,37 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     }
                 }
                 const CanvasRect visible = visibleIn(band);
+                // What is kept of step `i` for these rows, when there is any.
+                const auto keptHere = [&](std::size_t i) -> const CoverageRecord* {
+                    const std::span<const KeptBand> held = prepared[i].held;
+                    if (const auto b = static_cast<std::size_t>(band); b < held.size()) {
+                        const KeptBand& kept = held[b];
+                        if (kept.record != nullptr && kept.top < bottom && kept.bottom > top &&
+                            kept.left < neededHere.right && kept.right > neededHere.left) {
+                            return kept.record;
+                        }
+                    }
+                    return nullptr;
+                };
                 std::optional<BandCanvas> canvas;  // made for the first step that needs it
                 for (std::size_t i = 0; i < count; ++i) {
+                    // Kept coverage lies wherever each item was kept, and a blend is short: ask
+                    // for the memory of the steps ahead, a level of indirection further for the
+                    // nearer ones, so that a blend seldom starts with a wait for memory.
+                    if (i + kPrefetchSteps < count &&
+                        static_cast<std::size_t>(band) < prepared[i + kPrefetchSteps].held.size()) {
+                        __builtin_prefetch(&prepared[i + kPrefetchSteps].held[band]);
+                    }
+                    if (i + kPrefetchSteps / 2 < count) {
+                        if (const CoverageRecord* ahead = keptHere(i + kPrefetchSteps / 2)) {
+                            ahead->prefetch();
+                        }
+                    }
+                    if (i + kPrefetchSteps / 4 < count) {
+                        if (const CoverageRecord* ahead = keptHere(i + kPrefetchSteps / 4)) {
+                            ahead->prefetchContents();
+                        }
+                    }
                     // `wait` registers with a waiter table shared by every thread even when the
                     // step is recorded already: over hundreds of kept steps in every slice that
                     // took a tenth of the painting threads' time.
@@ -320,12 +352,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     }
                     const PreparedStep& step = prepared[i];
                     if (!step.held.empty()) {
-                        if (const auto b = static_cast<std::size_t>(band); b < step.held.size()) {
-                            const KeptBand& kept = step.held[b];
-                            if (kept.record != nullptr && kept.top < bottom && kept.bottom > top &&
-                                kept.left < neededHere.right && kept.right > neededHere.left) {
-                                rasterizer->blendRecord(*kept.record, neededHere.rects);
-                            }
+                        if (const CoverageRecord* kept = keptHere(i)) {
+                            rasterizer->blendRecord(*kept, neededHere.rects);
                         }
                     } else if (step.shapes) {
                         CoverageRecord* record =

@@ -59,6 +59,18 @@ class CoverageRecord {
     int top() const { return top_; }
     int bottom() const { return bottom_; }
 
+    // Hints that a blend of the record is near: the record itself, then what it holds.
+    void prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+    }
+    void prefetchContents() const {
+        __builtin_prefetch(coats_.data());
+        __builtin_prefetch(rows_.data());
+        __builtin_prefetch(spans_.data());
+        __builtin_prefetch(literals_.data());
+    }
+
     const std::vector<Coat>& coats() const { return coats_; }
     const std::vector<Row>& rows() const { return rows_; }
     const std::vector<Span>& spans() const { return spans_; }
