@@ -639,20 +639,25 @@ void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<con
     const std::vector<CoverageRecord::Row>& rows = record.rows();
     const std::vector<CoverageRecord::Span>& spans = record.spans();
     const std::uint8_t* literals = record.literals().data();
-    for (std::size_t coat = 0; coat < record.coats().size(); ++coat) {
-        const std::uint32_t premultiplied = record.coats()[coat].premultiplied;
+    const std::vector<CoverageRecord::Coat>& coats = record.coats();
+    for (std::size_t coat = 0; coat < coats.size(); ++coat) {
+        if (coats[coat].bottom <= all.top || coats[coat].top >= all.bottom) {
+            continue;
+        }
+        const std::uint32_t premultiplied = coats[coat].premultiplied;
         // The band of rectangles across the row: [bandFirst, bandEnd).
         std::size_t bandFirst = 0;
         std::size_t bandEnd = 0;
-        // A coat's rows ascend: start at the first within the rows that may change.
-        const auto coatRows = rows.begin() + record.coats()[coat].firstRow;
-        const auto coatEnd = rows.begin() + static_cast<std::ptrdiff_t>(record.rowsEnd(coat));
-        for (auto r = static_cast<std::size_t>(
-                 std::partition_point(
-                     coatRows, coatEnd,
-                     [&](const CoverageRecord::Row& kept) { return kept.row < all.top; }) -
-                 rows.begin());
-             r < record.rowsEnd(coat) && rows[r].row < all.bottom; ++r) {
+        // A coat's rows ascend, at most one to an image row: the first that may change lies
+        // no further after its first than the rows it starts above them, and without a gap
+        // exactly there.
+        std::size_t firstChanging = std::min(
+            coats[coat].firstRow + static_cast<std::size_t>(std::max(all.top - coats[coat].top, 0)),
+            record.rowsEnd(coat));
+        while (firstChanging > coats[coat].firstRow && rows[firstChanging - 1].row >= all.top) {
+            --firstChanging;
+        }
+        for (auto r = firstChanging; r < record.rowsEnd(coat) && rows[r].row < all.bottom; ++r) {
             const int row = rows[r].row;
             if (bandEnd == 0 || rects[bandFirst].bottom <= row || rects[bandFirst].top > row) {
                 bandFirst = 0;

@@ -23,7 +23,7 @@ void CoverageRecord::beginCoat(std::uint32_t premultiplied) {
         coats_.back().premultiplied = premultiplied;
         return;
     }
-    coats_.push_back({premultiplied, static_cast<std::uint32_t>(rows_.size())});
+    coats_.push_back({premultiplied, static_cast<std::uint32_t>(rows_.size()), 0, 0});
 }
 
 CoverageRecord::Span& CoverageRecord::spanAt(int row, int x, bool literal, std::uint8_t coverage) {
@@ -34,7 +34,11 @@ CoverageRecord::Span& CoverageRecord::spanAt(int row, int x, bool literal, std::
     left_ = std::min(left_, x);
     top_ = std::min(top_, row);
     bottom_ = std::max(bottom_, row + 1);
-    if (rows_.size() == coats_.back().firstRow || rows_.back().row != row) {
+    if (Coat& coat = coats_.back(); rows_.size() == coat.firstRow || rows_.back().row != row) {
+        if (rows_.size() == coat.firstRow) {
+            coat.top = row;
+        }
+        coat.bottom = row + 1;
         rows_.push_back({row, static_cast<std::uint32_t>(spans_.size()),
                          static_cast<std::uint32_t>(literals_.size())});
     } else if (Span& last = spans_.back(); last.literal == literal && last.x + last.length == x &&

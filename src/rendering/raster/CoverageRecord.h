@@ -32,11 +32,14 @@ class CoverageRecord {
         std::uint32_t firstSpan;
         std::uint32_t firstLiteral;
     };
-    // One fill or capsule: its colour in premultiplied ARGB, and its rows from `firstRow` to the
-    // next coat's.
+    // One fill or capsule: its colour in premultiplied ARGB, its rows from `firstRow` to the
+    // next coat's, and the image rows [top, bottom) they lie in, so that a blend of a few rows
+    // passes over the coats that miss them without reading their rows.
     struct Coat {
         std::uint32_t premultiplied;
         std::uint32_t firstRow;
+        std::int32_t top;
+        std::int32_t bottom;
     };
 
     void clear();

@@ -325,8 +325,9 @@ TEST(CoverageRasterizerTest, APolygonAddedForRowsKeepsThePixelsOfThoseRows) {
 
 // Kept coverage stands in for the shapes: painted band by band over one background with records,
 // then blended over another, it gives that background exactly what covering the shapes gives it
-// (fills with long inside runs and edges at every slant, overlapping capsules thick and thin);
-// with some columns needed, only those change.
+// (fills with long inside runs and edges at every slant, overlapping capsules thick and thin, a
+// fill of two parts with rows of nothing between them); with some columns needed, only those
+// change; blended a few rows at a time, as the rows of a band are shared out, it gives the same.
 TEST(CoverageRasterizerTest, AKeptRecordBlendsLikeCoveringItsShapesOverAnyPixels) {
     constexpr int kWidth = 130;
     constexpr int kHeight = 70;
@@ -341,8 +342,12 @@ TEST(CoverageRasterizerTest, AKeptRecordBlendsLikeCoveringItsShapesOverAnyPixels
     }
     PolygonEdges ribbonEdges;
     ribbonEdges.addPolygon(ribbon);
+    PolygonEdges twoParts = rect(20.5, 2.3, 60.5, 6.6);
+    const CanvasPath::Point lower[] = {{30.2, 11.4}, {90.7, 12.1}, {70.3, 14.8}};
+    twoParts.addPolygon(lower, 3);
     const auto shapes = [&](CoverageRasterizer& rasterizer) {
         rasterizer.fill(rect(10.3, 5.6, 120.2, 60.9), 0x5A20C040u);
+        rasterizer.fill(twoParts, 0xC0106080u);
         rasterizer.fill(ribbonEdges, 0xFF8010A0u);
         for (int i = 0; i < 20; ++i) {
             rasterizer.strokeCapsule(4.2 + i * 6.1, 50.0 + (i % 7) * 2.3, 7.9 + i * 6.0,
@@ -390,10 +395,13 @@ TEST(CoverageRasterizerTest, AKeptRecordBlendsLikeCoveringItsShapesOverAnyPixels
         int left;
         int right;
         std::vector<Rect> within;  // as a region gives them
+        int sliceRows = kBand;     // rows blended at a time
     };
     const std::vector<Case> cases = {
         {"every column", 0, kWidth, {}},
         {"some columns", 37, 81, {}},
+        {"a few rows at a time", 0, kWidth, {}, 5},
+        {"a few rows of rectangles at a time", 0, kWidth, {{25, 3, 60, 13}, {0, 13, 130, 50}}, 3},
         {"rectangles",
          0,
          kWidth,
@@ -411,19 +419,22 @@ TEST(CoverageRasterizerTest, AKeptRecordBlendsLikeCoveringItsShapesOverAnyPixels
         CoverageRasterizer replayer = rasterizerOver(blended);
         replayer.setNeededColumns(c.left, c.right);
         for (std::size_t band = 0; band < records.size(); ++band) {
-            const int top = static_cast<int>(band) * kBand;
-            replayer.setRows(top, top + kBand);
-            std::vector<Rect> within;  // cut to the band's rows, as the banded painter does
-            for (const Rect& rect : c.within) {
-                if (rect.bottom > top && rect.top < top + kBand) {
-                    within.push_back({rect.left, std::max(rect.top, top), rect.right,
-                                      std::min(rect.bottom, top + kBand)});
+            const int bandTop = static_cast<int>(band) * kBand;
+            for (int top = bandTop; top < bandTop + kBand; top += c.sliceRows) {
+                const int bottom = std::min(top + c.sliceRows, bandTop + kBand);
+                replayer.setRows(top, bottom);
+                std::vector<Rect> within;  // cut to the band's rows, as the banded painter does
+                for (const Rect& rect : c.within) {
+                    if (rect.bottom > bandTop && rect.top < bandTop + kBand) {
+                        within.push_back({rect.left, std::max(rect.top, bandTop), rect.right,
+                                          std::min(rect.bottom, bandTop + kBand)});
+                    }
                 }
+                if (!c.within.empty() && within.empty()) {
+                    continue;
+                }
+                replayer.blendRecord(records[band], within);
             }
-            if (!c.within.empty() && within.empty()) {
-                continue;
-            }
-            replayer.blendRecord(records[band], within);
         }
         const QImage untouched = background(2);
         for (int y = 0; y < kHeight; ++y) {
