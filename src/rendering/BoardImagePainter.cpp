@@ -28,7 +28,7 @@ namespace {
 using PaintStep = CustomPainterBoardRenderer::PaintStep;
 
 // How many steps ahead a band asks for the memory of kept coverage.
-constexpr std::size_t kPrefetchSteps = 8;
+constexpr std::size_t kPrefetchSteps = 32;
 
 // A step as it is painted into the bands: its recorded shapes or, when it cannot be recorded,
 // the logical rectangle it paints within (none: anywhere).
@@ -38,7 +38,7 @@ struct PreparedStep {
     // The item command, when it is one, and its kept coverage, band by band, when that stands
     // in for it.
     const BoardItemRenderCommand* command = nullptr;
-    std::span<const BoardImagePainter::KeptBand> held;
+    BoardImagePainter::Kept held;
 };
 
 // Rasterizers over one image, made as threads first need one and handed on from thread to thread
@@ -200,16 +200,15 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
     struct Step {
         const PaintStep* step;
         const BoardItemRenderCommand* command;
-        std::span<const KeptBand> held;
+        Kept held;
     };
     std::vector<Step> steps;
     steps.reserve(allSteps.size());
     const bool everyBand = bands == bandCount(height);
     for (const PaintStep& step : allSteps) {
         const auto* command = std::get_if<const BoardItemRenderCommand*>(&step);
-        const std::span<const KeptBand> held = keeper != nullptr && command != nullptr
-                                                   ? keeper->held(**command)
-                                                   : std::span<const KeptBand>();
+        const Kept held =
+            keeper != nullptr && command != nullptr ? keeper->held(**command) : Kept();
         const std::optional<CanvasRect> bounds =
             everyBand || !held.empty() ? std::nullopt : CustomPainterBoardRenderer::boundsOf(step);
         if (!bounds || std::any_of(bandList.begin(), bandList.end(), [&](int band) {
@@ -315,9 +314,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 const CanvasRect visible = visibleIn(band);
                 // What is kept of step `i` for these rows, when there is any.
                 const auto keptHere = [&](std::size_t i) -> const CoverageRecord* {
-                    const std::span<const KeptBand> held = prepared[i].held;
-                    if (const auto b = static_cast<std::size_t>(band); b < held.size()) {
-                        const KeptBand& kept = held[b];
+                    const Kept& held = prepared[i].held;
+                    if (held.top >= bottom || held.bottom <= top) {
+                        return nullptr;
+                    }
+                    if (const auto b = static_cast<std::size_t>(band); b < held.bands.size()) {
+                        const KeptBand& kept = held.bands[b];
                         if (kept.record != nullptr && kept.top < bottom && kept.bottom > top &&
                             kept.left < neededHere.right && kept.right > neededHere.left) {
                             return kept.record;
@@ -330,9 +332,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     // Kept coverage lies wherever each item was kept, and a blend is short: ask
                     // for the memory of the steps ahead, a level of indirection further for the
                     // nearer ones, so that a blend seldom starts with a wait for memory.
-                    if (i + kPrefetchSteps < count &&
-                        static_cast<std::size_t>(band) < prepared[i + kPrefetchSteps].held.size()) {
-                        __builtin_prefetch(&prepared[i + kPrefetchSteps].held[band]);
+                    if (i + kPrefetchSteps < count) {
+                        const Kept& ahead = prepared[i + kPrefetchSteps].held;
+                        if (ahead.top < bottom && ahead.bottom > top &&
+                            static_cast<std::size_t>(band) < ahead.bands.size()) {
+                            __builtin_prefetch(&ahead.bands[band]);
+                        }
                     }
                     if (i + kPrefetchSteps / 2 < count) {
                         if (const CoverageRecord* ahead = keptHere(i + kPrefetchSteps / 2)) {

@@ -56,6 +56,16 @@ class BoardImagePainter {
         int bottom = 0;
     };
 
+    // What is kept of a command: its coverage band by band (indexed by band), and the rows
+    // [top, bottom) all of it lies in, which a band can test without reading the bands.
+    struct Kept {
+        std::span<const KeptBand> bands;
+        int top = 0;
+        int bottom = 0;
+
+        bool empty() const { return bands.empty(); }
+    };
+
     // Keeps, while item commands are painted, the coverage each gives each band, and gives it
     // back so that a later paint blends it instead of working the command out again. Coverage is
     // kept only from paints of whole bands. `held` is asked on the calling thread, the others
@@ -65,7 +75,7 @@ class BoardImagePainter {
         virtual ~CoverageKeeper() = default;
         // The coverage `command` gives each band, when all of it is kept, to be blended instead
         // of painting it; empty when it is not.
-        virtual std::span<const KeptBand> held(const BoardItemRenderCommand& command) const = 0;
+        virtual Kept held(const BoardItemRenderCommand& command) const = 0;
         // An empty record for what `command` is about to give `band`; null to keep nothing.
         virtual CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) = 0;
         // The record `keepInto` gave for `command` and `band` is filled.

@@ -129,13 +129,13 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
     return Reach::misses;
 }
 
-std::span<const BoardImagePainter::KeptBand> BoardSurfaceCoverage::held(
-    const BoardItemRenderCommand& command) const {
+BoardImagePainter::Kept BoardSurfaceCoverage::held(const BoardItemRenderCommand& command) const {
     const Entry* entry = find(command);
     if (entry == nullptr || !entry->held) {
         return {};
     }
-    return entry->kept;
+    // An empty box (nothing kept in any band) gives rows [0, 0).
+    return {entry->kept, entry->box.top(), entry->box.bottom() + 1};
 }
 
 CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& command, int band) {

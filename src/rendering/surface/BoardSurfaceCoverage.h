@@ -52,8 +52,7 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     Reach reach(const BoardItem* item, const QRect& bounds, std::span<const int> bands,
                 std::span<const std::vector<QRect>> bandRects) const;
 
-    std::span<const BoardImagePainter::KeptBand> held(
-        const BoardItemRenderCommand& command) const override;
+    BoardImagePainter::Kept held(const BoardItemRenderCommand& command) const override;
     CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) override;
     void keptInto(const BoardItemRenderCommand& command, int band) override;
     void cannotKeep(const BoardItemRenderCommand& command) override;
