@@ -40,7 +40,11 @@ probe_tree() {
 probe_start() {
     local name=$1 tree=$2 fd
     mkfifo "$work/$name.in"
-    "$tree/bin/corvane-board" <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+    # Made here: the opening of the pipe below waits for the host to open its input, not its
+    # output, which a busy machine may leave for later than the first look at it.
+    : >"$work/$name.out"
+    : >"$work/$name.err"
+    "$tree/bin/corvane-board" <"$work/$name.in" >>"$work/$name.out" 2>>"$work/$name.err" &
     printf -v "${name}_pid" %s "$!"
     exec {fd}>"$work/$name.in"
     printf -v "${name}_fd" %s "$fd"
