@@ -31,14 +31,11 @@ using PaintStep = CustomPainterBoardRenderer::PaintStep;
 constexpr std::size_t kPrefetchSteps = 32;
 
 // A step as it is painted into the bands: its recorded shapes or, when it cannot be recorded,
-// the logical rectangle it paints within (none: anywhere).
+// the logical rectangle it paints within (none: anywhere). Steps whose kept coverage stands in
+// for them have neither.
 struct PreparedStep {
     std::optional<DeviceDrawList> shapes;
     std::optional<CanvasRect> bounds;
-    // The item command, when it is one, and its kept coverage, band by band, when that stands
-    // in for it.
-    const BoardItemRenderCommand* command = nullptr;
-    BoardImagePainter::Kept held;
 };
 
 // Rasterizers over one image, made as threads first need one and handed on from thread to thread
@@ -199,22 +196,23 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
     const std::vector<PaintStep> allSteps = CustomPainterBoardRenderer::paintSteps(frame);
     struct Step {
         const PaintStep* step;
-        const BoardItemRenderCommand* command;
-        Kept held;
+        const BoardItemRenderCommand* command;  // when it is an item's and a keeper is given
+        Kept held;                              // what the keeper holds of it
     };
     std::vector<Step> steps;
     steps.reserve(allSteps.size());
     const bool everyBand = bands == bandCount(height);
     for (const PaintStep& step : allSteps) {
-        const auto* command = std::get_if<const BoardItemRenderCommand*>(&step);
-        const Kept held =
-            keeper != nullptr && command != nullptr ? keeper->held(**command) : Kept();
+        const auto* item = std::get_if<const BoardItemRenderCommand*>(&step);
+        const BoardItemRenderCommand* command =
+            keeper != nullptr && item != nullptr ? *item : nullptr;
+        const Kept held = command != nullptr ? keeper->held(*command) : Kept();
         const std::optional<CanvasRect> bounds =
             everyBand || !held.empty() ? std::nullopt : CustomPainterBoardRenderer::boundsOf(step);
         if (!bounds || std::any_of(bandList.begin(), bandList.end(), [&](int band) {
                 return BoardPaintBounds::intersects(*bounds, visibleIn(band));
             })) {
-            steps.push_back({&step, command != nullptr ? *command : nullptr, held});
+            steps.push_back({&step, command, held});
         }
     }
 
@@ -243,15 +241,14 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         const std::size_t end = passEnd(first);
         const std::size_t count = end - first;
         const bool clear = first == 0 && underlay == Underlay::transparent;
+        const Step* const pass = steps.data() + first;
         std::vector<PreparedStep> prepared(count);
         std::vector<std::atomic<bool>> recorded(count);
         // The steps whose kept coverage stands in for them need no recording.
         bool allHeld = true;
         for (std::size_t i = 0; i < count; ++i) {
-            prepared[i].command = keeper != nullptr ? steps[first + i].command : nullptr;
-            prepared[i].held = steps[first + i].held;
-            recorded[i].store(!prepared[i].held.empty(), std::memory_order_relaxed);
-            allHeld = allHeld && !prepared[i].held.empty();
+            recorded[i].store(!pass[i].held.empty(), std::memory_order_relaxed);
+            allHeld = allHeld && !pass[i].held.empty();
         }
         // Kept coverage is only blended, row by row: bands of it split into slices, so that the
         // few bands of a small area still keep every thread busy.
@@ -263,11 +260,11 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
             std::optional<RecordingRasterCanvas> recorder;  // made for the first step recorded
             for (std::size_t i = nextStep++; i < count; i = nextStep++) {
-                PreparedStep& prepare = prepared[i];
-                if (!prepare.held.empty()) {
+                if (!pass[i].held.empty()) {
                     continue;
                 }
-                const PaintStep& step = *steps[first + i].step;
+                PreparedStep& prepare = prepared[i];
+                const PaintStep& step = *pass[i].step;
                 if (!recorder) {
                     recorder.emplace(width, height, recordedTop, recordedBottom);
                 }
@@ -278,8 +275,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     prepare.shapes = recorder->takeRecording();
                 } else {
                     prepare.bounds = CustomPainterBoardRenderer::boundsOf(step);
-                    if (prepare.command != nullptr) {
-                        keeper->cannotKeep(*prepare.command);
+                    if (pass[i].command != nullptr) {
+                        keeper->cannotKeep(*pass[i].command);
                     }
                 }
                 recorded[i].store(true, std::memory_order_release);
@@ -312,20 +309,22 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     }
                 }
                 const CanvasRect visible = visibleIn(band);
-                // What is kept of step `i` for these rows, when there is any.
+                // What is kept of step `i` for this band, when its coverage can reach these rows
+                // (told from the step alone, without reading the band).
+                const auto keptBand = [&](std::size_t i) -> const KeptBand* {
+                    const Kept& held = pass[i].held;
+                    const auto b = static_cast<std::size_t>(band);
+                    return held.top < bottom && held.bottom > top && b < held.bands.size()
+                               ? &held.bands[b]
+                               : nullptr;
+                };
+                // Step `i`'s kept coverage of these rows, when there is any where it is needed.
                 const auto keptHere = [&](std::size_t i) -> const CoverageRecord* {
-                    const Kept& held = prepared[i].held;
-                    if (held.top >= bottom || held.bottom <= top) {
-                        return nullptr;
-                    }
-                    if (const auto b = static_cast<std::size_t>(band); b < held.bands.size()) {
-                        const KeptBand& kept = held.bands[b];
-                        if (kept.record != nullptr && kept.top < bottom && kept.bottom > top &&
-                            kept.left < neededHere.right && kept.right > neededHere.left) {
-                            return kept.record;
-                        }
-                    }
-                    return nullptr;
+                    const KeptBand* kept = keptBand(i);
+                    return kept != nullptr && kept->record != nullptr &&
+                                   kept->meets(neededHere.left, top, neededHere.right, bottom)
+                               ? kept->record
+                               : nullptr;
                 };
                 std::optional<BandCanvas> canvas;  // made for the first step that needs it
                 for (std::size_t i = 0; i < count; ++i) {
@@ -333,10 +332,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     // for the memory of the steps ahead, a level of indirection further for the
                     // nearer ones, so that a blend seldom starts with a wait for memory.
                     if (i + kPrefetchSteps < count) {
-                        const Kept& ahead = prepared[i + kPrefetchSteps].held;
-                        if (ahead.top < bottom && ahead.bottom > top &&
-                            static_cast<std::size_t>(band) < ahead.bands.size()) {
-                            __builtin_prefetch(&ahead.bands[band]);
+                        if (const KeptBand* ahead = keptBand(i + kPrefetchSteps)) {
+                            __builtin_prefetch(ahead);
                         }
                     }
                     if (i + kPrefetchSteps / 2 < count) {
@@ -356,20 +353,20 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                         recorded[i].wait(false, std::memory_order_acquire);
                     }
                     const PreparedStep& step = prepared[i];
-                    if (!step.held.empty()) {
+                    if (!pass[i].held.empty()) {
                         if (const CoverageRecord* kept = keptHere(i)) {
                             rasterizer->blendRecord(*kept, neededHere.rects);
                         }
                     } else if (step.shapes) {
-                        CoverageRecord* record =
-                            keeping && step.command != nullptr && step.shapes->reaches(top, bottom)
-                                ? keeper->keepInto(*step.command, band)
-                                : nullptr;
+                        CoverageRecord* record = keeping && pass[i].command != nullptr &&
+                                                         step.shapes->reaches(top, bottom)
+                                                     ? keeper->keepInto(*pass[i].command, band)
+                                                     : nullptr;
                         rasterizer->setRecord(record);
                         step.shapes->replay(*rasterizer, top, bottom, scratch);
                         rasterizer->setRecord(nullptr);
                         if (record != nullptr) {
-                            keeper->keptInto(*step.command, band);
+                            keeper->keptInto(*pass[i].command, band);
                         }
                     } else if (!step.bounds ||
                                BoardPaintBounds::intersects(*step.bounds, visible)) {
@@ -377,7 +374,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                             canvas.emplace(rowBits(top), width, top, bottom - top, bytesPerLine,
                                            format, scale);
                         }
-                        renderer.paintStep(canvas->canvas(), *steps[first + i].step);
+                        renderer.paintStep(canvas->canvas(), *pass[i].step);
                     }
                 }
             }

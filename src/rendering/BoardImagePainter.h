@@ -54,6 +54,11 @@ class BoardImagePainter {
         int top = 0;
         int right = 0;
         int bottom = 0;
+
+        // Whether where the coverage lies overlaps the pixels [left, right) x [top, bottom).
+        bool meets(int fromLeft, int fromTop, int toRight, int toBottom) const {
+            return left < toRight && right > fromLeft && top < toBottom && bottom > fromTop;
+        }
     };
 
     // What is kept of a command: its coverage band by band (indexed by band), and the rows

@@ -120,8 +120,7 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
         }
         const BoardImagePainter::KeptBand& kept = entry->kept[index];
         for (const QRect& rect : bandRects[index]) {
-            if (rect.left() < kept.right && rect.right() >= kept.left && rect.top() < kept.bottom &&
-                rect.bottom() >= kept.top) {
+            if (kept.meets(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1)) {
                 return Reach::reaches;
             }
         }
