@@ -131,7 +131,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                                        std::span<const int> wantedBands,
                                        std::span<const QRect> needed, Underlay underlay,
                                        const CustomPainterBoardRenderer& renderer,
-                                       CoverageKeeper* keeper) {
+                                       CoverageKeeper* keeper, FreeThreads* helpers) {
     if (rows.isNull() || !(scale > 0.0) || firstRow < 0) {
         return;
     }
@@ -257,7 +257,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         std::atomic<std::size_t> nextStep{0};
         std::atomic<int> nextUnit{0};
         const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(units)));
-        runOnFreeThreads(std::min(wanted, 64) - 1, [&] {
+        const auto work = [&] {
             std::optional<RecordingRasterCanvas> recorder;  // made for the first step recorded
             for (std::size_t i = nextStep++; i < count; i = nextStep++) {
                 if (!pass[i].held.empty()) {
@@ -381,7 +381,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
             if (rasterizer) {
                 rasterizers.give(std::move(rasterizer));
             }
-        });
+        };
+        if (first == 0 && helpers != nullptr) {
+            helpers->run(work);
+        } else {
+            runOnFreeThreads(std::min(wanted, 64) - 1, work);
+        }
         first = end;
     } while (first < steps.size());
 }

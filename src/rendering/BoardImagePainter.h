@@ -13,6 +13,7 @@ class QRect;
 namespace corvane {
 
 class CoverageRecord;
+class FreeThreads;
 
 // Paints a render frame onto an image, faster than through one canvas, on this thread and the
 // threads of Qt's global pool that are free at that moment. Each command's strokes and shapes are
@@ -118,13 +119,14 @@ class BoardImagePainter {
     // within it are ignored). A few bands so need no buffer the size of the whole image.
     // `needed`, when not empty, holds the rectangles (image pixels, not overlapping) whose pixels
     // must be exact: the bands' other pixels may keep what they held or get anything, and shapes
-    // and kept coverage outside them cost less.
+    // and kept coverage outside them cost less. `helpers`, when given, are helpers the caller
+    // started to wake ahead, for the first run of the painting threads.
     static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                const BoardRenderFrame& frame, std::span<const int> bands,
                                std::span<const QRect> needed = {},
                                Underlay underlay = Underlay::kept,
                                const CustomPainterBoardRenderer& renderer = {},
-                               CoverageKeeper* keeper = nullptr);
+                               CoverageKeeper* keeper = nullptr, FreeThreads* helpers = nullptr);
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "rendering/FreeThreads.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,35 @@ TEST(FreeThreadsTest, EveryPieceIsDoneOnceBeforeTheCallReturns) {
             }
         }
     }
+}
+
+// Helpers woken ahead wait for the work and take part in it as helpers woken with it do; helpers
+// woken for work that never comes go back to the pool.
+TEST(FreeThreadsTest, HelpersWokenAheadJoinTheWorkOrGoBack) {
+    constexpr int kPieces = 400;
+    for (const bool work : {true, false}) {
+        SCOPED_TRACE(work);
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::atomic<int>> done(kPieces);
+            std::atomic<int> next{0};
+            {
+                FreeThreads helpers(7);
+                // Some steps of the caller's own, long enough for helpers to be up and waiting.
+                std::this_thread::sleep_for(std::chrono::microseconds(round * 50));
+                if (work) {
+                    helpers.run([&] {
+                        for (int piece = next++; piece < kPieces; piece = next++) {
+                            done[static_cast<std::size_t>(piece)].fetch_add(1);
+                        }
+                    });
+                }
+            }
+            for (int piece = 0; piece < kPieces; ++piece) {
+                ASSERT_EQ(done[static_cast<std::size_t>(piece)].load(), work ? 1 : 0) << piece;
+            }
+        }
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
 }
 
 // With no free thread in the pool, the work runs here alone.

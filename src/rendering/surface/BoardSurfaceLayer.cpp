@@ -14,6 +14,7 @@
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/BoardImagePainter.h"
 #include "rendering/BoardPaintBounds.h"
+#include "rendering/FreeThreads.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
 #include "rendering/surface/BoardSurfaceCellArea.h"
@@ -31,6 +32,9 @@ constexpr std::size_t kUndoableAppend = 8;
 // The pixels kept under the latest strokes for their undo, at most: some hundreds of strokes the
 // size of a hand's gesture, or a few that span a large screen.
 constexpr std::size_t kUnderneathBytes = std::size_t{32} << 20;
+
+// The helpers a partial repaint wakes: every free thread of the pool.
+constexpr int kPaintingHelpers = 63;
 
 // The index of the first item at or after `from` whose pixels depend on time, or the list's size.
 std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
@@ -251,6 +255,9 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         updateLiveSession(session);
         return replaced_->damage;
     }
+    // The painting threads are woken now, to be up when the repaint starts: waking them takes
+    // about as long as finding what to repaint.
+    FreeThreads helpers(kPaintingHelpers);
     // Which items stayed, went or came, found before anything else: the layer's new extent
     // follows from it without visiting every item.
     std::vector<KeptItem> kept;
@@ -309,7 +316,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     }
     if (layerArea.coversEverything() ||
         (!layerArea.isEmpty() &&
-         !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now))) {
+         !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now, &helpers))) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
         return damage.region();
     }
@@ -384,7 +391,8 @@ bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
 }
 
 bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const ItemList& items,
-                                    std::size_t count, Duration fadingInkLifetime, Instant now) {
+                                    std::size_t count, Duration fadingInkLifetime, Instant now,
+                                    FreeThreads* helpers) {
     // 1. The area in device pixels, and the bands of rows it touches.
     // Rounded out to device pixels, neighbouring rectangles may share a row or column: the
     // region makes them disjoint, so that no pixel is painted or swapped twice.
@@ -492,7 +500,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     BoardImagePainter::paintBandsInto(
         scratch_, firstRow, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_);
+        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers);
 
     // 4. The new pixels of the area go into the layer; the old ones are kept for going back.
     QRegion changed;

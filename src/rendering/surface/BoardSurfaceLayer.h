@@ -21,6 +21,8 @@
 
 namespace corvane {
 
+class FreeThreads;
+
 // The cached layer of the board surface: the background and the stored items whose pixels do not
 // depend on time, painted once into an image at device resolution. It holds the longest run of
 // stored items from the first one that holds no fading ink, so that painting the image and then
@@ -85,10 +87,10 @@ class BoardSurfaceLayer {
     // Takes back the painting of the layered items from `count` on with the pixels kept under
     // them; false, changing nothing, when not all of them were kept.
     bool restoreUnderneath(std::size_t count);
-    // Paints the layer anew within `area` from the first `count` items; false, changing
-    // nothing, when there is no memory for it.
+    // Paints the layer anew within `area` from the first `count` items, with `helpers` woken
+    // ahead; false, changing nothing, when there is no memory for it.
     bool repaintArea(const BoardSurfaceCellArea& area, const ItemList& items, std::size_t count,
-                     Duration fadingInkLifetime, Instant now);
+                     Duration fadingInkLifetime, Instant now, FreeThreads* helpers);
     // Copies the layer's current pixels of `replaced.pixels` into `replaced.kept` (reusing its
     // memory); false when they are more than the budget for kept pixels.
     bool keepPixels(Replaced& replaced) const;
