@@ -432,6 +432,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     // the item and rule most out at once.
     const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
     std::vector<BoardItemRenderCommand> reaching;
+    bool allKept = true;
     for (auto item = items.begin(); item != items.begin() + static_cast<std::ptrdiff_t>(count);
          ++item) {
         // What is kept of an item tells, pixel rows and columns, where it paints.
@@ -455,26 +456,44 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
         }
         if (area.touchesItem(**item, command.style, measure_, grow)) {
             reaching.push_back(std::move(command));
+            allKept = false;
         }
     }
-
-    // 3. The bands are painted anew from the background and those items into a buffer of their
-    // rows: the banded painter gives each band exactly the pixels of painting the whole layer,
-    // so inside the area they are the final pixels, and no item is ever clipped. Outside the
-    // area the bands lack the items that do not reach it; those pixels are never used, so they
-    // need not even start from the background.
     if (bands.empty()) {
         return true;
     }
-    const int firstRow = bands.front() * BoardImagePainter::kBandRows;
+
+    // 3. Where the bands are painted anew. The banded painter gives each band exactly the pixels
+    // of painting the whole layer, so inside the area they are the final pixels, and no item is
+    // ever clipped; outside the area the bands lack the items that do not reach it. Kept
+    // coverage is blended only inside the area, so when every item is kept the layer itself is
+    // painted. An item worked out again may paint anywhere in the bands' rows: then they are
+    // painted in a buffer of those rows, kept between repaints (a new buffer of some megabytes
+    // costs a page fault per 4 KiB, a millisecond and more in a virtual machine).
+    const int firstRow = allKept ? 0 : bands.front() * BoardImagePainter::kBandRows;
     const int endRow = std::min((bands.back() + 1) * BoardImagePainter::kBandRows, image_.height());
-    if (scratch_.width() != image_.width() || scratch_.height() < endRow - firstRow ||
-        scratch_.format() != image_.format()) {
+    if (!allKept && (scratch_.width() != image_.width() || scratch_.height() < endRow - firstRow ||
+                     scratch_.format() != image_.format())) {
         scratch_ = QImage(image_.width(), endRow - firstRow, image_.format());
         if (scratch_.isNull()) {
             return false;
         }
     }
+    QImage& target = allKept ? image_ : scratch_;
+
+    // 4. The old pixels of the area are kept for going back.
+    QRegion changed;
+    changed.setRects(rects.data(), static_cast<int>(rects.size()));
+    if (!replaced_) {
+        replaced_.emplace();
+        replaced_->kept = std::move(spareKept_);
+    }
+    *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
+    if (!keepPixels(*replaced_)) {
+        forgetReplaced();
+    }
+
+    // 5. The area is painted anew from the background and the items that reach it.
     const auto copyRects = [&](const QImage& from, int fromRow, QImage& to, int toRow) {
         for (const QRect& rect : pixels) {
             const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
@@ -488,32 +507,22 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     if (backdrop_.isNull()) {
         for (const QRect& rect : pixels) {
             for (int row = rect.top(); row <= rect.bottom(); ++row) {
-                std::memset(scratch_.scanLine(row - firstRow) +
+                std::memset(target.scanLine(row - firstRow) +
                                 static_cast<std::size_t>(rect.left()) * sizeof(QRgb),
                             0, static_cast<std::size_t>(rect.width()) * sizeof(QRgb));
             }
         }
     } else {
-        copyRects(backdrop_, 0, scratch_, firstRow);
+        copyRects(backdrop_, 0, target, firstRow);
     }
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     BoardImagePainter::paintBandsInto(
-        scratch_, firstRow, image_.height(), devicePixelRatio_,
+        target, firstRow, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
         pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers);
-
-    // 4. The new pixels of the area go into the layer; the old ones are kept for going back.
-    QRegion changed;
-    changed.setRects(rects.data(), static_cast<int>(rects.size()));
-    if (!replaced_) {
-        replaced_.emplace();
-        replaced_->kept = std::move(spareKept_);
+    if (!allKept) {
+        copyRects(scratch_, firstRow, image_, 0);
     }
-    *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
-    if (!keepPixels(*replaced_)) {
-        forgetReplaced();
-    }
-    copyRects(scratch_, firstRow, image_, 0);
     changed_ += changed;
     return true;
 }

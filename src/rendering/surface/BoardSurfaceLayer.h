@@ -111,8 +111,9 @@ class BoardSurfaceLayer {
     QImage image_;
     // The background alone, for opaque backgrounds: what partial repaints start from.
     QImage backdrop_;
-    // The rows partial repaints paint into, kept between them: a new buffer of some megabytes
-    // costs its page faults every time. At most the size of the image.
+    // The rows a partial repaint paints into when some item in it is worked out again, kept
+    // between them: a new buffer of some megabytes costs its page faults every time. At most
+    // the size of the image.
     QImage scratch_;
     QSize size_;
     double devicePixelRatio_ = 1.0;
