@@ -433,8 +433,10 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
     std::vector<BoardItemRenderCommand> reaching;
     bool allKept = true;
-    for (auto item = items.begin(); item != items.begin() + static_cast<std::ptrdiff_t>(count);
-         ++item) {
+    // The list is walked once, by its iterator: finding a position in a list an erase made
+    // takes a search.
+    auto item = items.begin();
+    for (std::size_t index = 0; index < count; ++index, ++item) {
         // What is kept of an item tells, pixel rows and columns, where it paints.
         const BoardSurfaceCoverage::Reach kept =
             coverage_.reach(item->get(), areaBounds, bands, bandRects);
