@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QThreadPool>
 
 #include "rendering/BoardPaintBounds.h"
 #include "rendering/FreeThreads.h"
@@ -255,7 +256,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         const int slices = allHeld ? kBandRows / kHeldSliceRows : 1;
         const int units = bands * slices;
         std::atomic<std::size_t> nextStep{0};
-        std::atomic<int> nextUnit{0};
+        // Each thread takes the slices of one band after another, from a band of its own on, so
+        // that what a band's slices share (its kept coverage of each step) is reached from one
+        // core's cache; a thread whose band has no slice left takes those of the next band.
+        std::vector<std::atomic<int>> slicesTaken(static_cast<std::size_t>(bands));
+        std::atomic<int> threadsIn{0};
+        const int spread = std::max(QThreadPool::globalInstance()->maxThreadCount(), 1);
         const int wanted = static_cast<int>(std::max(count, static_cast<std::size_t>(units)));
         const auto work = [&] {
             std::optional<RecordingRasterCanvas> recorder;  // made for the first step recorded
@@ -285,11 +291,18 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
             recorder.reset();
             PolygonEdges scratch;
             std::unique_ptr<CoverageRasterizer> rasterizer;  // taken for the first band
-            for (int unit = nextUnit++; unit < units; unit = nextUnit++) {
-                const int next = unit / slices;
+            int next =
+                static_cast<int>(static_cast<long long>(threadsIn++) * bands / spread % bands);
+            for (int bandsLeft = bands; bandsLeft > 0;) {
+                const int slice = slicesTaken[static_cast<std::size_t>(next)]++;
+                if (slice >= slices) {
+                    next = (next + 1) % bands;
+                    --bandsLeft;
+                    continue;
+                }
                 const int band = bandList[static_cast<std::size_t>(next)];
                 const int bandBottom = std::min((band + 1) * kBandRows, height);
-                const int top = band * kBandRows + (unit % slices) * (kBandRows / slices);
+                const int top = band * kBandRows + slice * (kBandRows / slices);
                 const int bottom = std::min(top + kBandRows / slices, bandBottom);
                 if (top >= bottom) {
                     continue;
