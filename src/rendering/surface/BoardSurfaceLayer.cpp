@@ -232,6 +232,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
             damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
         }
         layeredCount_ = std::min(layeredCount_, newItems.size());
+        coverage_.forgetOthers(newItems);
         items_ = next;
         updateLiveSession(session);
         return damage.region();
@@ -326,6 +327,9 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         replaced_->damage = damage.region();
     }
     layeredCount_ = layered;
+    // What is kept of items that went stays for their coming back (undo), up to a point: past
+    // it, a long session of drawing and erasing would fill the budget with items long gone.
+    coverage_.forgetOthers(newItems);
     items_ = next;
     updateLiveSession(session);
     return damage.region();

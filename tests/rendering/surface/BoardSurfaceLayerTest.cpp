@@ -207,6 +207,29 @@ TEST(BoardSurfaceLayerTest, KeepsTheCoverageOfItsItemsWithinItsBudget) {
     EXPECT_LT(small.coverage().heldCount(), board->items().size() / 2);
 }
 
+// Strokes drawn and taken away again, over and over, by undo or by the eraser: what was kept of
+// them is forgotten once there is much of it, so that the budget stays for the board's items.
+TEST(BoardSurfaceLayerTest, ForgetsTheCoverageOfItemsLongGone) {
+    constexpr int kRounds = 400;  // more than the items kept beyond the board's
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "erase");
+        const BoardSessionPtr board = sessionWith(denseItems());
+        BoardSurfaceLayer layer;
+        BoardSessionPtr shown = board;
+        layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string id = "top-" + std::to_string(round);
+            shown = appendBoardItem(shown, topStroke(id, 100.0 + round % 200));
+            layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+            // Undo takes the last stroke; the eraser takes the one before it, under others.
+            shown = undo ? shown->undo()
+                         : without(shown, round == 0 ? id : "top-" + std::to_string(round - 1));
+            layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+        }
+        EXPECT_LT(layer.coverage().heldCount(), board->items().size() + kRounds / 2);
+    }
+}
+
 TEST(BoardSurfaceLayerTest, AnEraserTouchOnTheDenseBoardHitsSeveralStrokes) {
     const BoardSessionPtr board = sessionWith(denseItems());
     EXPECT_GE(
