@@ -123,8 +123,9 @@ void BoardImagePainter::paint(QImage& image, double scale, const BoardRenderFram
 void BoardImagePainter::paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                                    std::span<const int> bands, Underlay underlay,
                                    const CustomPainterBoardRenderer& renderer,
-                                   CoverageKeeper* keeper) {
-    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer, keeper);
+                                   CoverageKeeper* keeper, FreeThreads* helpers) {
+    paintBandsInto(image, 0, image.height(), scale, frame, bands, {}, underlay, renderer, keeper,
+                   helpers);
 }
 
 void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, double scale,

@@ -108,19 +108,19 @@ class BoardImagePainter {
     // whose painted bounds reach none of the bands are neither worked out nor painted, so a few
     // bands of a full board cost only the commands that cross them.
     // With a `keeper`, the commands it holds are blended from their kept coverage, and those it
-    // keeps get their coverage of every band painted whole.
+    // keeps get their coverage of every band painted whole. `helpers`, when given, are helpers
+    // the caller started to wake ahead, for the first run of the painting threads.
     static void paintBands(QImage& image, double scale, const BoardRenderFrame& frame,
                            std::span<const int> bands, Underlay underlay = Underlay::kept,
                            const CustomPainterBoardRenderer& renderer = {},
-                           CoverageKeeper* keeper = nullptr);
+                           CoverageKeeper* keeper = nullptr, FreeThreads* helpers = nullptr);
 
     // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
     // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
     // within it are ignored). A few bands so need no buffer the size of the whole image.
     // `needed`, when not empty, holds the rectangles (image pixels, not overlapping) whose pixels
     // must be exact: the bands' other pixels may keep what they held or get anything, and shapes
-    // and kept coverage outside them cost less. `helpers`, when given, are helpers the caller
-    // started to wake ahead, for the first run of the painting threads.
+    // and kept coverage outside them cost less.
     static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                const BoardRenderFrame& frame, std::span<const int> bands,
                                std::span<const QRect> needed = {},

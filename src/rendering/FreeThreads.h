@@ -79,8 +79,8 @@ class FreeThreads {
         int launched = 0;
         int wanted = 0;
         int running = 0;  // helpers that took the work
-        std::atomic<bool> signal{
-            false};                // the phase left `waiting`: for waiting helpers to spin on
+        // The phase left `waiting`: what helpers waiting for the work spin on.
+        std::atomic<bool> signal{false};
         QSemaphore finished;       // released by every helper that ran, when its run returns
         std::atomic<int> done{0};  // the same count, for a short spin before sleeping on it
         std::function<void()> work;

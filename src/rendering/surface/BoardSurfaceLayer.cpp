@@ -271,7 +271,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
             },
             [&](std::size_t oldIndex) { went.push_back(oldIndex); },
             [&](std::size_t newIndex) { came.push_back(newIndex); })) {
-        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+        return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
     }
     const std::size_t layered = firstTimedItem(newItems, kept, layeredCount_);
     BoardSurfaceCellArea layerArea(size_);
@@ -318,7 +318,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (layerArea.coversEverything() ||
         (!layerArea.isEmpty() &&
          !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now, &helpers))) {
-        rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now);
+        rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
         return damage.region();
     }
     if (layerArea.isEmpty()) {
@@ -576,8 +576,8 @@ void BoardSurfaceLayer::putBackReplaced() {
 }
 
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
-                                   double devicePixelRatio, Duration fadingInkLifetime,
-                                   Instant now) {
+                                   double devicePixelRatio, Duration fadingInkLifetime, Instant now,
+                                   FreeThreads* helpers) {
     underneath_.clear();
     underneathBytes_ = 0;
     forgetReplaced();
@@ -619,7 +619,7 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     layeredCount_ = firstTimedItem(*items_, 0);
     // A whole board, on every free core: the pixels are those of one canvas.
     coverage_.clear(BoardImagePainter::bandCount(image_.height()));
-    paintKeeping(frameOfItems(*items_, 0, layeredCount_, fadingInkLifetime, now), true);
+    paintKeeping(frameOfItems(*items_, 0, layeredCount_, fadingInkLifetime, now), true, helpers);
     updateLiveSession(session);
     changed_ = QRegion(surfaceRect());
     ++rebuilds_;
@@ -659,7 +659,8 @@ void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std:
     paintKeeping(frameOfItems(items, from, to, fadingInkLifetime, now), false);
 }
 
-void BoardSurfaceLayer::paintKeeping(const BoardRenderFrame& frame, bool everyBand) {
+void BoardSurfaceLayer::paintKeeping(const BoardRenderFrame& frame, bool everyBand,
+                                     FreeThreads* helpers) {
     // The bands the items can paint in, from the painter's own bounds of them (rounded out by a
     // device pixel); an item that may paint anywhere needs them all.
     const int bandCount = BoardImagePainter::bandCount(image_.height());
@@ -691,7 +692,8 @@ void BoardSurfaceLayer::paintKeeping(const BoardRenderFrame& frame, bool everyBa
     }
     coverage_.prepare(frame.itemCommands());
     BoardImagePainter::paintBands(image_, devicePixelRatio_, frame, bands,
-                                  BoardImagePainter::Underlay::kept, renderer_, &coverage_);
+                                  BoardImagePainter::Underlay::kept, renderer_, &coverage_,
+                                  helpers);
     coverage_.settle();
 }
 

@@ -72,8 +72,9 @@ class BoardSurfaceLayer {
   private:
     struct Replaced;
 
+    // Paints the layer anew, with `helpers` woken ahead when given.
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
-                    Duration fadingInkLifetime, Instant now);
+                    Duration fadingInkLifetime, Instant now, FreeThreads* helpers = nullptr);
     // The frame of items [from, to) as the layer paints them.
     BoardRenderFrame frameOfItems(const ItemList& items, std::size_t from, std::size_t to,
                                   Duration fadingInkLifetime, Instant now) const;
@@ -103,7 +104,8 @@ class BoardSurfaceLayer {
     QRectF areaOf(const BoardItem& item, Duration fadingInkLifetime, Instant now) const;
 
     // Paints `frame` into the bands of the image it can reach, keeping the coverage of its items.
-    void paintKeeping(const BoardRenderFrame& frame, bool everyBand);
+    void paintKeeping(const BoardRenderFrame& frame, bool everyBand,
+                      FreeThreads* helpers = nullptr);
 
     CustomPainterBoardRenderer renderer_;
     BoardSurfaceCoverage coverage_;
