@@ -399,7 +399,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
         if (first == 0 && helpers != nullptr) {
             helpers->run(work);
         } else {
-            runOnFreeThreads(std::min(wanted, 64) - 1, work);
+            runOnFreeThreads(std::min(wanted - 1, kMostHelpers), work);
         }
         first = end;
     } while (first < steps.size());

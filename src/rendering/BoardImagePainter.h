@@ -42,6 +42,8 @@ class BoardImagePainter {
     static constexpr std::size_t kStepsPerPass = 256;
     // Rows per slice of a band when every command is blended from kept coverage.
     static constexpr int kHeldSliceRows = 16;
+    // Pool threads that help one paint, at most.
+    static constexpr int kMostHelpers = 63;
 
     // What the image shows under the frame: what it held before, or transparent pixels (each band
     // clears its own rows first, so clearing costs no pass of its own over the whole image).

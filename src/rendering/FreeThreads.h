@@ -46,16 +46,19 @@ class FreeThreads {
     // its pieces from a shared counter and must not throw. At most once.
     template <class Work>
     void run(const Work& work) {
+        bool alone = false;
         {
             const std::lock_guard lock(shared_->mutex);
-            if (shared_->phase != Phase::waiting || shared_->wanted == 0) {
-                shared_->phase = Phase::closed;
-                shared_->signal.store(true, std::memory_order_release);
-                work();
-                return;
+            alone = shared_->phase != Phase::waiting || shared_->wanted == 0;
+            if (!alone) {
+                shared_->work = [&work] { work(); };
+                shared_->phase = Phase::working;
             }
-            shared_->work = [&work] { work(); };
-            shared_->phase = Phase::working;
+        }
+        if (alone) {
+            close();
+            work();
+            return;
         }
         shared_->signal.store(true, std::memory_order_release);
         work();

@@ -33,9 +33,6 @@ constexpr std::size_t kUndoableAppend = 8;
 // size of a hand's gesture, or a few that span a large screen.
 constexpr std::size_t kUnderneathBytes = std::size_t{32} << 20;
 
-// The helpers a partial repaint wakes: every free thread of the pool.
-constexpr int kPaintingHelpers = 63;
-
 // The index of the first item at or after `from` whose pixels depend on time, or the list's size.
 std::size_t firstTimedItem(const ItemList& items, std::size_t from) {
     for (std::size_t i = from; i < items.size(); ++i) {
@@ -258,7 +255,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     }
     // The painting threads are woken now, to be up when the repaint starts: waking them takes
     // about as long as finding what to repaint.
-    FreeThreads helpers(kPaintingHelpers);
+    FreeThreads helpers(BoardImagePainter::kMostHelpers);
     // Which items stayed, went or came, found before anything else: the layer's new extent
     // follows from it without visiting every item.
     std::vector<KeptItem> kept;
