@@ -171,7 +171,12 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
             continue;
         }
         band = {width, 0, {}};
-        for (const QRect& rect : needed) {
+        // The rectangles come in bands of rows from the top: those across the band's rows lie
+        // together.
+        const auto across = std::partition_point(
+            needed.begin(), needed.end(), [top](const QRect& rect) { return rect.bottom() < top; });
+        for (auto at = across; at != needed.end() && at->top() < bottom; ++at) {
+            const QRect& rect = *at;
             const CoverageRasterizer::Rect cut{std::max(rect.left(), 0), std::max(rect.top(), top),
                                                std::min(rect.right() + 1, width),
                                                std::min(rect.bottom() + 1, bottom)};

@@ -120,9 +120,10 @@ class BoardImagePainter {
     // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
     // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
     // within it are ignored). A few bands so need no buffer the size of the whole image.
-    // `needed`, when not empty, holds the rectangles (image pixels, not overlapping) whose pixels
-    // must be exact: the bands' other pixels may keep what they held or get anything, and shapes
-    // and kept coverage outside them cost less.
+    // `needed`, when not empty, holds the rectangles (image pixels) whose pixels must be exact,
+    // as a region gives them (in bands of rows from the top, left to right, not overlapping):
+    // the bands' other pixels may keep what they held or get anything, and shapes and kept
+    // coverage outside them cost less.
     static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                const BoardRenderFrame& frame, std::span<const int> bands,
                                std::span<const QRect> needed = {},

@@ -630,11 +630,27 @@ void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<con
     const Rect all{std::max(clipLeft_, neededLeft_), clipTop_, std::min(clipRight_, neededRight_),
                    clipBottom_};
     const std::span<const Rect> rects = within.empty() ? std::span<const Rect>(&all, 1) : within;
-    if (record.empty() || std::none_of(rects.begin(), rects.end(), [&](const Rect& rect) {
-            return rect.left < record.right() && rect.right > record.left() &&
-                   rect.top < record.bottom() && rect.bottom > record.top();
-        })) {
+    // The rectangles come in bands from the top: the first whose band does not end above a row
+    // is found by halves, as there may be one band to a row.
+    const auto firstNotAbove = [rects](int row) {
+        return static_cast<std::size_t>(
+            std::partition_point(rects.begin(), rects.end(),
+                                 [row](const Rect& rect) { return rect.bottom <= row; }) -
+            rects.begin());
+    };
+    if (record.empty()) {
         return;
+    }
+    {
+        const int bottom = std::min(record.bottom(), all.bottom);
+        std::size_t k = firstNotAbove(std::max(record.top(), all.top));
+        while (k < rects.size() && rects[k].top < bottom &&
+               (rects[k].left >= record.right() || rects[k].right <= record.left())) {
+            ++k;
+        }
+        if (k == rects.size() || rects[k].top >= bottom) {
+            return;
+        }
     }
     const std::vector<CoverageRecord::Row>& rows = record.rows();
     const std::vector<CoverageRecord::Span>& spans = record.spans();
@@ -645,9 +661,6 @@ void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<con
             continue;
         }
         const std::uint32_t premultiplied = coats[coat].premultiplied;
-        // The band of rectangles across the row: [bandFirst, bandEnd).
-        std::size_t bandFirst = 0;
-        std::size_t bandEnd = 0;
         // A coat's rows ascend, at most one to an image row: the first that may change lies
         // no further after its first than the rows it starts above them, and without a gap
         // exactly there.
@@ -657,20 +670,29 @@ void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<con
         while (firstChanging > coats[coat].firstRow && rows[firstChanging - 1].row >= all.top) {
             --firstChanging;
         }
-        for (auto r = firstChanging; r < record.rowsEnd(coat) && rows[r].row < all.bottom; ++r) {
+        const std::size_t rowsEnd = record.rowsEnd(coat);
+        if (firstChanging == rowsEnd) {
+            continue;
+        }
+        // The band of rectangles across the row: [bandFirst, bandEnd). Found by halves for the
+        // coat's first row, then, as its rows go down, by stepping over the bands they pass.
+        std::size_t bandFirst = firstNotAbove(rows[firstChanging].row);
+        std::size_t bandEnd = bandFirst;
+        for (auto r = firstChanging; r < rowsEnd && rows[r].row < all.bottom; ++r) {
             const int row = rows[r].row;
-            if (bandEnd == 0 || rects[bandFirst].bottom <= row || rects[bandFirst].top > row) {
-                bandFirst = 0;
+            if (bandEnd == bandFirst || rects[bandFirst].bottom <= row) {
                 while (bandFirst < rects.size() && rects[bandFirst].bottom <= row) {
                     ++bandFirst;
                 }
+                if (bandFirst == rects.size()) {
+                    break;  // no rectangle lies further down
+                }
                 bandEnd = bandFirst;
+                if (rects[bandFirst].top > row) {
+                    continue;  // no rectangle crosses the row
+                }
                 while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandFirst].top) {
                     ++bandEnd;
-                }
-                if (bandFirst == rects.size() || rects[bandFirst].top > row) {
-                    bandEnd = 0;  // no rectangle crosses the row
-                    continue;
                 }
             }
             std::uint32_t* pixels = rowPixels(row);

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "rendering/surface/BoardSurfaceFootprint.h"
+
 namespace corvane {
 
 void BoardSurfaceCoverage::clear(int bands) {
@@ -126,6 +128,24 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
         }
     }
     return Reach::misses;
+}
+
+std::optional<QRect> BoardSurfaceCoverage::keptBounds(const BoardItem* item) const {
+    const Entry* entry = find(item);
+    return entry != nullptr && entry->held ? std::optional<QRect>(entry->box) : std::nullopt;
+}
+
+void BoardSurfaceCoverage::addFootprint(const BoardItem* item,
+                                        BoardSurfaceFootprint& footprint) const {
+    const Entry* entry = find(item);
+    if (entry == nullptr || !entry->held) {
+        return;
+    }
+    for (const BoardImagePainter::KeptBand& band : entry->kept) {
+        if (band.record != nullptr) {
+            footprint.add(*band.record);
+        }
+    }
 }
 
 BoardImagePainter::Kept BoardSurfaceCoverage::held(const BoardItemRenderCommand& command) const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "rendering/raster/CoverageRecord.h"
 
 namespace corvane {
+
+class BoardSurfaceFootprint;
 
 // The coverage of the cached layer's items, kept band by band while they are painted, so that a
 // repaint of part of the layer (an erase) blends the items that cross it instead of working each
@@ -51,6 +54,12 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     enum class Reach : std::uint8_t { unknown, misses, reaches };
     Reach reach(const BoardItem* item, const QRect& bounds, std::span<const int> bands,
                 std::span<const std::vector<QRect>> bandRects) const;
+
+    // Where the coverage kept of `item` lies (device pixels; empty when it has none), when all of
+    // it is kept.
+    std::optional<QRect> keptBounds(const BoardItem* item) const;
+    // Adds the pixels `item`'s kept coverage covers to `footprint`.
+    void addFootprint(const BoardItem* item, BoardSurfaceFootprint& footprint) const;
 
     BoardImagePainter::Kept held(const BoardItemRenderCommand& command) const override;
     CoverageRecord* keepInto(const BoardItemRenderCommand& command, int band) override;

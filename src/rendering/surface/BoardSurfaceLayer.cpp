@@ -312,9 +312,16 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         damage.add(regionOf(changed));
     }
+    // Where kept items of the layer only went, the pixels they covered are all that changes in
+    // it.
+    const std::vector<QRect> covered =
+        movedAcross || std::any_of(came.begin(), came.end(),
+                                   [layered](std::size_t newIndex) { return newIndex < layered; })
+            ? std::vector<QRect>()
+            : pixelsCoveredBy(oldItems, went);
     if (layerArea.coversEverything() ||
         (!layerArea.isEmpty() &&
-         !repaintArea(layerArea, newItems, layered, fadingInkLifetime, now, &helpers))) {
+         !repaintArea(layerArea, covered, newItems, layered, fadingInkLifetime, now, &helpers))) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
         return damage.region();
     }
@@ -330,6 +337,30 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     items_ = next;
     updateLiveSession(session);
     return damage.region();
+}
+
+std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
+                                                      std::span<const std::size_t> went) {
+    QRect bounds;
+    for (const std::size_t oldIndex : went) {
+        if (oldIndex < layeredCount_) {
+            const std::optional<QRect> kept = coverage_.keptBounds(oldItems[oldIndex].get());
+            if (!kept) {
+                return {};
+            }
+            bounds |= *kept;
+        }
+    }
+    if (bounds.isEmpty()) {
+        return {};
+    }
+    footprint_.start(bounds);
+    for (const std::size_t oldIndex : went) {
+        if (oldIndex < layeredCount_) {
+            coverage_.addFootprint(oldItems[oldIndex].get(), footprint_);
+        }
+    }
+    return footprint_.rects();
 }
 
 QRect BoardSurfaceLayer::devicePixelsOf(const QRect& area) const {
@@ -391,10 +422,11 @@ bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
     return true;
 }
 
-bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const ItemList& items,
+bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
+                                    std::span<const QRect> covered, const ItemList& items,
                                     std::size_t count, Duration fadingInkLifetime, Instant now,
                                     FreeThreads* helpers) {
-    // 1. The area in device pixels, and the bands of rows it touches.
+    // 1. The area in device pixels, the pixels painted anew, and the bands of rows they touch.
     // Rounded out to device pixels, neighbouring rectangles may share a row or column: the
     // region makes them disjoint, so that no pixel is painted or swapped twice.
     const std::vector<QRect> rects = area.rects();
@@ -402,7 +434,9 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
     for (const QRect& rect : rects) {
         devicePixels += devicePixelsOf(rect);
     }
-    const std::vector<QRect> pixels(devicePixels.begin(), devicePixels.end());
+    const std::vector<QRect> cells(devicePixels.begin(), devicePixels.end());
+    const std::vector<QRect> pixels =
+        covered.empty() ? cells : std::vector<QRect>(covered.begin(), covered.end());
     std::vector<bool> touched(
         static_cast<std::size_t>(BoardImagePainter::bandCount(image_.height())));
     for (const QRect& device : pixels) {
@@ -421,7 +455,8 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area, const Item
         bands.push_back(static_cast<int>(band));
         const QRect rows(0, static_cast<int>(band) * BoardImagePainter::kBandRows, image_.width(),
                          BoardImagePainter::kBandRows);
-        for (const QRect& rect : pixels) {
+        // The few rectangles of the cells, not the many of the pixels, tell which items reach.
+        for (const QRect& rect : cells) {
             if (rect.intersects(rows)) {
                 bandRects[band].push_back(rect.intersected(rows));
             }

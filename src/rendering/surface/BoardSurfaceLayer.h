@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "rendering/surface/BoardSurfaceCellArea.h"
 #include "rendering/surface/BoardSurfaceCoverage.h"
 #include "rendering/surface/BoardSurfaceDamage.h"
+#include "rendering/surface/BoardSurfaceFootprint.h"
 #include "time/Instant.h"
 
 namespace corvane {
@@ -89,9 +91,14 @@ class BoardSurfaceLayer {
     // them; false, changing nothing, when not all of them were kept.
     bool restoreUnderneath(std::size_t count);
     // Paints the layer anew within `area` from the first `count` items, with `helpers` woken
-    // ahead; false, changing nothing, when there is no memory for it.
-    bool repaintArea(const BoardSurfaceCellArea& area, const ItemList& items, std::size_t count,
-                     Duration fadingInkLifetime, Instant now, FreeThreads* helpers);
+    // ahead: only the device pixels `covered` when it is not empty (all of them within the
+    // area); false, changing nothing, when there is no memory for it.
+    bool repaintArea(const BoardSurfaceCellArea& area, std::span<const QRect> covered,
+                     const ItemList& items, std::size_t count, Duration fadingInkLifetime,
+                     Instant now, FreeThreads* helpers);
+    // The device pixels that the layered items among `went` (indices in `oldItems`) covered, as
+    // a region's rectangles; none when some of them is not kept whole.
+    std::vector<QRect> pixelsCoveredBy(const ItemList& oldItems, std::span<const std::size_t> went);
     // Copies the layer's current pixels of `replaced.pixels` into `replaced.kept` (reusing its
     // memory); false when they are more than the budget for kept pixels.
     bool keepPixels(Replaced& replaced) const;
@@ -151,6 +158,8 @@ class BoardSurfaceLayer {
     // The memory of pixels kept before, for the next partial repaint: a fresh buffer of some
     // hundred kilobytes costs a page fault per 4 KiB the first time it is written.
     std::vector<QRgb> spareKept_;
+    // The pixels the items an erase took covered, kept between erases with its memory.
+    BoardSurfaceFootprint footprint_;
 };
 
 }  // namespace corvane
