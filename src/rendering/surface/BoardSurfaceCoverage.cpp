@@ -12,12 +12,19 @@ void BoardSurfaceCoverage::clear(int bands) {
     bands_ = bands;
 }
 
-BoardSurfaceCoverage::Entry* BoardSurfaceCoverage::find(const BoardItem* item) const {
+const BoardSurfaceCoverage::Slot* BoardSurfaceCoverage::find(const BoardItem* item) const {
     const auto found = entries_.find(item);
-    return found == entries_.end() ? nullptr : found->second.get();
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
-std::size_t BoardSurfaceCoverage::release(Entry& entry) {
+BoardSurfaceCoverage::Entry* BoardSurfaceCoverage::entryOf(
+    const BoardItemRenderCommand& command) const {
+    const Slot* slot = find(command.item.get());
+    return slot == nullptr ? nullptr : slot->entry.get();
+}
+
+std::size_t BoardSurfaceCoverage::release(Slot& slot) {
+    Entry& entry = *slot.entry;
     std::size_t bytes = 0;
     for (std::unique_ptr<CoverageRecord>& record : entry.bands) {
         if (record != nullptr) {
@@ -27,7 +34,8 @@ std::size_t BoardSurfaceCoverage::release(Entry& entry) {
     }
     bytes_.fetch_sub(bytes, std::memory_order_relaxed);
     entry.kept.clear();
-    entry.held = false;
+    slot.box = QRect();
+    slot.held = false;
     return bytes;
 }
 
@@ -36,14 +44,15 @@ void BoardSurfaceCoverage::prepare(std::span<const BoardItemRenderCommand> comma
         if (command.item == nullptr) {
             continue;
         }
-        std::unique_ptr<Entry>& entry = entries_[command.item.get()];
-        if (entry == nullptr) {
-            entry = std::make_unique<Entry>();
-            entry->item = command.item;
-        } else if (entry->held) {
+        Slot& slot = entries_[command.item.get()];
+        if (slot.entry == nullptr) {
+            slot.entry = std::make_unique<Entry>();
+            slot.entry->item = command.item;
+        } else if (slot.held) {
             continue;  // blended, not painted
         }
-        release(*entry);
+        release(slot);
+        Entry* entry = slot.entry.get();
         entry->bands.resize(static_cast<std::size_t>(bands_));
         entry->keeping = true;
         entry->failed.store(false, std::memory_order_relaxed);
@@ -52,24 +61,25 @@ void BoardSurfaceCoverage::prepare(std::span<const BoardItemRenderCommand> comma
 
 void BoardSurfaceCoverage::settle() {
     for (auto at = entries_.begin(); at != entries_.end();) {
-        Entry& entry = *at->second;
+        Slot& slot = at->second;
+        Entry& entry = *slot.entry;
         if (entry.keeping && entry.failed.load(std::memory_order_relaxed)) {
-            release(entry);
+            release(slot);
             at = entries_.erase(at);
             continue;
         }
         if (entry.keeping) {
             entry.keeping = false;
-            entry.held = true;
-            entry.box = QRect();
+            slot.held = true;
+            slot.box = QRect();
             entry.kept.assign(entry.bands.size(), {});
             for (std::size_t band = 0; band < entry.bands.size(); ++band) {
                 const CoverageRecord* record = entry.bands[band].get();
                 if (record != nullptr && !record->empty()) {
                     entry.kept[band] = {record, record->left(), record->top(), record->right(),
                                         record->bottom()};
-                    entry.box |= QRect(QPoint(record->left(), record->top()),
-                                       QPoint(record->right() - 1, record->bottom() - 1));
+                    slot.box |= QRect(QPoint(record->left(), record->top()),
+                                      QPoint(record->right() - 1, record->bottom() - 1));
                 }
             }
         }
@@ -88,7 +98,7 @@ void BoardSurfaceCoverage::forgetOthers(const ItemList& items) {
     }
     for (auto entry = entries_.begin(); entry != entries_.end();) {
         if (present.find(entry->first) == present.end()) {
-            release(*entry->second);
+            release(entry->second);
             entry = entries_.erase(entry);
         } else {
             ++entry;
@@ -98,8 +108,8 @@ void BoardSurfaceCoverage::forgetOthers(const ItemList& items) {
 
 std::size_t BoardSurfaceCoverage::heldCount() const {
     std::size_t count = 0;
-    for (const auto& [item, entry] : entries_) {
-        count += entry->held ? 1 : 0;
+    for (const auto& [item, slot] : entries_) {
+        count += slot.held ? 1 : 0;
     }
     return count;
 }
@@ -107,13 +117,14 @@ std::size_t BoardSurfaceCoverage::heldCount() const {
 BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
     const BoardItem* item, const QRect& bounds, std::span<const int> bands,
     std::span<const std::vector<QRect>> bandRects) const {
-    const Entry* entry = find(item);
-    if (entry == nullptr || !entry->held) {
+    const Slot* slot = find(item);
+    if (slot == nullptr || !slot->held) {
         return Reach::unknown;
     }
-    if (!entry->box.intersects(bounds)) {
+    if (!slot->box.intersects(bounds)) {
         return Reach::misses;
     }
+    const Entry* entry = slot->entry.get();
     for (const int band : bands) {
         const auto index = static_cast<std::size_t>(band);
         if (index >= entry->kept.size() || index >= bandRects.size() ||
@@ -131,17 +142,17 @@ BoardSurfaceCoverage::Reach BoardSurfaceCoverage::reach(
 }
 
 std::optional<QRect> BoardSurfaceCoverage::keptBounds(const BoardItem* item) const {
-    const Entry* entry = find(item);
-    return entry != nullptr && entry->held ? std::optional<QRect>(entry->box) : std::nullopt;
+    const Slot* slot = find(item);
+    return slot != nullptr && slot->held ? std::optional<QRect>(slot->box) : std::nullopt;
 }
 
 void BoardSurfaceCoverage::addFootprint(const BoardItem* item,
                                         BoardSurfaceFootprint& footprint) const {
-    const Entry* entry = find(item);
-    if (entry == nullptr || !entry->held) {
+    const Slot* slot = find(item);
+    if (slot == nullptr || !slot->held) {
         return;
     }
-    for (const BoardImagePainter::KeptBand& band : entry->kept) {
+    for (const BoardImagePainter::KeptBand& band : slot->entry->kept) {
         if (band.record != nullptr) {
             footprint.add(*band.record);
         }
@@ -149,16 +160,16 @@ void BoardSurfaceCoverage::addFootprint(const BoardItem* item,
 }
 
 BoardImagePainter::Kept BoardSurfaceCoverage::held(const BoardItemRenderCommand& command) const {
-    const Entry* entry = find(command);
-    if (entry == nullptr || !entry->held) {
+    const Slot* slot = find(command.item.get());
+    if (slot == nullptr || !slot->held) {
         return {};
     }
     // An empty box (nothing kept in any band) gives rows [0, 0).
-    return {entry->kept, entry->box.top(), entry->box.bottom() + 1};
+    return {slot->entry->kept, slot->box.top(), slot->box.bottom() + 1};
 }
 
 CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& command, int band) {
-    Entry* entry = find(command);
+    Entry* entry = entryOf(command);
     if (entry == nullptr || !entry->keeping || entry->failed.load(std::memory_order_relaxed) ||
         band < 0 || static_cast<std::size_t>(band) >= entry->bands.size()) {
         return nullptr;
@@ -173,7 +184,7 @@ CoverageRecord* BoardSurfaceCoverage::keepInto(const BoardItemRenderCommand& com
 }
 
 void BoardSurfaceCoverage::keptInto(const BoardItemRenderCommand& command, int band) {
-    const Entry* entry = find(command);
+    const Entry* entry = entryOf(command);
     if (entry != nullptr && band >= 0 && static_cast<std::size_t>(band) < entry->bands.size() &&
         entry->bands[static_cast<std::size_t>(band)] != nullptr) {
         bytes_.fetch_add(entry->bands[static_cast<std::size_t>(band)]->bytes(),
@@ -182,7 +193,7 @@ void BoardSurfaceCoverage::keptInto(const BoardItemRenderCommand& command, int b
 }
 
 void BoardSurfaceCoverage::cannotKeep(const BoardItemRenderCommand& command) {
-    if (Entry* entry = find(command); entry != nullptr && entry->keeping) {
+    if (Entry* entry = entryOf(command); entry != nullptr && entry->keeping) {
         entry->failed.store(true, std::memory_order_relaxed);
     }
 }

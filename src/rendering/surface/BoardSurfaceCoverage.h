@@ -70,23 +70,28 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     struct Entry {
         BoardItemPtr item;  // holds the key's object, so that its address is not used again
         std::vector<std::unique_ptr<CoverageRecord>> bands;
-        // Once held: each band's record with where it lies, and where all of them lie.
+        // Once held: each band's record with where it lies.
         std::vector<BoardImagePainter::KeptBand> kept;
-        QRect box;
-        bool held = false;     // every band it paints is kept
         bool keeping = false;  // being kept in the paint under way
         std::atomic<bool> failed{false};
     };
-    Entry* find(const BoardItem* item) const;
-    Entry* find(const BoardItemRenderCommand& command) const { return find(command.item.get()); }
-    // The memory of `entry`'s records, which it gives back.
-    std::size_t release(Entry& entry);
+    // An item's entry, with what a repaint asks of every item kept in the table itself: ruling
+    // out the thousands of items that miss an erased area then costs no trip to their entries.
+    struct Slot {
+        std::unique_ptr<Entry> entry;
+        QRect box;          // once held: where all of its kept coverage lies
+        bool held = false;  // every band it paints is kept
+    };
+    const Slot* find(const BoardItem* item) const;
+    Entry* entryOf(const BoardItemRenderCommand& command) const;
+    // The memory of `slot`'s records, which it gives back.
+    std::size_t release(Slot& slot);
 
     // More items kept than the layer holds, before those it does not hold are forgotten: what an
     // erase took away may come back with its undo.
     static constexpr std::size_t kSpareItems = 256;
 
-    std::unordered_map<const BoardItem*, std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const BoardItem*, Slot> entries_;
     int bands_ = 0;
     std::size_t budget_;
     std::atomic<std::size_t> bytes_{0};
