@@ -133,7 +133,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                                        std::span<const int> wantedBands,
                                        std::span<const QRect> needed, Underlay underlay,
                                        const CustomPainterBoardRenderer& renderer,
-                                       CoverageKeeper* keeper, FreeThreads* helpers) {
+                                       CoverageKeeper* keeper, FreeThreads* helpers,
+                                       const PrepareRows& prepareRows) {
     if (rows.isNull() || !(scale > 0.0) || firstRow < 0) {
         return;
     }
@@ -326,6 +327,9 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                         std::memset(rowBits(row), 0,
                                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
                     }
+                }
+                if (first == 0 && prepareRows) {
+                    prepareRows(top, bottom);
                 }
                 const CanvasRect visible = visibleIn(band);
                 // What is kept of step `i` for this band, when its coverage can reach these rows

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "rendering/BoardRenderFrame.h"
@@ -97,6 +98,12 @@ class BoardImagePainter {
         CoverageKeeper& operator=(const CoverageKeeper&) = default;
     };
 
+    // Called on a painting thread for rows [top, bottom) of a band, before anything is painted
+    // in them: for the caller to lay what the needed pixels there show beneath the frame (and
+    // keep what they held), work that so runs on the painting threads and where their pixels are
+    // read next. Each row of the bands is given once.
+    using PrepareRows = std::function<void(int top, int bottom)>;
+
     static void paint(QImage& image, double scale, const BoardRenderFrame& frame,
                       Underlay underlay = Underlay::kept,
                       const CustomPainterBoardRenderer& renderer = {},
@@ -123,13 +130,15 @@ class BoardImagePainter {
     // `needed`, when not empty, holds the rectangles (image pixels) whose pixels must be exact,
     // as a region gives them (in bands of rows from the top, left to right, not overlapping):
     // the bands' other pixels may keep what they held or get anything, and shapes and kept
-    // coverage outside them cost less.
+    // coverage outside them cost less. `prepareRows`, when given, is called for the rows of every
+    // band before they are painted.
     static void paintBandsInto(QImage& rows, int firstRow, int height, double scale,
                                const BoardRenderFrame& frame, std::span<const int> bands,
                                std::span<const QRect> needed = {},
                                Underlay underlay = Underlay::kept,
                                const CustomPainterBoardRenderer& renderer = {},
-                               CoverageKeeper* keeper = nullptr, FreeThreads* helpers = nullptr);
+                               CoverageKeeper* keeper = nullptr, FreeThreads* helpers = nullptr,
+                               const PrepareRows& prepareRows = {});
 };
 
 }  // namespace corvane

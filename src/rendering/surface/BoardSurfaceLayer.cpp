@@ -519,7 +519,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     }
     QImage& target = allKept ? image_ : scratch_;
 
-    // 4. The old pixels of the area are kept for going back.
+    // 4. Room to keep the old pixels of the area, for going back.
     QRegion changed;
     changed.setRects(rects.data(), static_cast<int>(rects.size()));
     if (!replaced_) {
@@ -527,61 +527,79 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
         replaced_->kept = std::move(spareKept_);
     }
     *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
-    if (!keepPixels(*replaced_)) {
+    const std::optional<std::vector<std::size_t>> keptAt = makeRoomToKeep(*replaced_);
+    if (!keptAt) {
         forgetReplaced();
     }
 
-    // 5. The area is painted anew from the background and the items that reach it.
-    const auto copyRects = [&](const QImage& from, int fromRow, QImage& to, int toRow) {
-        for (const QRect& rect : pixels) {
-            const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
-            const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
-            for (int row = rect.top(); row <= rect.bottom(); ++row) {
-                std::memcpy(to.scanLine(row - toRow) + columnOffset,
-                            from.constScanLine(row - fromRow) + columnOffset, columnBytes);
+    // 5. The area is painted anew from the background and the items that reach it. The thread
+    // that paints a band's rows first keeps their old pixels and lays the background there: no
+    // other core then holds the pixels it blends next. Pointers are taken here, as a
+    // `QImage::scanLine` on many threads at once would race on its detach count.
+    const qsizetype bytesPerLine = image_.bytesPerLine();
+    const uchar* const layerBits = image_.constBits();
+    const uchar* const backdropBits = backdrop_.isNull() ? nullptr : backdrop_.constBits();
+    uchar* const targetBits = target.bits();
+    QRgb* const kept = keptAt ? replaced_->kept.data() : nullptr;
+    const auto prepare = [&](int top, int bottom) {
+        for (auto rect = std::partition_point(
+                 pixels.begin(), pixels.end(),
+                 [top](const QRect& pixelRect) { return pixelRect.bottom() < top; });
+             rect != pixels.end() && rect->top() < bottom; ++rect) {
+            const auto index = static_cast<std::size_t>(rect - pixels.begin());
+            const auto columnOffset = static_cast<qsizetype>(rect->left()) * sizeof(QRgb);
+            const auto columnBytes = static_cast<std::size_t>(rect->width()) * sizeof(QRgb);
+            for (int row = std::max(top, rect->top()); row < std::min(bottom, rect->bottom() + 1);
+                 ++row) {
+                const qsizetype at = row * bytesPerLine + columnOffset;
+                if (kept != nullptr) {
+                    std::memcpy(kept + (*keptAt)[index] +
+                                    static_cast<std::size_t>(row - rect->top()) *
+                                        static_cast<std::size_t>(rect->width()),
+                                layerBits + at, columnBytes);
+                }
+                uchar* to = targetBits + (row - firstRow) * bytesPerLine + columnOffset;
+                if (backdropBits == nullptr) {
+                    std::memset(to, 0, columnBytes);
+                } else {
+                    std::memcpy(to, backdropBits + at, columnBytes);
+                }
             }
         }
     };
-    if (backdrop_.isNull()) {
-        for (const QRect& rect : pixels) {
-            for (int row = rect.top(); row <= rect.bottom(); ++row) {
-                std::memset(target.scanLine(row - firstRow) +
-                                static_cast<std::size_t>(rect.left()) * sizeof(QRgb),
-                            0, static_cast<std::size_t>(rect.width()) * sizeof(QRgb));
-            }
-        }
-    } else {
-        copyRects(backdrop_, 0, target, firstRow);
-    }
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     BoardImagePainter::paintBandsInto(
         target, firstRow, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers);
+        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers, prepare);
     if (!allKept) {
-        copyRects(scratch_, firstRow, image_, 0);
+        // Back from the buffer into the layer, rectangle by rectangle.
+        for (const QRect& rect : pixels) {
+            const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
+            const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
+            for (int row = rect.top(); row <= rect.bottom(); ++row) {
+                std::memcpy(image_.scanLine(row) + columnOffset,
+                            scratch_.constScanLine(row - firstRow) + columnOffset, columnBytes);
+            }
+        }
     }
     changed_ += changed;
     return true;
 }
 
-bool BoardSurfaceLayer::keepPixels(Replaced& replaced) const {
+std::optional<std::vector<std::size_t>> BoardSurfaceLayer::makeRoomToKeep(Replaced& replaced) {
+    std::vector<std::size_t> starts;
+    starts.reserve(replaced.pixels.size());
     std::size_t count = 0;
     for (const QRect& rect : replaced.pixels) {
+        starts.push_back(count);
         count += static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height());
     }
     if (count * sizeof(QRgb) > kUnderneathBytes) {
-        return false;
+        return std::nullopt;
     }
     replaced.kept.resize(count);
-    QRgb* to = replaced.kept.data();
-    for (const QRect& rect : replaced.pixels) {
-        for (int row = rect.top(); row <= rect.bottom(); ++row) {
-            const auto* from = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
-            to = std::copy(from + rect.left(), from + rect.right() + 1, to);
-        }
-    }
-    return true;
+    return starts;
 }
 
 void BoardSurfaceLayer::forgetReplaced() {

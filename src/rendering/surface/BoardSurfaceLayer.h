@@ -99,9 +99,10 @@ class BoardSurfaceLayer {
     // The device pixels that the layered items among `went` (indices in `oldItems`) covered, as
     // a region's rectangles; none when some of them is not kept whole.
     std::vector<QRect> pixelsCoveredBy(const ItemList& oldItems, std::span<const std::size_t> went);
-    // Copies the layer's current pixels of `replaced.pixels` into `replaced.kept` (reusing its
-    // memory); false when they are more than the budget for kept pixels.
-    bool keepPixels(Replaced& replaced) const;
+    // Makes room in `replaced.kept` (reusing its memory) for the pixels of `replaced.pixels`,
+    // rectangle after rectangle, and gives where each rectangle's pixels start; none when they
+    // are more than the budget for kept pixels.
+    static std::optional<std::vector<std::size_t>> makeRoomToKeep(Replaced& replaced);
     // Puts the pixels the last partial repaint replaced back, keeping those they replace.
     void putBackReplaced();
     // Forgets what the last partial repaint replaced, keeping the memory for the next one.
