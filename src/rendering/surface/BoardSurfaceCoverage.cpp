@@ -8,6 +8,7 @@ namespace corvane {
 
 void BoardSurfaceCoverage::clear(int bands) {
     entries_.clear();
+    keeping_.clear();
     bytes_.store(0, std::memory_order_relaxed);
     bands_ = bands;
 }
@@ -55,36 +56,40 @@ void BoardSurfaceCoverage::prepare(std::span<const BoardItemRenderCommand> comma
         Entry* entry = slot.entry.get();
         entry->bands.resize(static_cast<std::size_t>(bands_));
         entry->keeping = true;
+        keeping_.push_back(command.item.get());
         entry->failed.store(false, std::memory_order_relaxed);
     }
 }
 
 void BoardSurfaceCoverage::settle() {
-    for (auto at = entries_.begin(); at != entries_.end();) {
+    // Only the entries this paint kept: a stroke committed to a board of thousands is one.
+    for (const BoardItem* item : keeping_) {
+        const auto at = entries_.find(item);
+        if (at == entries_.end() || !at->second.entry->keeping) {
+            continue;  // listed twice
+        }
         Slot& slot = at->second;
         Entry& entry = *slot.entry;
-        if (entry.keeping && entry.failed.load(std::memory_order_relaxed)) {
+        entry.keeping = false;
+        if (entry.failed.load(std::memory_order_relaxed)) {
             release(slot);
-            at = entries_.erase(at);
+            entries_.erase(at);
             continue;
         }
-        if (entry.keeping) {
-            entry.keeping = false;
-            slot.held = true;
-            slot.box = QRect();
-            entry.kept.assign(entry.bands.size(), {});
-            for (std::size_t band = 0; band < entry.bands.size(); ++band) {
-                const CoverageRecord* record = entry.bands[band].get();
-                if (record != nullptr && !record->empty()) {
-                    entry.kept[band] = {record, record->left(), record->top(), record->right(),
-                                        record->bottom()};
-                    slot.box |= QRect(QPoint(record->left(), record->top()),
-                                      QPoint(record->right() - 1, record->bottom() - 1));
-                }
+        slot.held = true;
+        slot.box = QRect();
+        entry.kept.assign(entry.bands.size(), {});
+        for (std::size_t band = 0; band < entry.bands.size(); ++band) {
+            const CoverageRecord* record = entry.bands[band].get();
+            if (record != nullptr && !record->empty()) {
+                entry.kept[band] = {record, record->left(), record->top(), record->right(),
+                                    record->bottom()};
+                slot.box |= QRect(QPoint(record->left(), record->top()),
+                                  QPoint(record->right() - 1, record->bottom() - 1));
             }
         }
-        ++at;
     }
+    keeping_.clear();
 }
 
 void BoardSurfaceCoverage::forgetOthers(const ItemList& items) {

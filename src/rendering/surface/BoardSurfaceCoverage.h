@@ -92,6 +92,7 @@ class BoardSurfaceCoverage final : public BoardImagePainter::CoverageKeeper {
     static constexpr std::size_t kSpareItems = 256;
 
     std::unordered_map<const BoardItem*, Slot> entries_;
+    std::vector<const BoardItem*> keeping_;  // the items `prepare` started to keep
     int bands_ = 0;
     std::size_t budget_;
     std::atomic<std::size_t> bytes_{0};
