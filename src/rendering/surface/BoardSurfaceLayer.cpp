@@ -547,7 +547,8 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
                  [top](const QRect& pixelRect) { return pixelRect.bottom() < top; });
              rect != pixels.end() && rect->top() < bottom; ++rect) {
             const auto index = static_cast<std::size_t>(rect - pixels.begin());
-            const auto columnOffset = static_cast<qsizetype>(rect->left()) * sizeof(QRgb);
+            const qsizetype columnOffset =
+                static_cast<qsizetype>(rect->left()) * static_cast<qsizetype>(sizeof(QRgb));
             const auto columnBytes = static_cast<std::size_t>(rect->width()) * sizeof(QRgb);
             for (int row = std::max(top, rect->top()); row < std::min(bottom, rect->bottom() + 1);
                  ++row) {
