@@ -540,6 +540,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     const uchar* const layerBits = image_.constBits();
     const uchar* const backdropBits = backdrop_.isNull() ? nullptr : backdrop_.constBits();
     uchar* const targetBits = target.bits();
+    const qsizetype targetBytesPerLine = target.bytesPerLine();
     QRgb* const kept = keptAt ? replaced_->kept.data() : nullptr;
     const auto prepare = [&](int top, int bottom) {
         for (auto rect = std::partition_point(
@@ -559,7 +560,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
                                         static_cast<std::size_t>(rect->width()),
                                 layerBits + at, columnBytes);
                 }
-                uchar* to = targetBits + (row - firstRow) * bytesPerLine + columnOffset;
+                uchar* to = targetBits + (row - firstRow) * targetBytesPerLine + columnOffset;
                 if (backdropBits == nullptr) {
                     std::memset(to, 0, columnBytes);
                 } else {
