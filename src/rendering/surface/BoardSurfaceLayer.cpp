@@ -341,24 +341,25 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
 
 std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
                                                       std::span<const std::size_t> went) {
+    std::vector<const BoardItem*> layered;
     QRect bounds;
     for (const std::size_t oldIndex : went) {
-        if (oldIndex < layeredCount_) {
-            const std::optional<QRect> kept = coverage_.keptBounds(oldItems[oldIndex].get());
-            if (!kept) {
-                return {};
-            }
-            bounds |= *kept;
+        if (oldIndex >= layeredCount_) {
+            continue;
         }
+        layered.push_back(oldItems[oldIndex].get());
+        const std::optional<QRect> kept = coverage_.keptBounds(layered.back());
+        if (!kept) {
+            return {};
+        }
+        bounds |= *kept;
     }
     if (bounds.isEmpty()) {
         return {};
     }
     footprint_.start(bounds);
-    for (const std::size_t oldIndex : went) {
-        if (oldIndex < layeredCount_) {
-            coverage_.addFootprint(oldItems[oldIndex].get(), footprint_);
-        }
+    for (const BoardItem* item : layered) {
+        coverage_.addFootprint(item, footprint_);
     }
     return footprint_.rects();
 }
@@ -462,6 +463,9 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
             }
         }
     }
+    if (bands.empty()) {
+        return true;
+    }
 
     // 2. The items that can paint there, in order. They are tested against the area grown by a
     // device pixel, which its pixels are rounded out to; the painter's own bounds are kept with
@@ -496,9 +500,6 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
             reaching.push_back(std::move(command));
             allKept = false;
         }
-    }
-    if (bands.empty()) {
-        return true;
     }
 
     // 3. Where the bands are painted anew. The banded painter gives each band exactly the pixels
