@@ -134,6 +134,12 @@ QRegion BoardSurfaceDamage::merged(const QRegion& region) {
     if (region.rectCount() <= kMaxRects) {
         return region;
     }
+    // First rows of cells with every column as it is: a thin line's rectangles, one or a few
+    // to a pixel row, join into one per row of cells, no wider than the line spreads there.
+    QRegion rows = roundedOutToCells(region, QSize(1, kFirstMergeCell));
+    if (rows.rectCount() <= kMaxRects) {
+        return rows;
+    }
     // Rows of cells make most of the rectangles, one per run: cells grow taller first, then
     // wider, so that thin lines across the surface keep narrow runs.
     const QRect bounds = region.boundingRect();

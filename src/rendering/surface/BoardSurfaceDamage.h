@@ -10,10 +10,11 @@ namespace corvane {
 // The part of a board surface that must be repainted, gathered from areas in logical pixels:
 // each is cut to the surface and rounded out to whole pixels. Scattered areas are read as at most
 // `kMaxRects` rectangles, so that repaints stay cheap to clip: beyond that they are rounded out
-// to a grid of cells, from `kFirstMergeCell` pixels square on, twice as tall or as wide each time
-// until they fit (the bounding rectangle at worst). Limit: past that many rectangles a region
-// repaints up to a cell more around each of its parts; one thin line across a 1080-row screen
-// fits in 32-pixel rows, and many scattered far apart end up as their bounding rectangle.
+// to rows of `kFirstMergeCell` pixels with their columns as they are, and if that is still too
+// many, to a grid of cells, from `kFirstMergeCell` pixels square on, twice as tall or as wide
+// each time until they fit (the bounding rectangle at worst). Limit: past that many rectangles a
+// region repaints up to a cell more around each of its parts; one thin line across a 1080-row
+// screen fits in 32-pixel rows, and many scattered far apart end up as their bounding rectangle.
 class BoardSurfaceDamage {
   public:
     static constexpr int kMaxRects = 64;

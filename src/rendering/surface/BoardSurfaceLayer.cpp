@@ -301,8 +301,24 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     for (const std::size_t newIndex : came) {
         addCameOrWent(*newItems[newIndex], newIndex < layered);
     }
+    // Where kept items of the layer only went, the pixels they covered are all that changes in
+    // it.
+    const std::vector<QRect> covered =
+        movedAcross || std::any_of(came.begin(), came.end(),
+                                   [layered](std::size_t newIndex) { return newIndex < layered; })
+            ? std::vector<QRect>()
+            : pixelsCoveredBy(oldItems, went);
+    // The layer changes there, or else within the cells of the items that came or went. The
+    // pixels an erase changes are read as few rectangles: copying them into the frame and onto
+    // the screen costs more per rectangle than per pixel.
+    QRegion layerChange = regionOf(layerArea);
+    if (!covered.empty()) {
+        BoardSurfaceDamage footprint(size_);
+        footprint.add(logicalAreaOf(covered));
+        layerChange = footprint.region();
+    }
     if (!movedAcross) {
-        damage.add(regionOf(layerArea));
+        damage.add(layerChange);
     } else if (!cameOrWentInLayer.empty()) {
         BoardSurfaceCellArea changed(size_);
         for (const BoardItem* item : cameOrWentInLayer) {
@@ -312,16 +328,9 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         }
         damage.add(regionOf(changed));
     }
-    // Where kept items of the layer only went, the pixels they covered are all that changes in
-    // it.
-    const std::vector<QRect> covered =
-        movedAcross || std::any_of(came.begin(), came.end(),
-                                   [layered](std::size_t newIndex) { return newIndex < layered; })
-            ? std::vector<QRect>()
-            : pixelsCoveredBy(oldItems, went);
     if (layerArea.coversEverything() ||
-        (!layerArea.isEmpty() &&
-         !repaintArea(layerArea, covered, newItems, layered, fadingInkLifetime, now, &helpers))) {
+        (!layerArea.isEmpty() && !repaintArea(layerArea, covered, layerChange, newItems, layered,
+                                              fadingInkLifetime, now, &helpers))) {
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
         return damage.region();
     }
@@ -362,6 +371,21 @@ std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
         coverage_.addFootprint(item, footprint_);
     }
     return footprint_.rects();
+}
+
+QRegion BoardSurfaceLayer::logicalAreaOf(std::span<const QRect> pixels) const {
+    if (devicePixelRatio_ == 1.0) {
+        QRegion area;
+        area.setRects(pixels.data(), static_cast<int>(pixels.size()));
+        return area;
+    }
+    // Rounded out to logical pixels, rectangles of neighbouring rows share rows: joined by
+    // halves, as adding hundreds one by one to a region costs the square of their number.
+    if (pixels.size() == 1) {
+        return QRegion(BoardSurfaceBounds::logicalPixelsOf(pixels.front(), devicePixelRatio_));
+    }
+    const std::size_t half = pixels.size() / 2;
+    return logicalAreaOf(pixels.first(half)) | logicalAreaOf(pixels.subspan(half));
 }
 
 QRect BoardSurfaceLayer::devicePixelsOf(const QRect& area) const {
@@ -424,9 +448,9 @@ bool BoardSurfaceLayer::restoreUnderneath(std::size_t count) {
 }
 
 bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
-                                    std::span<const QRect> covered, const ItemList& items,
-                                    std::size_t count, Duration fadingInkLifetime, Instant now,
-                                    FreeThreads* helpers) {
+                                    std::span<const QRect> covered, const QRegion& changed,
+                                    const ItemList& items, std::size_t count,
+                                    Duration fadingInkLifetime, Instant now, FreeThreads* helpers) {
     // 1. The area in device pixels, the pixels painted anew, and the bands of rows they touch.
     // Rounded out to device pixels, neighbouring rectangles may share a row or column: the
     // region makes them disjoint, so that no pixel is painted or swapped twice.
@@ -521,8 +545,6 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     QImage& target = allKept ? image_ : scratch_;
 
     // 4. Room to keep the old pixels of the area, for going back.
-    QRegion changed;
-    changed.setRects(rects.data(), static_cast<int>(rects.size()));
     if (!replaced_) {
         replaced_.emplace();
         replaced_->kept = std::move(spareKept_);

@@ -92,10 +92,13 @@ class BoardSurfaceLayer {
     bool restoreUnderneath(std::size_t count);
     // Paints the layer anew within `area` from the first `count` items, with `helpers` woken
     // ahead: only the device pixels `covered` when it is not empty (all of them within the
-    // area); false, changing nothing, when there is no memory for it.
+    // area), and reports `changed` (logical pixels, holding them) as changed; false, changing
+    // nothing, when there is no memory for it.
     bool repaintArea(const BoardSurfaceCellArea& area, std::span<const QRect> covered,
-                     const ItemList& items, std::size_t count, Duration fadingInkLifetime,
-                     Instant now, FreeThreads* helpers);
+                     const QRegion& changed, const ItemList& items, std::size_t count,
+                     Duration fadingInkLifetime, Instant now, FreeThreads* helpers);
+    // The logical pixels that hold the device pixels of `pixels`, rectangles in a region's form.
+    QRegion logicalAreaOf(std::span<const QRect> pixels) const;
     // The device pixels that the layered items among `went` (indices in `oldItems`) covered, as
     // a region's rectangles; none when some of them is not kept whole.
     std::vector<QRect> pixelsCoveredBy(const ItemList& oldItems, std::span<const std::size_t> went);

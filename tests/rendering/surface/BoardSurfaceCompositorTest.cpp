@@ -393,8 +393,9 @@ TEST(BoardSurfaceCompositorDamageTest, ErasingALongDiagonalDamagesEveryChangedPi
             }
             EXPECT_GT(changed, 0) << step.name;
             EXPECT_EQ(missed, 0) << step.name << ": changed pixels outside the damage";
-            // The diagonal's bounding box is the whole screen; its path a small part of it.
-            EXPECT_LT(screen.damagedShare(), 0.3) << step.name;
+            // The diagonal's bounding box is the whole screen; the pixels it covered a small
+            // part of it.
+            EXPECT_LT(screen.damagedShare(), 0.12) << step.name;
             screen.expectExact(step.name);
         }
         EXPECT_EQ(screen.compositor().layer().rebuildCount(), rebuilds);

@@ -49,8 +49,14 @@ TEST(BoardSurfaceDamageTest, ScatteredAreasStayNearTheirTrueAreaInFewRectangles)
             dots.emplace_back(x + 7, y + 3, 5, 5);
         }
     }
+    // What an erased stroke's own pixels look like: a few pixels across, a rectangle a row.
+    std::vector<QRect> steep;
+    for (int row = 0; row < 300; ++row) {
+        steep.emplace_back(100 + row / 3, 200 + row, 5, 1);
+    }
     const std::vector<Case> cases = {
         {"a diagonal across the screen", alongLine(0, 0, 1900, 1060, 16, 8), 0.15},
+        {"a steep thin line", steep, 0.15},
         {"two diagonals crossing", crossing, 0.25},
         // Points far apart: the grid coarsens until they fit, never past their bounding box.
         {"a grid of dots", dots, 1.0},
