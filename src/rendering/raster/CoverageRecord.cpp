@@ -12,6 +12,13 @@ void CoverageRecord::clear() {
     left_ = right_ = top_ = bottom_ = 0;
 }
 
+void CoverageRecord::shrinkToFit() {
+    coats_.shrink_to_fit();
+    rows_.shrink_to_fit();
+    spans_.shrink_to_fit();
+    literals_.shrink_to_fit();
+}
+
 std::size_t CoverageRecord::bytes() const {
     return sizeof(*this) + coats_.capacity() * sizeof(Coat) + rows_.capacity() * sizeof(Row) +
            spans_.capacity() * sizeof(Span) + literals_.capacity();

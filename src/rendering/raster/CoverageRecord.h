@@ -43,6 +43,9 @@ class CoverageRecord {
     };
 
     void clear();
+    // Gives back the room its arrays keep for growing: a record is filled once and then kept,
+    // and what it holds then lies close together.
+    void shrinkToFit();
     bool empty() const { return rows_.empty(); }
     // The memory the record holds, for budgets.
     std::size_t bytes() const;

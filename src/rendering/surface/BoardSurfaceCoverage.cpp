@@ -192,8 +192,11 @@ void BoardSurfaceCoverage::keptInto(const BoardItemRenderCommand& command, int b
     const Entry* entry = entryOf(command);
     if (entry != nullptr && band >= 0 && static_cast<std::size_t>(band) < entry->bands.size() &&
         entry->bands[static_cast<std::size_t>(band)] != nullptr) {
-        bytes_.fetch_add(entry->bands[static_cast<std::size_t>(band)]->bytes(),
-                         std::memory_order_relaxed);
+        CoverageRecord& record = *entry->bands[static_cast<std::size_t>(band)];
+        // Arrays grown by doubling hold about a quarter more than they use: on a board of
+        // thousands of strokes, megabytes of the budget.
+        record.shrinkToFit();
+        bytes_.fetch_add(record.bytes(), std::memory_order_relaxed);
     }
 }
 
