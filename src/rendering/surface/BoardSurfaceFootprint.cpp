@@ -54,15 +54,28 @@ void BoardSurfaceFootprint::add(const CoverageRecord& record) {
     }
 }
 
-std::vector<QRect> BoardSurfaceFootprint::rects() const {
-    // Row by row, the runs of set bits; a row with the same runs as the one above it makes the
-    // band above it one row taller instead of starting one of its own.
+std::vector<QRect> BoardSurfaceFootprint::rects(int strip) const {
+    // Strip by strip, the runs of set bits of its rows joined; a strip with the same runs as the
+    // one above it makes the band above it taller instead of starting one of its own.
+    strip = std::max(strip, 1);
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> runs;
     std::vector<std::pair<int, int>> above;
+    std::vector<std::uint64_t> joined;  // the rows of a strip
     std::size_t bandFirst = 0;
-    for (int row = 0; row < bounds_.height(); ++row) {
+    for (int row = 0; row < bounds_.height(); row += strip) {
+        const int rows = std::min(strip, bounds_.height() - row);
         const std::uint64_t* words = bits_.data() + static_cast<std::size_t>(row) * words_;
+        if (rows > 1) {
+            joined.assign(words, words + words_);
+            for (int below = 1; below < rows; ++below) {
+                const std::uint64_t* next = words + static_cast<std::size_t>(below) * words_;
+                for (int w = 0; w < words_; ++w) {
+                    joined[static_cast<std::size_t>(w)] |= next[w];
+                }
+            }
+            words = joined.data();
+        }
         runs.clear();
         int runStart = -1;
         for (int w = 0; w < words_; ++w) {
@@ -86,17 +99,18 @@ std::vector<QRect> BoardSurfaceFootprint::rects() const {
             runs.emplace_back(runStart, bounds_.width());
         }
         const int y = bounds_.top() + row;
+        const int bottom = y + rows - 1;
         if (!runs.empty() && runs == above && rects.size() > bandFirst &&
             rects.back().bottom() == y - 1) {
             for (std::size_t i = bandFirst; i < rects.size(); ++i) {
-                rects[i].setBottom(y);
+                rects[i].setBottom(bottom);
             }
             continue;
         }
         bandFirst = rects.size();
         for (const auto& [from, to] : runs) {
             rects.emplace_back(QPoint(bounds_.left() + from, y),
-                               QPoint(bounds_.left() + to - 1, y));
+                               QPoint(bounds_.left() + to - 1, bottom));
         }
         std::swap(above, runs);
     }

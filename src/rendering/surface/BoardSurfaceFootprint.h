@@ -21,8 +21,10 @@ class BoardSurfaceFootprint {
     void start(const QRect& bounds);
     // Adds every pixel `record` holds coverage for, within the bounds.
     void add(const CoverageRecord& record);
-    // The pixels added since `start`, as rectangles.
-    std::vector<QRect> rects() const;
+    // The pixels added since `start`, as rectangles; with `strip` rows above 1, rounded out to
+    // strips of that many rows from the top of the bounds, each holding every column that any
+    // of its rows holds: a thin line's pixels in a few rectangles, not one or more a row.
+    std::vector<QRect> rects(int strip = 1) const;
 
   private:
     QRect bounds_;

@@ -309,13 +309,16 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
             ? std::vector<QRect>()
             : pixelsCoveredBy(oldItems, went);
     // The layer changes there, or else within the cells of the items that came or went. The
-    // pixels an erase changes are read as few rectangles: copying them into the frame and onto
-    // the screen costs more per rectangle than per pixel.
-    QRegion layerChange = regionOf(layerArea);
-    if (!covered.empty()) {
-        BoardSurfaceDamage footprint(size_);
-        footprint.add(logicalAreaOf(covered));
-        layerChange = footprint.region();
+    // pixels an erase changes are read as a few strips of rows: copying them into the frame and
+    // onto the screen costs more per rectangle than per pixel.
+    QRegion layerChange;
+    if (covered.empty()) {
+        layerChange = regionOf(layerArea);
+    } else {
+        // The footprint still holds the pixels gathered for `covered`.
+        BoardSurfaceDamage strips(size_);
+        strips.add(logicalAreaOf(footprint_.rects(BoardSurfaceDamage::kFirstMergeCell)));
+        layerChange = strips.region();
     }
     if (!movedAcross) {
         damage.add(layerChange);
@@ -366,6 +369,8 @@ std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
     if (bounds.isEmpty()) {
         return {};
     }
+    // From a row of the damage's grid, so that the footprint's strips are its rows of cells.
+    bounds.setTop(bounds.top() - bounds.top() % BoardSurfaceDamage::kFirstMergeCell);
     footprint_.start(bounds);
     for (const BoardItem* item : layered) {
         coverage_.addFootprint(item, footprint_);

@@ -54,7 +54,15 @@ TEST(BoardSurfaceFootprintTest, GivesThePixelsRecordsCoverAsARegionsRectangles) 
         QRect bounds;
         std::vector<std::vector<std::vector<Span>>> records;  // of coats of runs
         std::vector<QRect> expected;
+        int strip = 1;
     };
+    // A line a few pixels across, one pixel further right every four rows, and a straight one.
+    std::vector<Span> steep;
+    std::vector<Span> straight;
+    for (int row = 0; row < 40; ++row) {
+        steep.push_back({row, 10 + row / 4, 3, true});
+        straight.push_back({row, 150, 3, false});
+    }
     const std::vector<Case> cases = {
         {"rows alike make one band",
          QRect(0, 0, 200, 50),
@@ -73,6 +81,17 @@ TEST(BoardSurfaceFootprintTest, GivesThePixelsRecordsCoverAsARegionsRectangles) 
          {{{{19, 50, 30, false}, {25, 40, 20, true}, {26, 70, 40, false}, {30, 50, 5, false}}}},
          {QRect(50, 25, 10, 1), QRect(70, 26, 10, 1)}},
         {"nothing added", QRect(0, 0, 64, 64), {}, {}},
+        {"strips of rows hold every column of their rows, the last one cut to the bounds",
+         QRect(0, 0, 200, 40),
+         {{steep}, {straight}},
+         {QRect(10, 0, 6, 16), QRect(150, 0, 3, 16), QRect(14, 16, 6, 16), QRect(150, 16, 3, 16),
+          QRect(18, 32, 4, 8), QRect(150, 32, 3, 8)},
+         16},
+        {"strips alike make one band",
+         QRect(0, 0, 200, 40),
+         {{straight}},
+         {QRect(150, 0, 3, 40)},
+         16},
     };
     BoardSurfaceFootprint footprint;  // one, used again: nothing stays from the case before
     for (const Case& test : cases) {
@@ -81,7 +100,7 @@ TEST(BoardSurfaceFootprintTest, GivesThePixelsRecordsCoverAsARegionsRectangles) 
         for (const auto& coats : test.records) {
             footprint.add(recordOf(coats));
         }
-        const std::vector<QRect> rects = footprint.rects();
+        const std::vector<QRect> rects = footprint.rects(test.strip);
         expectRegionForm(rects);
         EXPECT_EQ(rects, test.expected);
     }
