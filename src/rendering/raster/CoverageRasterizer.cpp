@@ -90,8 +90,9 @@ inline __m128i overTwo(__m128i dst, __m128i colour, __m128i coverage) {
     return overPairs(src, src, dst);
 }
 
-// Pixels first..first + count at the coverages in `coverage`, four at a time (four at coverage 0
-// stay as they are).
+// Pixels first..first + count at the coverages in `coverage`, four at a time. Four at coverage 0
+// are blended too (which leaves them as they are): kept coverage seldom has them, and the test
+// for them was mispredicted often enough to cost more than it saved.
 void blendCoverages(std::uint32_t* first, const std::uint8_t* coverage, int count,
                     std::uint32_t premultiplied) {
     const __m128i colour = colourLanes(premultiplied);
@@ -100,9 +101,6 @@ void blendCoverages(std::uint32_t* first, const std::uint8_t* coverage, int coun
     for (; count - i >= 4; i += 4) {
         std::int32_t four = 0;
         std::memcpy(&four, coverage + i, sizeof(four));
-        if (four == 0) {
-            continue;
-        }
         const __m128i bytes = _mm_cvtsi32_si128(four);
         const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
         auto* pixels = reinterpret_cast<__m128i*>(first + i);
