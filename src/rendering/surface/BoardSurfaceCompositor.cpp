@@ -284,12 +284,12 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     if (clip.rectCount() > 1) {
         // A painter clipped to a single rectangle blends the image straight, many times faster
         // than through a clip of many. The rectangles are apart on the device too, so no pixel
-        // is blended twice.
+        // is blended twice. Each clip replaces the one before (the painter's own comes back
+        // with its state below): saving and restoring the state around every rectangle cost
+        // more than painting it.
         for (const QRect& rect : clip) {
-            painter.save();
-            painter.setClipRect(rect, Qt::IntersectClip);
+            painter.setClipRect(rect, Qt::ReplaceClip);
             painter.drawImage(QPointF(0.0, 0.0), frame_);
-            painter.restore();
         }
     } else {
         painter.drawImage(QPointF(0.0, 0.0), frame_);
