@@ -188,11 +188,4 @@ QRect BoardSurfaceBounds::devicePixelsOf(const QRect& area, double devicePixelRa
                         static_cast<int>(std::ceil((area.bottom() + 1) * devicePixelRatio)) - 1));
 }
 
-QRect BoardSurfaceBounds::logicalPixelsOf(const QRect& pixels, double devicePixelRatio) {
-    return QRect(QPoint(static_cast<int>(std::floor(pixels.left() / devicePixelRatio)),
-                        static_cast<int>(std::floor(pixels.top() / devicePixelRatio))),
-                 QPoint(static_cast<int>(std::ceil((pixels.right() + 1) / devicePixelRatio)) - 1,
-                        static_cast<int>(std::ceil((pixels.bottom() + 1) / devicePixelRatio)) - 1));
-}
-
 }  // namespace corvane

@@ -69,9 +69,6 @@ class BoardSurfaceBounds {
     // The device pixels that hold `area` (logical pixels) at `devicePixelRatio`: pixels on its
     // edge at a fractional ratio count whole.
     static QRect devicePixelsOf(const QRect& area, double devicePixelRatio);
-    // The logical pixels that hold device pixels `pixels`: the least area whose device pixels
-    // hold them.
-    static QRect logicalPixelsOf(const QRect& pixels, double devicePixelRatio);
 };
 
 template <class Visit>

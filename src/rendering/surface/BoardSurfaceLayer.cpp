@@ -301,13 +301,14 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     for (const std::size_t newIndex : came) {
         addCameOrWent(*newItems[newIndex], newIndex < layered);
     }
-    // Where kept items of the layer only went, the pixels they covered are all that changes in
-    // it.
-    const std::vector<QRect> covered =
-        movedAcross || std::any_of(came.begin(), came.end(),
-                                   [layered](std::size_t newIndex) { return newIndex < layered; })
-            ? std::vector<QRect>()
-            : pixelsCoveredBy(oldItems, went);
+    // Where kept items of the layer only went, the pixels they covered (their footprint) are
+    // all that changes in it.
+    const bool onlyKeptWent =
+        !movedAcross &&
+        std::none_of(came.begin(), came.end(),
+                     [layered](std::size_t newIndex) { return newIndex < layered; }) &&
+        gatherFootprint(oldItems, went);
+    const std::vector<QRect> covered = onlyKeptWent ? footprint_.rects() : std::vector<QRect>();
     // The layer changes there, or else within the cells of the items that came or went. The
     // pixels an erase changes are read as a few strips of rows: copying them into the frame and
     // onto the screen costs more per rectangle than per pixel.
@@ -315,9 +316,12 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     if (covered.empty()) {
         layerChange = regionOf(layerArea);
     } else {
-        // The footprint still holds the pixels gathered for `covered`.
         BoardSurfaceDamage strips(size_);
-        strips.add(logicalAreaOf(footprint_.rects(BoardSurfaceDamage::kFirstMergeCell)));
+        for (const QRect& strip : footprint_.rects(BoardSurfaceDamage::kFirstMergeCell)) {
+            // Rounded out to the logical pixels that hold it.
+            strips.add(QRectF(QPointF(strip.left(), strip.top()) / devicePixelRatio_,
+                              QPointF(strip.right() + 1, strip.bottom() + 1) / devicePixelRatio_));
+        }
         layerChange = strips.region();
     }
     if (!movedAcross) {
@@ -351,8 +355,8 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     return damage.region();
 }
 
-std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
-                                                      std::span<const std::size_t> went) {
+bool BoardSurfaceLayer::gatherFootprint(const ItemList& oldItems,
+                                        std::span<const std::size_t> went) {
     std::vector<const BoardItem*> layered;
     QRect bounds;
     for (const std::size_t oldIndex : went) {
@@ -362,12 +366,12 @@ std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
         layered.push_back(oldItems[oldIndex].get());
         const std::optional<QRect> kept = coverage_.keptBounds(layered.back());
         if (!kept) {
-            return {};
+            return false;
         }
         bounds |= *kept;
     }
     if (bounds.isEmpty()) {
-        return {};
+        return false;
     }
     // From a row of the damage's grid, so that the footprint's strips are its rows of cells.
     bounds.setTop(bounds.top() - bounds.top() % BoardSurfaceDamage::kFirstMergeCell);
@@ -375,22 +379,7 @@ std::vector<QRect> BoardSurfaceLayer::pixelsCoveredBy(const ItemList& oldItems,
     for (const BoardItem* item : layered) {
         coverage_.addFootprint(item, footprint_);
     }
-    return footprint_.rects();
-}
-
-QRegion BoardSurfaceLayer::logicalAreaOf(std::span<const QRect> pixels) const {
-    if (devicePixelRatio_ == 1.0) {
-        QRegion area;
-        area.setRects(pixels.data(), static_cast<int>(pixels.size()));
-        return area;
-    }
-    // Rounded out to logical pixels, rectangles of neighbouring rows share rows: joined by
-    // halves, as adding hundreds one by one to a region costs the square of their number.
-    if (pixels.size() == 1) {
-        return QRegion(BoardSurfaceBounds::logicalPixelsOf(pixels.front(), devicePixelRatio_));
-    }
-    const std::size_t half = pixels.size() / 2;
-    return logicalAreaOf(pixels.first(half)) | logicalAreaOf(pixels.subspan(half));
+    return true;
 }
 
 QRect BoardSurfaceLayer::devicePixelsOf(const QRect& area) const {

@@ -97,11 +97,9 @@ class BoardSurfaceLayer {
     bool repaintArea(const BoardSurfaceCellArea& area, std::span<const QRect> covered,
                      const QRegion& changed, const ItemList& items, std::size_t count,
                      Duration fadingInkLifetime, Instant now, FreeThreads* helpers);
-    // The logical pixels that hold the device pixels of `pixels`, rectangles in a region's form.
-    QRegion logicalAreaOf(std::span<const QRect> pixels) const;
-    // The device pixels that the layered items among `went` (indices in `oldItems`) covered, as
-    // a region's rectangles; none when some of them is not kept whole.
-    std::vector<QRect> pixelsCoveredBy(const ItemList& oldItems, std::span<const std::size_t> went);
+    // Gathers in `footprint_` the device pixels that the layered items among `went` (indices in
+    // `oldItems`) covered; false when there are none or some of them is not kept whole.
+    bool gatherFootprint(const ItemList& oldItems, std::span<const std::size_t> went);
     // Makes room in `replaced.kept` (reusing its memory) for the pixels of `replaced.pixels`,
     // rectangle after rectangle, and gives where each rectangle's pixels start; none when they
     // are more than the budget for kept pixels.
