@@ -76,41 +76,44 @@ QRegion regionOf(const BoardSurfaceCellArea& cells) {
     return region;
 }
 
-// Tells, for two item lists, which items went (`went(oldIndex)`), which came
-// (`came(newIndex)`) and where each kept one stands in both (`kept(oldIndex, newIndex)`); false
-// when the kept items changed their order, or when, beyond items only taken out or only put in,
-// an item object stands twice in the old list, where order alone cannot tell which one stayed.
-template <class Kept, class Went, class Came>
-bool walkKeptItems(const ItemList& oldItems, const ItemList& newItems, const Kept& kept,
-                   const Went& went, const Came& came) {
+// Which items of two lists went (old indices), which came (new indices) and where each kept one
+// stands in both, each in order.
+struct ItemChanges {
+    std::vector<KeptItem> kept;
+    std::vector<std::size_t> went;
+    std::vector<std::size_t> came;
+};
+
+// The changes from `oldItems` to `newItems`; none when the kept items changed their order, or
+// when, beyond items only taken out or only put in, an item object stands twice in the old list,
+// where order alone cannot tell which one stayed.
+std::optional<ItemChanges> changesBetween(const ItemList& oldItems, const ItemList& newItems) {
+    ItemChanges changes;
     // An erase takes items out and its undo puts them back, every other item keeping its order:
-    // the shorter list is then a part of the longer one, and two walks over both (one to find
-    // out, one to tell) pair them, with no map of thousands of items.
-    const bool removing = newItems.size() < oldItems.size();
-    const ItemList& longer = removing ? oldItems : newItems;
-    const ItemList& shorter = removing ? newItems : oldItems;
-    const auto walk = [&](const auto& paired, const auto& extra) {
+    // the shorter list is then a part of the longer one, and one walk over both pairs them, with
+    // no map of thousands of items.
+    if (newItems.size() != oldItems.size()) {
+        const bool removing = newItems.size() < oldItems.size();
+        const ItemList& longer = removing ? oldItems : newItems;
+        const ItemList& shorter = removing ? newItems : oldItems;
+        std::vector<std::size_t>& extra = removing ? changes.went : changes.came;
+        changes.kept.reserve(shorter.size());
         auto next = shorter.begin();
         std::size_t i = 0;
         std::size_t j = 0;  // next's index
         for (auto item = longer.begin(); item != longer.end(); ++item, ++i) {
             if (next != shorter.end() && *item == *next) {
-                paired(i, j++);
+                changes.kept.push_back(removing ? KeptItem{i, j} : KeptItem{j, i});
+                ++j;
                 ++next;
             } else {
-                extra(i);
+                extra.push_back(i);
             }
         }
-        return next == shorter.end();
-    };
-    if (newItems.size() != oldItems.size() &&
-        walk([](std::size_t, std::size_t) {}, [](std::size_t) {})) {
-        walk(
-            [&](std::size_t inLonger, std::size_t inShorter) {
-                removing ? kept(inLonger, inShorter) : kept(inShorter, inLonger);
-            },
-            [&](std::size_t i) { removing ? went(i) : came(i); });
-        return true;
+        if (next == shorter.end()) {
+            return changes;
+        }
+        changes = {};
     }
 
     // Any other change: every kept item found by its object.
@@ -120,7 +123,7 @@ bool walkKeptItems(const ItemList& oldItems, const ItemList& newItems, const Kep
         oldIndex.emplace(oldItems[i].get(), i);
     }
     if (oldIndex.size() != oldItems.size()) {
-        return false;
+        return std::nullopt;
     }
     std::unordered_set<const BoardItem*> found;
     found.reserve(newItems.size());
@@ -128,21 +131,21 @@ bool walkKeptItems(const ItemList& oldItems, const ItemList& newItems, const Kep
     for (std::size_t j = 0; j < newItems.size(); ++j) {
         const auto at = oldIndex.find(newItems[j].get());
         if (at == oldIndex.end()) {
-            came(j);
+            changes.came.push_back(j);
             continue;
         }
         if ((!found.empty() && at->second < lastOldIndex) || !found.insert(at->first).second) {
-            return false;
+            return std::nullopt;
         }
         lastOldIndex = at->second;
-        kept(at->second, j);
+        changes.kept.push_back({at->second, j});
     }
     for (std::size_t i = 0; i < oldItems.size(); ++i) {
         if (found.find(oldItems[i].get()) == found.end()) {
-            went(i);
+            changes.went.push_back(i);
         }
     }
-    return true;
+    return changes;
 }
 
 }  // namespace
@@ -258,18 +261,13 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     FreeThreads helpers(BoardImagePainter::kMostHelpers);
     // Which items stayed, went or came, found before anything else: the layer's new extent
     // follows from it without visiting every item.
-    std::vector<KeptItem> kept;
-    std::vector<std::size_t> went;
-    std::vector<std::size_t> came;
-    if (!walkKeptItems(
-            oldItems, newItems,
-            [&](std::size_t oldIndex, std::size_t newIndex) {
-                kept.push_back({oldIndex, newIndex});
-            },
-            [&](std::size_t oldIndex) { went.push_back(oldIndex); },
-            [&](std::size_t newIndex) { came.push_back(newIndex); })) {
+    const std::optional<ItemChanges> changes = changesBetween(oldItems, newItems);
+    if (!changes) {
         return rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
     }
+    const std::vector<KeptItem>& kept = changes->kept;
+    const std::vector<std::size_t>& went = changes->went;
+    const std::vector<std::size_t>& came = changes->came;
     const std::size_t layered = firstTimedItem(newItems, kept, layeredCount_);
     BoardSurfaceCellArea layerArea(size_);
     const auto addToLayerArea = [&](const BoardItem& item) {
@@ -341,10 +339,11 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
         rebuild(session, size_, devicePixelRatio_, fadingInkLifetime, now, &helpers);
         return damage.region();
     }
+    QRegion damaged = damage.region();
     if (layerArea.isEmpty()) {
         forgetReplaced();
     } else if (replaced_) {
-        replaced_->damage = damage.region();
+        replaced_->damage = damaged;
     }
     layeredCount_ = layered;
     // What is kept of items that went stays for their coming back (undo), up to a point: past
@@ -352,7 +351,7 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     coverage_.forgetOthers(newItems);
     items_ = next;
     updateLiveSession(session);
-    return damage.region();
+    return damaged;
 }
 
 bool BoardSurfaceLayer::gatherFootprint(const ItemList& oldItems,
