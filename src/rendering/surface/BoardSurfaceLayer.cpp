@@ -157,8 +157,7 @@ QRectF BoardSurfaceLayer::areaOf(const BoardItem& item, Duration fadingInkLifeti
 }
 
 void BoardSurfaceLayer::reset() {
-    underneath_.clear();
-    underneathBytes_ = 0;
+    forgetUnderneath();
     replaced_.reset();
     spareKept_ = {};
     coverage_.clear(0);
@@ -192,70 +191,77 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     }
     const ItemList& oldItems = *items_;
     const ItemList& newItems = *next;
-    BoardSurfaceDamage damage(size_);
-
-    // Drawing adds items at the end: paint them onto the layer as long as no live item precedes
-    // them, so that the order of painting stays that of the list.
+    // The cheapest way to follow the change, tried in this order:
+    // 1. Items drawn at the end are painted onto the layer.
+    // 2. The undo of what was drawn last puts back the pixels kept under it.
+    // 3. A return to the list before the last repaint swaps its pixels back.
+    // 4. Any other change repaints where items came, went, or moved into or out of the layer.
+    QRegion damage;
     if (newItems.size() > oldItems.size() &&
         std::equal(oldItems.begin(), oldItems.end(), newItems.begin())) {
-        forgetReplaced();
-        const bool layering = layeredCount_ == oldItems.size();
-        const std::size_t layered =
-            layering ? firstTimedItem(newItems, oldItems.size()) : oldItems.size();
-        QRegion area;
-        for (std::size_t i = oldItems.size(); i < newItems.size(); ++i) {
-            const QRectF itemArea = areaOf(*newItems[i], fadingInkLifetime, now);
-            damage.add(itemArea);
-            if (i < layered) {
-                area += QRegion(itemArea.intersected(QRectF(surfaceRect())).toAlignedRect());
-            }
-        }
-        if (layering) {
-            if (layered < oldItems.size() + kUndoableAppend) {
-                keepUnderneath(oldItems.size(), layered, area);
-            }
-            paintItems(newItems, oldItems.size(), layered, fadingInkLifetime, now);
-            changed_ += area;
-            layeredCount_ = layered;
-        }
-        items_ = next;
-        updateLiveSession(session);
-        return damage.region();
+        damage = paintAppended(newItems, oldItems.size(), fadingInkLifetime, now);
+    } else if (newItems.size() < oldItems.size() &&
+               std::equal(newItems.begin(), newItems.end(), oldItems.begin()) &&
+               restoreUnderneath(newItems.size())) {
+        damage = dropUndone(oldItems, newItems, fadingInkLifetime, now);
+    } else if (replaced_ && holdSameItems(newItems, *replaced_->items)) {
+        damage = putBackReplaced();
+    } else {
+        damage = repaintChanged(session, fadingInkLifetime, now);
     }
+    items_ = next;
+    updateLiveSession(session);
+    return damage;
+}
 
-    // Undo of what was drawn last: the pixels under it, kept when it was painted, go back.
-    if (newItems.size() < oldItems.size() &&
-        std::equal(newItems.begin(), newItems.end(), oldItems.begin()) &&
-        restoreUnderneath(newItems.size())) {
-        forgetReplaced();
-        for (std::size_t i = newItems.size(); i < oldItems.size(); ++i) {
-            damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
+QRegion BoardSurfaceLayer::paintAppended(const ItemList& items, std::size_t from,
+                                         Duration fadingInkLifetime, Instant now) {
+    // They are painted onto the layer as long as no live item precedes them, so that the order
+    // of painting stays that of the list.
+    forgetReplaced();
+    BoardSurfaceDamage damage(size_);
+    const bool layering = layeredCount_ == from;
+    const std::size_t layered = layering ? firstTimedItem(items, from) : from;
+    QRegion area;
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const QRectF itemArea = areaOf(*items[i], fadingInkLifetime, now);
+        damage.add(itemArea);
+        if (i < layered) {
+            area += QRegion(itemArea.intersected(QRectF(surfaceRect())).toAlignedRect());
         }
-        layeredCount_ = std::min(layeredCount_, newItems.size());
-        coverage_.forgetOthers(newItems);
-        items_ = next;
-        updateLiveSession(session);
-        return damage.region();
     }
-
-    // Any other change: the items that went or came, and those that now belong to the layer or
-    // no longer do, are the only places where the layer changes. Items kept by both lists must
-    // keep their order, or every overlap may paint differently.
-    underneath_.clear();
-    underneathBytes_ = 0;
-    if (replaced_ && holdSameItems(newItems, *replaced_->items)) {
-        // Back to the list before the last repaint (undo of an erase, redo of that undo): its
-        // pixels go back, and those they replace are kept for the way forward again. The same
-        // items differ as then, so the surface changes where it did then. The same items also
-        // layer as then: the layered count is always where the list's first timed item stands,
-        // which is not worth finding again among thousands of items.
-        const std::size_t layered = replaced_->layeredCount;
-        putBackReplaced();
+    if (layering) {
+        if (layered < from + kUndoableAppend) {
+            keepUnderneath(from, layered, area);
+        }
+        paintItems(items, from, layered, fadingInkLifetime, now);
+        changed_ += area;
         layeredCount_ = layered;
-        items_ = next;
-        updateLiveSession(session);
-        return replaced_->damage;
     }
+    return damage.region();
+}
+
+QRegion BoardSurfaceLayer::dropUndone(const ItemList& oldItems, const ItemList& newItems,
+                                      Duration fadingInkLifetime, Instant now) {
+    forgetReplaced();
+    BoardSurfaceDamage damage(size_);
+    for (std::size_t i = newItems.size(); i < oldItems.size(); ++i) {
+        damage.add(areaOf(*oldItems[i], fadingInkLifetime, now));
+    }
+    layeredCount_ = std::min(layeredCount_, newItems.size());
+    coverage_.forgetOthers(newItems);
+    return damage.region();
+}
+
+QRegion BoardSurfaceLayer::repaintChanged(const BoardSessionPtr& session,
+                                          Duration fadingInkLifetime, Instant now) {
+    // The items that went or came, and those that now belong to the layer or no longer do, are
+    // the only places where the layer changes. Items kept by both lists must keep their order,
+    // or every overlap may paint differently.
+    forgetUnderneath();
+    const ItemList& oldItems = *items_;
+    const ItemList& newItems = *session->itemList();
+    BoardSurfaceDamage damage(size_);
     // The painting threads are woken now, to be up when the repaint starts: waking them takes
     // about as long as finding what to repaint.
     FreeThreads helpers(BoardImagePainter::kMostHelpers);
@@ -349,8 +355,6 @@ QRegion BoardSurfaceLayer::sync(const BoardSessionPtr& session, QSize size, doub
     // What is kept of items that went stays for their coming back (undo), up to a point: past
     // it, a long session of drawing and erasing would fill the budget with items long gone.
     coverage_.forgetOthers(newItems);
-    items_ = next;
-    updateLiveSession(session);
     return damaged;
 }
 
@@ -395,8 +399,7 @@ void BoardSurfaceLayer::keepUnderneath(std::size_t first, std::size_t end, const
                        static_cast<std::size_t>(pixels.height()) *
                        static_cast<std::size_t>(image_.depth() / 8);
     if (!pixels.isEmpty() && bytes > kUnderneathBytes) {
-        underneath_.clear();
-        underneathBytes_ = 0;
+        forgetUnderneath();
         return;
     }
     Underneath kept{first, end, pixels, area, pixels.isEmpty() ? QImage() : image_.copy(pixels)};
@@ -627,9 +630,13 @@ void BoardSurfaceLayer::forgetReplaced() {
     }
 }
 
-void BoardSurfaceLayer::putBackReplaced() {
+QRegion BoardSurfaceLayer::putBackReplaced() {
     // One pass that swaps the kept pixels with the layer's: what is kept afterwards is the way
-    // forward again, and no buffer is made.
+    // forward again, and no buffer is made. The same items differ as then, so the surface
+    // changes where it did then. The same items also layer as then: the layered count is always
+    // where the list's first timed item stands, which is not worth finding again among
+    // thousands of items.
+    forgetUnderneath();
     QRgb* kept = replaced_->kept.data();
     for (const QRect& rect : replaced_->pixels) {
         for (int row = rect.top(); row <= rect.bottom(); ++row) {
@@ -640,14 +647,19 @@ void BoardSurfaceLayer::putBackReplaced() {
     }
     changed_ += replaced_->area;
     replaced_->items = items_;
-    replaced_->layeredCount = layeredCount_;
+    std::swap(replaced_->layeredCount, layeredCount_);
+    return replaced_->damage;
+}
+
+void BoardSurfaceLayer::forgetUnderneath() {
+    underneath_.clear();
+    underneathBytes_ = 0;
 }
 
 QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
                                    double devicePixelRatio, Duration fadingInkLifetime, Instant now,
                                    FreeThreads* helpers) {
-    underneath_.clear();
-    underneathBytes_ = 0;
+    forgetUnderneath();
     forgetReplaced();
     size_ = size;
     devicePixelRatio_ = devicePixelRatio;

@@ -74,6 +74,22 @@ class BoardSurfaceLayer {
   private:
     struct Replaced;
 
+    // The ways `sync` follows a change of the items, each giving where the surface changed
+    // (logical pixels); `items_` is still the list before it.
+    // Items [from, end) of `items` were drawn at the end of the list.
+    QRegion paintAppended(const ItemList& items, std::size_t from, Duration fadingInkLifetime,
+                          Instant now);
+    // The items of `oldItems` after `newItems`' end were undone, and the pixels under them put
+    // back (`restoreUnderneath`).
+    QRegion dropUndone(const ItemList& oldItems, const ItemList& newItems,
+                       Duration fadingInkLifetime, Instant now);
+    // The list is back to the one before the last partial repaint: puts back the pixels it
+    // replaced, keeping those they replace.
+    QRegion putBackReplaced();
+    // Any other change: repaints where items came, went, or moved into or out of the layer; the
+    // whole layer when that is all of it, memory runs short, or the lists cannot be paired.
+    QRegion repaintChanged(const BoardSessionPtr& session, Duration fadingInkLifetime, Instant now);
+
     // Paints the layer anew, with `helpers` woken ahead when given.
     QRegion rebuild(const BoardSessionPtr& session, QSize size, double devicePixelRatio,
                     Duration fadingInkLifetime, Instant now, FreeThreads* helpers = nullptr);
@@ -104,8 +120,8 @@ class BoardSurfaceLayer {
     // rectangle after rectangle, and gives where each rectangle's pixels start; none when they
     // are more than the budget for kept pixels.
     static std::optional<std::vector<std::size_t>> makeRoomToKeep(Replaced& replaced);
-    // Puts the pixels the last partial repaint replaced back, keeping those they replace.
-    void putBackReplaced();
+    // Forgets the pixels kept under the latest appends.
+    void forgetUnderneath();
     // Forgets what the last partial repaint replaced, keeping the memory for the next one.
     void forgetReplaced();
     void updateLiveSession(const BoardSessionPtr& session);
