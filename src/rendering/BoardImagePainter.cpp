@@ -332,6 +332,21 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     prepareRows(top, bottom);
                 }
                 const CanvasRect visible = visibleIn(band);
+                // The columns needed in these rows: a thin line across the band needs fewer of
+                // them in a slice of it, and kept coverage beside them is passed over without a
+                // trip to its record.
+                int neededLeft = neededHere.left;
+                int neededRight = neededHere.right;
+                if (!neededHere.rects.empty()) {
+                    neededLeft = width;
+                    neededRight = 0;
+                    for (const CoverageRasterizer::Rect& rect : neededHere.rects) {
+                        if (rect.top < bottom && rect.bottom > top) {
+                            neededLeft = std::min(neededLeft, rect.left);
+                            neededRight = std::max(neededRight, rect.right);
+                        }
+                    }
+                }
                 // What is kept of step `i` for this band, when its coverage can reach these rows
                 // (told from the step alone, without reading the band).
                 const auto keptBand = [&](std::size_t i) -> const KeptBand* {
@@ -345,7 +360,7 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                 const auto keptHere = [&](std::size_t i) -> const CoverageRecord* {
                     const KeptBand* kept = keptBand(i);
                     return kept != nullptr && kept->record != nullptr &&
-                                   kept->meets(neededHere.left, top, neededHere.right, bottom)
+                                   kept->meets(neededLeft, top, neededRight, bottom)
                                ? kept->record
                                : nullptr;
                 };
