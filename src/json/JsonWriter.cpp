@@ -131,8 +131,8 @@ void JsonWriter::quoted(std::string_view value) {
                 at += step.length;
                 continue;
             }
-            const std::size_t valid = toolkit::utf8MaximalSubpart(value, at);
             if (invalidText_ == InvalidText::refuse) {
+                const std::size_t valid = toolkit::utf8MaximalSubpart(value, at);
                 if (at + valid == value.size()) {
                     throw JsonWriteError("incomplete UTF-8 string; last byte: " +
                                          hexByte(static_cast<unsigned char>(value.back())));
@@ -142,8 +142,7 @@ void JsonWriter::quoted(std::string_view value) {
             }
             flushPlain(at);
             out_ += kReplacement;
-            // A bad lead byte goes with its U+FFFD; a byte that broke a sequence starts anew.
-            at += valid == 0 ? 1 : valid;
+            at += toolkit::utf8ReplacedLength(value, at);
             plainFrom = at;
             continue;
         }

@@ -15,7 +15,8 @@
 
 namespace corvane {
 
-// What failed, where and why; the text form names all three.
+// What failed, where and why; the text form names all three, the path with U+FFFD for bytes that
+// are not UTF-8.
 struct FileOperationError {
     std::string operation;
     std::string path;

@@ -1,5 +1,7 @@
 #include "toolkit/text/Utf8.h"
 
+#include <algorithm>
+
 namespace toolkit {
 
 namespace {
@@ -96,6 +98,29 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) {
     return !firstInvalidUtf8(text).has_value();
+}
+
+std::size_t utf8ReplacedLength(std::string_view text, std::size_t position) {
+    return std::max<std::size_t>(utf8MaximalSubpart(text, position), 1);
+}
+
+std::string withReplacementCharacters(std::string_view text) {
+    const std::optional<std::size_t> firstInvalid = firstInvalidUtf8(text);
+    if (!firstInvalid) {
+        return std::string(text);
+    }
+    std::string replaced(text.substr(0, *firstInvalid));
+    for (std::size_t at = *firstInvalid; at < text.size();) {
+        const Utf8Step step = decodeUtf8At(text, at);
+        if (step.valid) {
+            replaced.append(text.substr(at, step.length));
+            at += step.length;
+        } else {
+            replaced.append("\xEF\xBF\xBD");
+            at += utf8ReplacedLength(text, at);
+        }
+    }
+    return replaced;
 }
 
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace toolkit {
@@ -30,5 +31,13 @@ bool isValidUtf8(std::string_view text);
 // The longest prefix of `text` of at most `maxBytes` bytes that does not cut a well-formed
 // sequence in two.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+
+// How many bytes from `position`, which starts no well-formed sequence, one U+FFFD stands for:
+// the maximal subpart, or the byte alone when it cannot start a sequence.
+std::size_t utf8ReplacedLength(std::string_view text, std::size_t position);
+
+// `text` with U+FFFD in place of each ill-formed part (`utf8ReplacedLength`): UTF-8 text for
+// bytes that need not be, such as a file name on this system.
+std::string withReplacementCharacters(std::string_view text);
 
 }  // namespace toolkit

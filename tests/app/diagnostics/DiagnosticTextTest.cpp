@@ -23,6 +23,7 @@ TEST(DiagnosticPathHintTest, KeepsTheLastTwoParts) {
         {"//a//b//c", ".../b/c"},
         {"///", "///"},
         {"", ""},
+        {"/home/\xFFu/notes/s\xE9.json", ".../notes/s\xEF\xBF\xBD.json"},
     };
     for (const auto& [path, hint] : cases) {
         EXPECT_EQ(diagnosticPathHint(path), hint) << '"' << path << '"';

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/diagnostics/LogLineEncoder.h"
 #include "app/diagnostics/LogSinkHarness.h"
 
 namespace corvane {
@@ -76,6 +77,24 @@ TEST(RuntimeDiagnosticsJsonExporterTest, AFailedWriteLeavesNoFileAndSaysWhy) {
         DiagnosticValue(event.properties()).dump(),
         R"({"status":"failed","pathHint":".../logs/runtime-diagnostics.json",)"
         R"("reason":"write /home/p/logs/runtime-diagnostics.json: No space left on device"})");
+}
+
+// A file name on this system need not be UTF-8; the event about it must still reach the log.
+TEST(RuntimeDiagnosticsJsonExporterTest, TheEventOfAPathThatIsNotUtf8CanBeLogged) {
+    const std::string path = "/home/p/l\xF6gs/d\xE9j\xE0.json";
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "written");
+        ExporterHarness harness;
+        if (fails) {
+            harness.files->failWhen("append", path, std::errc::no_space_on_device);
+        }
+        const auto event =
+            harness.write({{"schemaVersion", 1}}, path).toDiagnosticEvent(harness.now);
+        std::string line;
+        ASSERT_NO_THROW(line = LogLineEncoder().encode(event, harness.now));
+        EXPECT_THAT(line, ::testing::HasSubstr("\"pathHint\":\".../l\xEF\xBF\xBDgs/"
+                                               "d\xEF\xBF\xBDj\xEF\xBF\xBD.json\""));
+    }
 }
 
 TEST(RuntimeDiagnosticsJsonExporterTest, AFolderThatCannotBeMadeFailsTheWrite) {

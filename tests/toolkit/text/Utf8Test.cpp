@@ -65,6 +65,27 @@ TEST(Utf8Test, FindsTheFirstByteThatStartsNoWellFormedSequence) {
     }
 }
 
+TEST(Utf8Test, ReplacesEachIllFormedPartWithOneReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"UTF-8 as it is", "h\xC3\xA9llo \xF0\x9F\x96\x8A", "h\xC3\xA9llo \xF0\x9F\x96\x8A"},
+        {"byte FF", "ab\xFF", "ab" + r},
+        {"cut short at the end", "a\xE2\x82", "a" + r},
+        {"continuation missing inside", "\xE2\x28\xA1", r + "(" + r},
+        {"overlong: a byte each", "\xC0\x80", r + r},
+        {"surrogate: a byte each", "\xED\xA0\x80", r + r + r},
+        {"two cut sequences", "\xF0\x9F\x96\xE2\x82x", r + r + "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withReplacementCharacters(c.bytes), c.text);
+    }
+}
+
 TEST(Utf8Test, PrefixNeverCutsASequenceInTwo) {
     const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\x8A";  // a é € 🖊
     const struct {
