@@ -11,12 +11,15 @@
 // empty board. Every iteration times, in turns on the same surface, the
 // action and its reference: committing one stroke for undo and erase, and the layer painted anew
 // from every item (a change of size) for undo of clear and load. Counters: milliseconds of each,
-// their ratio, the action's share of one 60 Hz frame, the part of it the surface's advance took
-// (the rest is painting), and the area it repainted on the screen.
+// their ratio (of the means, and the median of the iterations' own ratios), the action's share
+// of one 60 Hz frame, the part of it the surface's advance took (the rest is painting), and the
+// area it repainted on the screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -255,19 +258,23 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
     double changeSeconds = 0.0;
     double advanceSeconds = 0.0;
     double damagePixels = 0.0;
+    std::vector<double> ratios;
     for (auto _ : state) {
+        double referenceNow = 0.0;
         if (reference == Reference::commitStroke) {
             screen.show(compositor, painterOf(board));
-            referenceSeconds += secondsOf([&] { screen.show(compositor, painterOf(committed)); });
+            referenceNow = secondsOf([&] { screen.show(compositor, painterOf(committed)); });
         } else {
             screen.show(compositor, painterOf(board), QSize(kWidth, kHeight - 1));
-            referenceSeconds += secondsOf([&] { screen.show(compositor, painterOf(board)); });
+            referenceNow = secondsOf([&] { screen.show(compositor, painterOf(board)); });
         }
+        referenceSeconds += referenceNow;
         // The board as it was, then the state before the action as the presenter reached it.
         screen.show(compositor, painterOf(board));
         screen.show(compositor, painterOf(change.before));
         const double seconds = secondsOf([&] { screen.show(compositor, painterOf(change.after)); });
         changeSeconds += seconds;
+        ratios.push_back(seconds / referenceNow);
         advanceSeconds += screen.last().advanceSeconds;
         damagePixels = screen.last().damagePixels;
         state.SetIterationTime(seconds);
@@ -281,6 +288,13 @@ void timeChange(benchmark::State& state, const Change& change, Reference referen
     state.counters["kept_mib"] =
         static_cast<double>(compositor.layer().coverage().bytes()) / (1024.0 * 1024.0);
     state.counters["ratio"] = changeMillis / referenceMillis;
+    // A hiccup of the machine in one iteration moves the means; the ratio within an iteration
+    // compares the action with its reference a moment apart.
+    if (!ratios.empty()) {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters["ratio_median"] = *middle;
+    }
     state.counters["frames"] = changeMillis / kFrameMillis;
     state.counters["advance_ms"] = advanceSeconds * 1000.0 / iterations;
     state.counters["damage_px"] = damagePixels;
