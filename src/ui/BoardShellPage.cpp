@@ -267,9 +267,20 @@ void BoardShellPage::build() {
         if (textEditor_) {
             textEditor_->hide();
         }
-        return;
+    } else {
+        buildVisibleLayers();
     }
-    buildVisibleLayers();
+    releaseKeyboardFromHiddenViews();
+}
+
+void BoardShellPage::releaseKeyboardFromHiddenViews() {
+    // Qt leaves the keyboard with a field it hides when nothing else in the window takes focus,
+    // and the window keeps the keyboard after an edit: the presenter's next keys would go on
+    // editing a field no longer shown (an ended annotation edit, a panel of a hidden board).
+    QWidget* focused = window()->focusWidget();
+    if (focused != nullptr && isAncestorOf(focused) && !focused->isVisible()) {
+        focused->clearFocus();
+    }
 }
 
 void BoardShellPage::buildVisibleLayers() {

@@ -267,6 +267,8 @@ class BoardShellPage final : public QWidget {
     void subscribe();
     void build();
     void buildVisibleLayers();
+    // No hidden view of the page keeps the keyboard.
+    void releaseKeyboardFromHiddenViews();
     void requestRebuild() { frames_.scheduleFrame(); }
     bool mounted() const { return static_cast<bool>(life_); }
     // A guard for asynchronous callbacks: true while the page lives.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "rendering/surface/BoardSurface.h"
@@ -148,6 +151,29 @@ TEST(BoardShellPageStartTest, TheToolbarIsPlacedForTheSizeThePageIsShownAt) {
     executor.runUntilIdle();
     EXPECT_EQ(page.toolbarPosition(), QPointF((1920 - 738) / 2.0, 12));
     EXPECT_EQ(page.viewportSize(), QSizeF(1920, 1080));
+}
+
+TEST_F(BoardShellPageLayersTest, AHiddenBoardKeepsNoKeyboardInItsPanel) {
+    page_->toggleSettingsPanel();
+    settle();
+    auto* field = page_->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    // As after the host granted the field the keyboard.
+    field->setReadOnly(false);
+    field->setFocusPolicy(Qt::StrongFocus);
+    page_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page_->windowHandle()));
+    field->setFocus();
+    const QString before = field->text();
+
+    page_->handleHotkeyEvent(
+        {.action = AppHotkeyAction::boardToggle, .phase = AppHotkeyPhase::down});
+    settle();
+    ASSERT_EQ(session().visibility(), BoardVisibility::hidden);
+    ASSERT_FALSE(field->isVisible());
+    EXPECT_NE(QApplication::focusWidget(), field);
+    QTest::keyClick(page_->windowHandle(), 'x');
+    EXPECT_EQ(field->text(), before);
 }
 
 }  // namespace

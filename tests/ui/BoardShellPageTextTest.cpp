@@ -1,6 +1,10 @@
+#include <functional>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QTest>
 
 #include "rendering/surface/BoardSurface.h"
@@ -29,6 +33,13 @@ class BoardShellPageTextTest : public BoardShellPageFixture {
     }
 
     InlineTextField& field() { return page_->textEditor()->field(); }
+
+    // Keys as the window system delivers them: to whichever widget has the keyboard.
+    void typeThroughWindow(std::string_view letters) {
+        for (const char letter : letters) {
+            QTest::keyClick(page_->windowHandle(), letter);
+        }
+    }
     std::string annotationText() const { return page_->latestTextAnnotation()->text(); }
 
     // The ids of the items the board surface paints now.
@@ -161,6 +172,35 @@ TEST_F(BoardShellPageTextTest, AFocusAnswerForAnEarlierEditIsIgnored) {
     fake_.textFocus.release(true);
     settle();
     EXPECT_EQ(second->field().focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(BoardShellPageTextTest, KeysAfterTheEditEndedNoLongerReachTheAnnotation) {
+    // The board's window keeps the keyboard after an edit: what the presenter types next must
+    // not go on editing a field that is no longer shown.
+    const std::function<void()> ends[] = {
+        [this] { QTest::keyClick(&field(), Qt::Key_Return); },
+        [this] { page_->selectTool(ToolKind::pen); },
+        [this] { page_->finishTextAnnotationEdit(); },
+    };
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        SCOPED_TRACE(i);
+        page_->selectTool(ToolKind::text);
+        page_->activateWindow();
+        clickText(100, 100 + 100 * static_cast<double>(i));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page_->windowHandle()));
+        ASSERT_EQ(QApplication::focusWidget(), &field());
+        typeThroughWindow("ab");
+        settle();
+        ASSERT_EQ(annotationText(), "ab") << "typed through the window";
+
+        ends[i]();
+        settle();
+        EXPECT_NE(QApplication::focusWidget(), &field());
+        typeThroughWindow("xyz");
+        QTest::keyClick(page_->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(annotationText(), "ab");
+    }
 }
 
 TEST_F(BoardShellPageTextTest, AnotherToolEndsEditing) {
