@@ -148,6 +148,11 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     setStyleSheet(
         QStringLiteral(
             "QLabel, QCheckBox, QToolButton { color: %1; }"
+            // The style's own box would draw the light text colour as a pale tick on white.
+            "QCheckBox { spacing: 8px; padding: 2px 0; }"
+            "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #66FFFFFF;"
+            " border-radius: 4px; background: #14FFFFFF; }"
+            "QCheckBox::indicator:checked { background: %2; border-color: %2; }"
             "QLineEdit { color: %1; background: #14FFFFFF; border: 1px solid #33FFFFFF;"
             " border-radius: 6px; padding: 4px 6px; }"
             "QLineEdit:focus { border: 1.4px solid %2; }"

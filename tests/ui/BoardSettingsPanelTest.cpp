@@ -1,6 +1,10 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -125,6 +129,31 @@ TEST_F(BoardSettingsPanelTest, StatusLinesTakeTheErrorColourOnlyForFailures) {
     settle();
     EXPECT_EQ(status->text(), QStringLiteral("Saved /boards/kept.json"));
     EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("#66ffffff")));
+}
+
+TEST_F(BoardSettingsPanelTest, ASwitchThatIsOnShowsItInThePrimaryColour) {
+    // How much of the switch's box is drawn in the primary colour: the mark of an on switch has to
+    // stand out on the dark panel, not be a pale tick on a white box.
+    const auto primaryShare = [this](const char* name) {
+        auto* box = find<QCheckBox>(QString::fromLatin1(name));
+        const QImage image = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int primary = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.height(); ++x) {  // the box sits left of the label
+                const QColor pixel = image.pixelColor(x, y);
+                primary += std::abs(pixel.red() - 0x5B) + std::abs(pixel.green() - 0x8C) +
+                                       std::abs(pixel.blue() - 0xFF) <
+                                   24
+                               ? 1
+                               : 0;
+            }
+        }
+        return static_cast<double>(primary) / (image.height() * image.height());
+    };
+    ASSERT_TRUE(find<QCheckBox>(QStringLiteral("presentation-cursor-halo-toggle"))->isChecked());
+    ASSERT_FALSE(find<QCheckBox>(QStringLiteral("presentation-spotlight-toggle"))->isChecked());
+    EXPECT_GT(primaryShare("presentation-cursor-halo-toggle"), 0.2);
+    EXPECT_EQ(primaryShare("presentation-spotlight-toggle"), 0.0);
 }
 
 TEST_F(BoardSettingsPanelTest, TheLoadListSaysWhenThereIsNothingToLoad) {
