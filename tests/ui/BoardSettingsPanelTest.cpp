@@ -137,15 +137,15 @@ TEST_F(BoardSettingsPanelTest, ASwitchThatIsOnShowsItInThePrimaryColour) {
     const auto primaryShare = [this](const char* name) {
         auto* box = find<QCheckBox>(QString::fromLatin1(name));
         const QImage image = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto isPrimary = [](const QColor& pixel) {
+            const int distance = std::abs(pixel.red() - 0x5B) + std::abs(pixel.green() - 0x8C) +
+                                 std::abs(pixel.blue() - 0xFF);
+            return distance < 24;
+        };
         int primary = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.height(); ++x) {  // the box sits left of the label
-                const QColor pixel = image.pixelColor(x, y);
-                primary += std::abs(pixel.red() - 0x5B) + std::abs(pixel.green() - 0x8C) +
-                                       std::abs(pixel.blue() - 0xFF) <
-                                   24
-                               ? 1
-                               : 0;
+                primary += isPrimary(image.pixelColor(x, y)) ? 1 : 0;
             }
         }
         return static_cast<double>(primary) / (image.height() * image.height());
