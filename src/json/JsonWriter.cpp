@@ -15,7 +15,6 @@ namespace corvane {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string hexByte(unsigned char byte) {
     constexpr char kUpper[] = "0123456789ABCDEF";
@@ -141,7 +140,7 @@ void JsonWriter::quoted(std::string_view value) {
                                      ": " + hexByte(static_cast<unsigned char>(value[at + valid])));
             }
             flushPlain(at);
-            out_ += kReplacement;
+            out_ += toolkit::kReplacementCharacter;
             at += toolkit::utf8ReplacedLength(value, at);
             plainFrom = at;
             continue;

@@ -116,7 +116,7 @@ std::string withReplacementCharacters(std::string_view text) {
             replaced.append(text.substr(at, step.length));
             at += step.length;
         } else {
-            replaced.append("\xEF\xBF\xBD");
+            replaced.append(kReplacementCharacter);
             at += utf8ReplacedLength(text, at);
         }
     }

@@ -32,6 +32,9 @@ bool isValidUtf8(std::string_view text);
 // sequence in two.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
+// U+FFFD REPLACEMENT CHARACTER in UTF-8: what stands for bytes that are not UTF-8.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 // How many bytes from `position`, which starts no well-formed sequence, one U+FFFD stands for:
 // the maximal subpart, or the byte alone when it cannot start a sequence.
 std::size_t utf8ReplacedLength(std::string_view text, std::size_t position);
