@@ -269,7 +269,11 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     sessionList_ = new QToolButton(content);
     sessionList_->setObjectName(QStringLiteral("session-file-list"));
     sessionList_->setCheckable(true);
-    connect(sessionList_, &QToolButton::toggled, this, [this](bool) { refreshRecentSessions(); });
+    // The page gives the panel its height: opening or closing a section asks it for a new one.
+    connect(sessionList_, &QToolButton::toggled, this, [this](bool) {
+        refreshRecentSessions();
+        page_.frames().scheduleFrame();
+    });
     column_->addWidget(sessionList_);
     recentBox_ = new QWidget(content);
     recentRows_ = new QVBoxLayout(recentBox_);
@@ -348,6 +352,7 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     column_->addWidget(shortcutBox_);
     connect(shortcutToggle_, &QToolButton::toggled, this, [this](bool open) {
         shortcutBox_->setVisible(open);
+        page_.frames().scheduleFrame();
         if (open) {
             keepShortcutEditorInView(8);
         }

@@ -195,6 +195,25 @@ TEST_F(BoardSettingsPanelTest, ReopeningStartsAfreshAndSwitchesReachThePage) {
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("record-microphone-toggle"))->isChecked());
 }
 
+// A section opened in the panel makes it taller at once, within the room it has, not only at the
+// next change of the page: the presenter sees what was opened and clicks where it is shown.
+TEST_F(BoardSettingsPanelTest, OpeningASectionGrowsThePanelWithinItsRoom) {
+    for (const char* section : {"shortcut-editor", "session-file-list"}) {
+        SCOPED_TRACE(section);
+        auto* toggle = find<QToolButton>(QString::fromLatin1(section));
+        const int closed = panel()->height();
+        toggle->setChecked(true);
+        // Rows added to a shown layout are shown by a posted event, as the event loop runs them.
+        QCoreApplication::sendPostedEvents();
+        settle();
+        EXPECT_GT(panel()->height(), closed);
+        EXPECT_LE(panel()->geometry().bottom(), page_->height());
+        toggle->setChecked(false);
+        settle();
+        EXPECT_EQ(panel()->height(), closed);
+    }
+}
+
 TEST(BoardSettingsPanelLayoutTest, TheShortcutListFitsThePanel) {
     EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(600), 360);
     EXPECT_EQ(BoardSettingsPanel::shortcutListHeight(300), 204);
