@@ -228,10 +228,13 @@ void ApplicationStartup::buildBootstrap() {
     // The stores and the export answer synchronously with result values; the answers are
     // handed back as futures so that callers never run inside the call they made.
     auto exportService = std::make_shared<const BoardPngExportService>();
-    bootstrap->exportBoard = [exportService, &executor](BoardSessionPtr session,
-                                                        BoardExportConfig config) {
+    bootstrap->exportBoard = [exportService, paths = paths_, &executor](BoardSessionPtr session,
+                                                                        BoardExportConfig config) {
+        const BoardExportConfig resolved(paths.exportTargetPath(config.targetPath()),
+                                         config.format(), config.width(), config.height(),
+                                         config.pixelRatio(), config.overlayPolicy());
         return toolkit::Future<BoardExportResult>::ready(
-            exportService->exportCurrentBoard(*session, config), executor);
+            exportService->exportCurrentBoard(*session, resolved), executor);
     };
     auto store = sessionStore_;
     bootstrap->saveSession = [store, &executor](BoardSessionPtr session, std::string title) {

@@ -1,5 +1,7 @@
 #include "app/RuntimeStoragePaths.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -92,6 +94,23 @@ std::string RuntimeStoragePaths::recentSessionIndexFile() const {
 
 std::string RuntimeStoragePaths::defaultBoardExportPath() const {
     return join(localStorageDirectory(LocalDataKind::boardExport), kDefaultExportFileName);
+}
+
+std::string RuntimeStoragePaths::exportTargetPath(std::string_view typed) const {
+    const std::string_view path = toolkit::trimWhiteSpace(typed);
+    if (path.empty()) {
+        return std::string(typed);
+    }
+    if (path.front() == '/') {
+        return std::string(path);
+    }
+    if (path == "~" || path.starts_with("~/")) {
+        if (const auto home = nonBlank(environment_.value("HOME"))) {
+            return join(toolkit::trimWhiteSpace(*home),
+                        path.substr(std::min<std::size_t>(2, path.size())));
+        }
+    }
+    return join(localStorageDirectory(LocalDataKind::boardExport), path);
 }
 
 }  // namespace corvane

@@ -44,6 +44,11 @@ class RuntimeStoragePaths {
     std::string boardSessionDirectory() const;
     std::string recentSessionIndexFile() const;
     std::string defaultBoardExportPath() const;
+    // Where an export path typed by the presenter is written, trimmed: a leading "~" (alone or
+    // before "/") stands for the trimmed HOME, and any other relative path lies in the exports
+    // folder rather than in whatever folder the program happened to start in. Absolute paths are
+    // kept, and so are blank ones (the export refuses them).
+    std::string exportTargetPath(std::string_view typed) const;
     std::string defaultRecordingDirectory() const;
 
     const ProcessEnvironment& environment() const { return environment_; }

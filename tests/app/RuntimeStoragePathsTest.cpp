@@ -102,5 +102,32 @@ TEST(RuntimeStoragePathsTest, TheSessionsFolderIsThePolicysSessionTarget) {
     }
 }
 
+TEST(RuntimeStoragePathsTest, ATypedExportPathLandsWhereThePresenterMeansIt) {
+    const std::string exports = "/Users/a/Documents/Corvane Board/Exports/";
+    struct Case {
+        const char* typed;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"/tmp/talk.png", "/tmp/talk.png"},
+        {"  /tmp/talk.png ", "/tmp/talk.png"},
+        {"~/talk.png", "/Users/a/talk.png"},
+        {"~/Pictures/talk.png", "/Users/a/Pictures/talk.png"},
+        {"~", "/Users/a/"},
+        {"talk.png", exports + "talk.png"},
+        {"Monday/talk.png", exports + "Monday/talk.png"},
+        {"~bob/talk.png", exports + "~bob/talk.png"},
+        {"", ""},
+        {"   ", "   "},
+    };
+    const auto paths = pathsFor(" /Users/a", nullopt, nullopt);
+    for (const auto& c : cases) {
+        EXPECT_EQ(paths.exportTargetPath(c.typed), c.written) << '"' << c.typed << '"';
+    }
+    EXPECT_EQ(pathsFor(nullopt, nullopt, nullopt).exportTargetPath("~/talk.png"),
+              "/work/cwd/Corvane Board/Exports/~/talk.png")
+        << "without a home, nothing stands for it";
+}
+
 }  // namespace
 }  // namespace corvane
