@@ -29,7 +29,7 @@ std::string_view nativeInputFallbackReasonName(NativeInputFallbackReason reason)
 // A sample, or why there is none.
 class NativeInputNormalizationResult {
   public:
-    explicit NativeInputNormalizationResult(InkInputSample sample) : result_(std::move(sample)) {}
+    explicit NativeInputNormalizationResult(InkInputSample sample) : result_(sample) {}
     explicit NativeInputNormalizationResult(NativeInputFallbackReason reason) : result_(reason) {}
 
     const InkInputSample* sample() const { return std::get_if<InkInputSample>(&result_); }
