@@ -127,6 +127,13 @@ std::uint64_t nextStagedWriteNumber() {
 StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
                                        std::span<const std::uint8_t> bytes,
                                        FileSystem& fileSystem) {
+    // A folder in the target's place would refuse only the rename, after the bytes were written,
+    // and the message would name a temporary file the caller never heard of.
+    if (fileSystem.status(target, Links::follow).kind == FileKind::folder) {
+        const auto code = std::make_error_code(std::errc::is_a_directory);
+        return StagedWriteResult::failure(makeError(
+            StagedWriteStep::rename, code, describe("Cannot replace the folder", target, code)));
+    }
     std::filesystem::path temporary;
     std::unique_ptr<WritableFile> file;
     for (int attempt = 1;; ++attempt) {

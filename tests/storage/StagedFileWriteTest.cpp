@@ -137,18 +137,23 @@ TEST(StagedFileWriteTest, MissingFolderFailsAtCreationWithoutCreatingAnything) {
 
 TEST(StagedFileWriteTest, FolderAsTargetFailsAtRenameAndStaysAsItWas) {
     ScratchFolder folder;
-    const auto target = folder / "taken";
-    std::filesystem::create_directory(target);
-    writeText(target / "inside.txt", "keep");
+    std::filesystem::create_directory(folder / "taken");
+    writeText(folder / "taken" / "inside.txt", "keep");
 
-    const auto result = writeFileWithStaging(target, std::string_view("x"));
+    // Named as a file, or as the folder it is (a path typed with a trailing separator).
+    for (const auto& target : {folder / "taken", folder / "taken" / ""}) {
+        SCOPED_TRACE(target.string());
+        const auto result = writeFileWithStaging(target, std::string_view("x"));
 
-    ASSERT_FALSE(result.succeeded());
-    EXPECT_EQ(result.error()->step, StagedWriteStep::rename);
-    EXPECT_TRUE(std::filesystem::is_directory(target));
-    EXPECT_EQ(folder.entries(target), std::set<std::string>{"inside.txt"});
-    EXPECT_EQ(readText(target / "inside.txt"), "keep");
-    EXPECT_EQ(folder.entries(), std::set<std::string>{"taken"});
+        ASSERT_FALSE(result.succeeded());
+        EXPECT_EQ(result.error()->step, StagedWriteStep::rename);
+        EXPECT_EQ(result.error()->code, std::errc::is_a_directory);
+        EXPECT_EQ(result.error()->message, "Cannot replace the folder '" + target.string() +
+                                               "': " + result.error()->code.message());
+        EXPECT_EQ(folder.entries(folder / "taken"), std::set<std::string>{"inside.txt"});
+        EXPECT_EQ(readText(folder / "taken" / "inside.txt"), "keep");
+        EXPECT_EQ(folder.entries(), std::set<std::string>{"taken"});
+    }
 }
 
 TEST(StagedFileWriteTest, AFailingStepLeavesTheTargetUnchangedAndNoTemporaryFile) {
