@@ -230,11 +230,10 @@ void ApplicationStartup::buildBootstrap() {
     auto exportService = std::make_shared<const BoardPngExportService>();
     bootstrap->exportBoard = [exportService, paths = paths_, &executor](BoardSessionPtr session,
                                                                         BoardExportConfig config) {
-        const BoardExportConfig resolved(paths.exportTargetPath(config.targetPath()),
-                                         config.format(), config.width(), config.height(),
-                                         config.pixelRatio(), config.overlayPolicy());
         return toolkit::Future<BoardExportResult>::ready(
-            exportService->exportCurrentBoard(*session, resolved), executor);
+            exportService->exportCurrentBoard(
+                *session, config.withTargetPath(paths.exportTargetPath(config.targetPath()))),
+            executor);
     };
     auto store = sessionStore_;
     bootstrap->saveSession = [store, &executor](BoardSessionPtr session, std::string title) {

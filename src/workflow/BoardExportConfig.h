@@ -55,6 +55,12 @@ class BoardExportConfig {
     // Device pixels per logical pixel.
     double pixelRatio() const { return pixelRatio_; }
     BoardExportOverlayPolicy overlayPolicy() const { return overlayPolicy_; }
+    // The same export to another file.
+    BoardExportConfig withTargetPath(std::string targetPath) const {
+        BoardExportConfig moved = *this;
+        moved.targetPath_ = std::move(targetPath);
+        return moved;
+    }
 
     // The first of these that fails, in this order: a target path that is empty after trimming
     // white space; a width, then a height, that is not a finite number above zero; a pixel ratio
