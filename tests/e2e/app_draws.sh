@@ -27,7 +27,7 @@ wait "$app_pid" || status=$?
 if grep -q '"name":"native.failure"' "$log"; then
     fail "the log has host failures: $(grep '"name":"native.failure"' "$log" | head -3)"
 fi
-tail -n 1 "$log" | grep -q '"name":"app.shutdown"' || fail "the log does not end with app.shutdown"
+grep -q '"name":"app.shutdown"' <<<"$(tail -n 1 "$log")" || fail "the log does not end with app.shutdown"
 
 [ "$failures" -eq 0 ] && echo "app draws: all checks passed"
 exit "$failures"

@@ -43,7 +43,7 @@ run_with_settings() {
     [ -z "$others" ] || fail "$label: files next to the settings file: $others"
 }
 expect_event() {  # label, event name, fixed text that its line holds
-    grep -F "\"name\":\"$2\"" "$log" | grep -qF -- "$3" ||
+    grep -qF -- "$3" <<<"$(grep -F "\"name\":\"$2\"" "$log")" ||
         fail "$1: no $2 event with '$3' in the log"
 }
 

@@ -42,7 +42,7 @@ run_app() {
 startup_events='^(diagnostics\.log_profile_fallback|overlay_compositor\.capability|ink_engine\.fallback|app\.start|runtime_diagnostics\.export|app\.shutdown)$'
 event_names() {
     grep -o '"name":"[^"]*"' "$1" | cut -d'"' -f4 | grep -E "$startup_events" | tr '\n' ' '
-    tail -n 1 "$1" | grep -q '"name":"app.shutdown"' || echo "(app.shutdown is not the last line)"
+    grep -q '"name":"app.shutdown"' <<<"$(tail -n 1 "$1")" || echo "(app.shutdown is not the last line)"
 }
 expect_in() {  # label, file, fixed text
     grep -qF -- "$3" "$2" || fail "$1: '$3' is missing from $(basename "$2")"

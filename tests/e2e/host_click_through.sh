@@ -35,7 +35,7 @@ probe_call overlay setInteractiveRegions \
 expect_overlay 150 250 "pointer mode off"
 expect_overlay 700 700 "pointer mode off"
 
-probe_call overlay setClickThrough '{"enabled":true}' | grep -q '"clickThrough":true' ||
+grep -q '"clickThrough":true' <<<"$(probe_call overlay setClickThrough '{"enabled":true}')" ||
     fail "pointer mode did not switch on"
 expect_overlay 100 200 "the overlay's top-left pixel lies on the region"
 expect_overlay 299 299 "the region's last pixel"
@@ -45,10 +45,10 @@ expect_below 700 700 "outside every region"
 expect_below 50 50 "outside the overlay"
 
 xdotool mousemove 700 700
-probe_call overlay currentWindowState | grep -q '"mousePassthroughActive":true' ||
+grep -q '"mousePassthroughActive":true' <<<"$(probe_call overlay currentWindowState)" ||
     fail "pass-through not reported outside the regions"
 xdotool mousemove 150 250
-probe_call overlay currentWindowState | grep -q '"mousePassthroughActive":false' ||
+grep -q '"mousePassthroughActive":false' <<<"$(probe_call overlay currentWindowState)" ||
     fail "pass-through reported over a region"
 
 # Down from the overlay level and back: the toolkit makes a new native window on the next show.

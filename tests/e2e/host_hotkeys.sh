@@ -39,7 +39,7 @@ probe_wait board "$before" '{"reply":"listen"' >/dev/null
 probe_call board registerGlobalHotkey \
     '{"action":"boardToggle","keyCode":66,"control":true,"shift":false,"alt":false,"meta":false}' |
     grep -q '"registered":true,"registration":2' || fail "Ctrl+B was not registered"
-probe_call board startGlobalHotkeyMonitor | grep -q '"holdPolling":true' ||
+grep -q '"holdPolling":true' <<<"$(probe_call board startGlobalHotkeyMonitor)" ||
     fail "the hold key cannot be withheld"
 xdotool windowactivate --sync "$focused" 2>/dev/null || xdotool windowfocus --sync "$focused"
 sleep 0.3
@@ -47,7 +47,7 @@ sleep 0.3
 # A product hotkey is reported and still reaches the focused window.
 before=$(probe_lines board)
 xdotool key ctrl+b
-probe_wait board "$before" '"type":"hotkey:boardToggle"' | grep -q '"keyCode":66,' ||
+grep -q '"keyCode":66,' <<<"$(probe_wait board "$before" '"type":"hotkey:boardToggle"')" ||
     fail "Ctrl+B did not carry its legacy key code"
 sleep 0.3
 [ "$(reached_focused b)" -ge 1 ] || fail "Ctrl+B did not reach the focused window"

@@ -72,8 +72,8 @@ expect_pixel 100 100 000000 "before any ink"
 ribbon=$(brush ribbon sourceOver 4294901760 "$(dab 80.0 100.0 10.0),$(dab 200.0 100.0 10.0)")
 answer=$(probe_call overlay submitNativeInkFrame \
     "{\"sequence\":5,\"commands\":[$(stroke_frame "$ribbon"),$(fixture ink-tile-frame.json)]}")
-echo "$answer" | grep -q '"ok":true' || fail "the frame was refused: $answer"
-echo "$answer" | grep -q '"lastParsedCommandCount":2' || fail "parsed count: $answer"
+grep -q '"ok":true' <<<"$answer" || fail "the frame was refused: $answer"
+grep -q '"lastParsedCommandCount":2' <<<"$answer" || fail "parsed count: $answer"
 expect_pixel 140 100 ff0000 "on the ribbon"
 expect_pixel 140 108 ff0000 "inside the ribbon's width"
 expect_pixel 140 115 000000 "beside the ribbon"
@@ -84,9 +84,9 @@ expect_pixel 258 0 000000 "beyond the tile"
 
 # A frame erasing the ribbon's middle replaces the first.
 eraser=$(brush eraseMask eraseMask 4278190080 "$(dab 140.0 100.0 15.0)")
-probe_call overlay submitNativeInkFrame \
-    "{\"sequence\":6,\"commands\":[$(stroke_frame "$ribbon,$eraser")]}" | grep -q '"ok":true' ||
-    fail "the erasing frame was refused"
+answer=$(probe_call overlay submitNativeInkFrame \
+    "{\"sequence\":6,\"commands\":[$(stroke_frame "$ribbon,$eraser")]}")
+grep -q '"ok":true' <<<"$answer" || fail "the erasing frame was refused: $answer"
 expect_pixel 140 100 000000 "under the eraser"
 expect_pixel 100 100 ff0000 "the ribbon beside the eraser"
 expect_pixel 256 0 000000 "the tile of the replaced frame"
@@ -94,7 +94,7 @@ expect_pixel 256 0 000000 "the tile of the replaced frame"
 # A refused frame leaves nothing drawn.
 answer=$(probe_call overlay submitNativeInkFrame \
     "{\"sequence\":7,\"commands\":[$(fixture ink-tile-frame-over-budget.json)]}")
-echo "$answer" | grep -q '"code":"invalidConfig"' || fail "the over-budget frame: $answer"
+grep -q '"code":"invalidConfig"' <<<"$answer" || fail "the over-budget frame: $answer"
 expect_pixel 100 100 000000 "after a refused frame"
 
 probe_stop overlay

@@ -19,11 +19,11 @@ probe_tree "$work/tree" "$host" "$toolkit" "$probe"
 probe_start rec "$work/tree"
 
 capabilities=$(probe_call rec getRecordingCapabilities)
-echo "$capabilities" | grep -q '"screenCaptureSupported":true' ||
+grep -q '"screenCaptureSupported":true' <<<"$capabilities" ||
     fail "screen capture unsupported: $capabilities"
-echo "$capabilities" | grep -q '"systemAudioSupported":false' ||
+grep -q '"systemAudioSupported":false' <<<"$capabilities" ||
     fail "system audio supported without a server: $capabilities"
-echo "$capabilities" | grep -q '"overlayCapturePolicy":"includeOverlay"' ||
+grep -q '"overlayCapturePolicy":"includeOverlay"' <<<"$capabilities" ||
     fail "overlay policy: $capabilities"
 
 movie=$work/movies/take.mp4
@@ -31,13 +31,13 @@ mkdir -p "$work/movies"
 echo "an earlier movie" >"$movie"
 refused=$(probe_call rec startRecording \
     "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"includeSystemAudio\":true}")
-echo "$refused" | grep -q '"code":"unsupported"' || fail "audio start not refused: $refused"
+grep -q '"code":"unsupported"' <<<"$refused" || fail "audio start not refused: $refused"
 [ "$(cat "$movie")" = "an earlier movie" ] || fail "a refused start touched the existing movie"
 
 mkdir -p "$work/folder.mp4/inside"
 refused=$(probe_call rec startRecording \
     "{\"outputPath\":\"$work/folder.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
-echo "$refused" | grep -q '"message":"Failed to prepare recording output: ' ||
+grep -q '"message":"Failed to prepare recording output: ' <<<"$refused" ||
     fail "a folder at the path was not refused: $refused"
 [ -d "$work/folder.mp4/inside" ] || fail "the folder at the path was touched"
 
@@ -48,25 +48,25 @@ probe_wait rec "$before" '"phase":"idle"' >/dev/null || fail "no idle status on 
 before=$(probe_lines rec)
 started=$(probe_call rec startRecording \
     "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"width\":641,\"height\":479,\"fps\":15}")
-echo "$started" | grep -q '"ok":true' || fail "start failed: $started"
-echo "$started" | grep -q '"phase":"recording"' || fail "start status: $started"
+grep -q '"ok":true' <<<"$started" || fail "start failed: $started"
+grep -q '"phase":"recording"' <<<"$started" || fail "start status: $started"
 event=$(tail -n +"$((before + 1))" "$work/rec.out" | grep -n -m1 '"phase":"recording"' | cut -d: -f1)
 reply=$(tail -n +"$((before + 1))" "$work/rec.out" | grep -n -m1 '"reply":"startRecording"' | cut -d: -f1)
 [ -n "$event" ] && [ "$event" -lt "$reply" ] || fail "no recording status before the start reply"
 
 busy=$(probe_call rec startRecording "{\"outputPath\":\"$work/other.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
-echo "$busy" | grep -q 'A recording session is already active.' || fail "second start: $busy"
+grep -q 'A recording session is already active.' <<<"$busy" || fail "second start: $busy"
 
 xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 500 && sleep 1
 [ "$(cat "$movie")" = "an earlier movie" ] || fail "the movie was replaced before it was complete"
 
 before=$(probe_lines rec)
 stopped=$(probe_call rec stopRecording)
-echo "$stopped" | grep -q '"phase":"completed"' || fail "stop: $stopped"
-tail -n +"$((before + 1))" "$work/rec.out" | grep -q '"event":"recording_events","value":{"phase":"completed"' ||
+grep -q '"phase":"completed"' <<<"$stopped" || fail "stop: $stopped"
+grep -q '"event":"recording_events","value":{"phase":"completed"' <<<"$(tail -n +"$((before + 1))" "$work/rec.out")" ||
     fail "no completed status on the events channel"
 again=$(probe_call rec stopRecording)
-echo "$again" | grep -q 'No active recording session.' || fail "stop after the end: $again"
+grep -q 'No active recording session.' <<<"$again" || fail "stop after the end: $again"
 
 stream=$(ffprobe -v error -select_streams v:0 -count_frames \
     -show_entries stream=codec_name,pix_fmt,width,height,nb_read_frames -of csv=p=0 "$movie" || true)
@@ -77,7 +77,7 @@ IFS=, read -r codec width height format frames <<<"$stream" || true
 [ "${frames:-0}" -gt 10 ] || fail "frames: $stream"
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$movie" || echo 0)
 awk -v d="$duration" 'BEGIN { exit !(d >= 1.5 && d <= 60) }' || fail "duration $duration"
-ls "$work/movies" | grep -q '\.part$' && fail "a partial file was left: $(ls "$work/movies")"
+grep -q '\.part$' <<<"$(ls "$work/movies")" && fail "a partial file was left: $(ls "$work/movies")"
 
 probe_stop rec
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status"
@@ -87,10 +87,10 @@ probe_start quit "$work/tree"
 left=$work/movies/left.mov
 started=$(probe_call quit startRecording \
     "{\"outputPath\":\"$left\",\"target\":{\"displayId\":\"screen-0\"},\"containerFormat\":\"mov\"}")
-echo "$started" | grep -q '"ok":true' || fail "second start failed: $started"
+grep -q '"ok":true' <<<"$started" || fail "second start failed: $started"
 sleep 1
 probe_stop quit
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after quitting while recording"
-ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left" | grep -q mov ||
+grep -q mov <<<"$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left")" ||
     fail "no playable movie after quitting while recording: $(ls "$work/movies")"
 probe_test_end host_recording

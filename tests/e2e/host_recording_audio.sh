@@ -35,9 +35,9 @@ probe_tree "$work/tree" "$host" "$toolkit" "$probe"
 probe_start rec "$work/tree"
 
 capabilities=$(probe_call rec getRecordingCapabilities)
-echo "$capabilities" | grep -q '"systemAudioSupported":true' ||
+grep -q '"systemAudioSupported":true' <<<"$capabilities" ||
     fail "system audio unsupported with a server: $capabilities"
-echo "$capabilities" | grep -q '"microphoneSupported":true' ||
+grep -q '"microphoneSupported":true' <<<"$capabilities" ||
     fail "microphone unsupported with a server: $capabilities"
 
 # A tone on the default output, for as long as the recording lasts.
@@ -48,10 +48,10 @@ tone_pid=$!
 movie=$work/movies/talk.mp4
 started=$(probe_call rec startRecording \
     "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"width\":640,\"height\":480,\"fps\":15,\"includeSystemAudio\":true,\"includeMicrophone\":true}")
-echo "$started" | grep -q '"ok":true' || fail "start failed: $started"
+grep -q '"ok":true' <<<"$started" || fail "start failed: $started"
 xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 400 && sleep 1
 stopped=$(probe_call rec stopRecording)
-echo "$stopped" | grep -q '"phase":"completed"' || fail "stop: $stopped"
+grep -q '"phase":"completed"' <<<"$stopped" || fail "stop: $stopped"
 
 streams=$(ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels \
     -of csv=p=0 "$movie" || true)

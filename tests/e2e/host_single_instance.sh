@@ -31,7 +31,7 @@ echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/se
 kill "$xev_pid"
 
 kill -0 "$first_pid" 2>/dev/null || fail "the first host did not keep running"
-probe_call first currentWindowState | grep -q '"visible":true' ||
+grep -q '"visible":true' <<<"$(probe_call first currentWindowState)" ||
     fail "the first host lost its state"
 probe_stop first
 [ "$probe_status" -eq 0 ] || fail "the first host exited $probe_status at the end of its input"

@@ -11,11 +11,11 @@ probe_test_begin
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
 probe_start overlay "$work/tree"
-probe_call overlay currentWindowState | grep -q '"visible":false' ||
+grep -q '"visible":false' <<<"$(probe_call overlay currentWindowState)" ||
     fail "the overlay did not start hidden"
 window=$(overlay_window)
 [ -n "$window" ] || fail "no overlay window"
-xwininfo -id "$window" | grep -q "Map State: IsUnMapped" || fail "the overlay window is mapped"
+grep -q "Map State: IsUnMapped" <<<"$(xwininfo -id "$window")" || fail "the overlay window is mapped"
 
 probe_call overlay configureOverlay >/dev/null
 probe_call overlay setOverlayBounds '{"x":100,"y":200,"width":640,"height":480}' >/dev/null
@@ -28,16 +28,16 @@ geometry=$(echo "$info" | awk -F: '
          print x "," y " " w "x" h}')
 # y = 1080 - (200 + 480)
 [ "$geometry" = "100,400 640x480" ] || fail "geometry after setOverlayBounds: $geometry"
-echo "$info" | grep -q "Depth: 32" || fail "not a 32-bit visual: $(echo "$info" | grep Depth)"
+grep -q "Depth: 32" <<<"$info" || fail "not a 32-bit visual: $(echo "$info" | grep Depth)"
 
 properties=$(xprop -id "$window" _NET_WM_STATE _NET_WM_DESKTOP _MOTIF_WM_HINTS WM_CLASS)
 for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_STICKY _NET_WM_STATE_SKIP_TASKBAR \
     _NET_WM_STATE_SKIP_PAGER; do
-    echo "$properties" | grep -q "$state" || fail "no $state: $properties"
+    grep -q "$state" <<<"$properties" || fail "no $state: $properties"
 done
-echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
+grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$properties" ||
     fail "not on every desktop: $properties"
-echo "$properties" | grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x[0-9a-f]*, 0x0" ||
+grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x[0-9a-f]*, 0x0" <<<"$properties" ||
     fail "decorated: $properties"
 
 xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
@@ -63,12 +63,12 @@ probe_call overlay getVirtualDesktopBounds |
     fail "virtual desktop: $(probe_call overlay getVirtualDesktopBounds)"
 
 # Without a compositing manager the clear pixels show black: the window is not layer-backed.
-probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
+grep -q '"layerBacked":false' <<<"$(probe_call overlay currentWindowState)" ||
     fail "layer-backed without a compositing manager"
 
 # Keyboard focus, then another window takes it.
 probe_send overlay '{"listen":"system_events"}'
-probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
+grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
 xev -geometry 200x200+1500+800 {overlay_fd}>&- >/dev/null &
 xev_pid=$!
 xev_window >/dev/null
@@ -78,8 +78,8 @@ probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deac
     >/dev/null || fail "no app:deactivated when another window took the focus"
 kill "$xev_pid"
 
-probe_call overlay hideOverlay | grep -q '"visible":false' || fail "hideOverlay"
-xwininfo -id "$(overlay_window)" | grep -q "Map State: IsUnMapped" ||
+grep -q '"visible":false' <<<"$(probe_call overlay hideOverlay)" || fail "hideOverlay"
+grep -q "Map State: IsUnMapped" <<<"$(xwininfo -id "$(overlay_window)")" ||
     fail "the overlay window stayed mapped"
 
 probe_stop overlay

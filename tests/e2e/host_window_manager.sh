@@ -16,7 +16,7 @@ openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
 wm_ready=false
 for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && wm_ready=true && break
+    grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && wm_ready=true && break
     sleep 0.1
 done
 $wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
@@ -26,7 +26,7 @@ below_pid=$!
 # A window mapped while the manager was still starting up can be left unmapped by it (seen on a
 # busy machine): ask for the map again once the manager runs.
 below=$(timeout 30 xdotool search --sync --name '^Event Tester$' | head -n 1)
-xwininfo -id "$below" | grep -q IsViewable || timeout 30 xdotool windowmap --sync "$below"
+grep -q IsViewable <<<"$(xwininfo -id "$below")" || timeout 30 xdotool windowmap --sync "$below"
 click_reaches_below() { click_reaches "$work/below.txt" "$1" "$2"; }
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
@@ -38,7 +38,7 @@ probe_call overlay setInteractiveRegions \
 probe_call overlay setClickThrough '{"enabled":true}' >/dev/null
 overlay=$(overlay_window)
 
-probe_call overlay currentWindowState | grep -q '"layerBacked":false' ||
+grep -q '"layerBacked":false' <<<"$(probe_call overlay currentWindowState)" ||
     fail "layer-backed before a compositing manager runs"
 # Not holding the overlay's input open, which would keep the host from ever seeing its end.
 xcompmgr {overlay_fd}>&- >/dev/null 2>&1 &
@@ -53,9 +53,9 @@ done
 
 properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
 for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
-    echo "$properties" | grep -q "$state" || fail "the manager does not keep $state: $properties"
+    grep -q "$state" <<<"$properties" || fail "the manager does not keep $state: $properties"
 done
-echo "$properties" | grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" ||
+grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$properties" ||
     fail "the manager does not keep the overlay on every desktop: $properties"
 
 click_reaches_below 700 700 || fail "a click outside the regions did not pass the frame"
@@ -78,7 +78,7 @@ done
 [ "$active" = "$overlay" ] || fail "the second start did not activate the overlay ($active)"
 
 probe_send overlay '{"listen":"system_events"}'
-probe_call overlay requestTextInputFocus | grep -q '"value":true' || fail "no keyboard focus"
+grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
 before=$(probe_lines overlay)
 xdotool windowactivate "$below"
 probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \

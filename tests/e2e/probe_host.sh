@@ -66,7 +66,7 @@ probe_lines() {
 probe_wait() {
     local name=$1 after=$2 text=$3 line
     for _ in $(seq 200); do
-        if line=$(tail -n +"$((after + 1))" "$work/$name.out" | grep -F -m1 -- "$text"); then
+        if line=$(grep -F -m1 -- "$text" < <(tail -n +"$((after + 1))" "$work/$name.out")); then
             printf '%s\n' "$line"
             return 0
         fi
