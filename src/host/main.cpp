@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <variant>
@@ -19,6 +18,7 @@
 #include "host/linux/QtNativeInkView.h"
 #include "host/linux/QtScreenSource.h"
 #include "host/linux/SessionPermissionProbe.h"
+#include "host/linux/X11Display.h"
 #include "host/linux/X11OverlayWindowPort.h"
 #include "host/linux/XInputConnection.h"
 #include "host/linux/XInputKeyCapture.h"
@@ -55,9 +55,13 @@ int main(int argc, char** argv) {
 
     // The overlay relies on X11 window properties and input shapes; under Wayland it runs
     // through XWayland.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        if (std::getenv("DISPLAY") == nullptr) {
+    if (environment.value("QT_QPA_PLATFORM").value_or("").empty()) {
+        const std::string display(environment.value("DISPLAY").value_or(""));
+        if (display.empty()) {
             return fail("no X11 display: DISPLAY is not set");
+        }
+        if (!corvane::host::x11::serverAnswers(display)) {
+            return fail("cannot connect to the X11 display \"" + display + "\"");
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
     }

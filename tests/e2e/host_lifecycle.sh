@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The host starts under X11, stays up, and exits 0 on SIGTERM; a missing or broken App library
-# ends it with status 1 and a clear message, and so does an App whose start-up failed.
+# ends it with status 1 and a clear message, and so does an App whose start-up failed or an X
+# server that is not there.
 set -euo pipefail
 host=$1 app=$2 toolkit=$3 probe=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +32,19 @@ else
     wait "$pid" || status=$?
     fail "the host did not stay up (status $status): $(cat "$work/err.txt")"
 fi
+
+# No X server to connect to: status 1 and a message naming the display, not the toolkit's abort.
+# Display numbers are handed out from 0 up, so none of the tests' own servers is at 65000.
+check_no_display() {
+    local label=$1 display=$2 expected=$3
+    local status=0
+    env -u QT_QPA_PLATFORM DISPLAY="$display" timeout 30 "$host" >/dev/null 2>"$work/err.txt" ||
+        status=$?
+    [ "$status" -eq 1 ] || fail "$label: exit status $status, expected 1"
+    grep -qF -- "$expected" "$work/err.txt" || fail "$label: stderr was '$(cat "$work/err.txt")'"
+}
+check_no_display "no server" ":65000" 'cannot connect to the X11 display ":65000"'
+check_no_display "empty DISPLAY" "" "no X11 display: DISPLAY is not set"
 
 # An installation tree without a usable App library.
 check_broken_app() {

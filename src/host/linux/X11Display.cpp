@@ -34,6 +34,15 @@ std::vector<unsigned long> property32(Display* display, Window window, Atom prop
 
 }  // namespace
 
+bool serverAnswers(const std::string& name) {
+    Display* connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr) {
+        return false;
+    }
+    XCloseDisplay(connection);
+    return true;
+}
+
 Display* display() {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
         return x11->display();

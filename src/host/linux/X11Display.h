@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // Xlib's own names stay out of headers: its macros (None, Bool, Status...) break Qt's headers
@@ -15,6 +16,10 @@ using Window = unsigned long;
 
 // Small helpers over the toolkit's own X11 connection. Xlib errors go to the toolkit's error
 // handler, which ignores them, so a window that vanished meanwhile costs nothing.
+
+// Whether the X server `name` names (a DISPLAY value) accepts a connection; asked before the
+// toolkit connects, as the toolkit aborts the process when it cannot.
+bool serverAnswers(const std::string& name);
 
 // The toolkit's connection; null when the session is not X11.
 Display* display();
