@@ -1,8 +1,9 @@
-# Shared by the whole-program tests of the real host and App: sourced after `host=$1`. Starts a
-# virtual X server, a temporary HOME and the helpers the tests read the screen with.
+# Shared by the whole-program tests of the real host and App: sourced after `host=$1` (and
+# `display_depth`, when the server is to be other than 24 bits deep). Starts a virtual X server, a
+# temporary HOME and the helpers the tests read the screen with.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/xvfb.sh"
-start_virtual_display
+start_virtual_display "${display_depth:-24}"
 
 work=$(mktemp -d)
 app_pid=""

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "host/linux/X11Display.h"
+
 namespace corvane::host {
 
 OverlayPanel::OverlayPanel() : contentView_(new QWidget(this)) {
@@ -28,10 +30,25 @@ void OverlayPanel::setOpaque(bool opaque) {
     }
 }
 
+bool OverlayPanel::canBeClear() {
+    // The window keeps the visual it was made with: asked once.
+    if (!canBeClear_) {
+        x11::Display* display = x11::display();
+        canBeClear_ = display == nullptr || x11::windowDepth(display, winId()) == 32;
+    }
+    return *canBeClear_;
+}
+
 void OverlayPanel::paintEvent(QPaintEvent* /*event*/) {
     if (opaque_) {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
+    } else if (!canBeClear()) {
+        // Without a visual that has alpha (a 16-bit server, or one without the compositing
+        // extension) the toolkit does not clear what was painted before, and every cursor or
+        // effect would leave a trail: the board lies over black instead.
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
     }
 }
 

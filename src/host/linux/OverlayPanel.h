@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 namespace corvane::host {
@@ -15,15 +17,20 @@ class OverlayPanel : public QWidget {
     // The view the App builds its root view in.
     QWidget& contentView() { return *contentView_; }
 
-    // Opaque: filled with the window colour; otherwise every pixel the App leaves is clear.
+    // Opaque: filled with the window colour; otherwise every pixel the App leaves is clear (black
+    // on a server whose visuals have no alpha).
     void setOpaque(bool opaque);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Whether the window's pixels can be see-through: its visual has alpha.
+    bool canBeClear();
+
     QWidget* contentView_;
     bool opaque_ = false;
+    std::optional<bool> canBeClear_;
 };
 
 }  // namespace corvane::host

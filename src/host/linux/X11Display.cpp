@@ -85,6 +85,11 @@ std::vector<Window> windowList(Display* display, Window window, Atom property) {
     return {items.begin(), items.end()};
 }
 
+int windowDepth(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 ? attributes.depth : 0;
+}
+
 std::optional<unsigned long> cardinal(Display* display, Window window, Atom property) {
     const auto items = property32(display, window, property, XA_CARDINAL);
     if (items.empty()) {

@@ -30,6 +30,9 @@ bool compositingManagerRunning(Display* display);
 // A window manager that follows the EWMH conventions runs and says it supports `feature`.
 bool windowManagerSupports(Display* display, Atom feature);
 
+// How many bits deep a window's pixels are (32: they carry alpha); 0 when it cannot be told.
+int windowDepth(Display* display, Window window);
+
 // The items of a window's ATOM-list or WINDOW-list property (empty when it has none).
 std::vector<Atom> atomList(Display* display, Window window, Atom property);
 std::vector<Window> windowList(Display* display, Window window, Atom property);

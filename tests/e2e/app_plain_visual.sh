@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The real host with the real App on a 16-bit X server, which has no visual with alpha: the board
+# cannot be see-through there and lies over black, and what the cursor's halo painted where the
+# pointer was goes when the pointer moves on, instead of staying as a trail.
+set -euo pipefail
+host=$1
+display_depth=16
+. "$(dirname "$0")/app_program.sh"
+
+start_program_and_find_toolbar "$work/before.png"
+background=$(pixel "$work/before.png" 1500 900)
+[ "$background" = "srgb(0,0,0)" ] || fail "the board is $background, not black, before the drag"
+draw_test_stroke
+xdotool mousemove 1500 900
+shoot_test_stroke "$work/after.png" "$background"
+# Beside the stroke, within the halo's reach where the pointer stopped on its way, and far from
+# where it is now.
+sleep 0.5
+shot "$work/after.png"
+for point in "700 535" "800 585" "600 485"; do
+    # shellcheck disable=SC2086
+    set -- $point
+    [ "$(pixel "$work/after.png" "$1" "$2")" = "$background" ] ||
+        fail "$1,$2 is $(pixel "$work/after.png" "$1" "$2") after the pointer left"
+done
+[ "$(pixel "$work/after.png" 750 575)" != "$background" ] || fail "no stroke at 750,575"
+
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+
+[ "$failures" -eq 0 ] && echo "app plain visual: all checks passed"
+exit "$failures"
