@@ -20,10 +20,7 @@ for point in "650 525" "750 575" "850 625"; do
 done
 [ "$(pixel "$work/after.png" 1500 900)" = "$background" ] || fail "the drag drew away from its path"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+stop_program
 if grep -q '"name":"native.failure"' "$log"; then
     fail "the log has host failures: $(grep '"name":"native.failure"' "$log" | head -3)"
 fi

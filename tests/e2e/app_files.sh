@@ -145,9 +145,6 @@ else
     wait_shot same_as_before || fail "the loaded session does not show the pixels saved"
 fi
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+stop_program
 [ "$failures" -eq 0 ] && echo "app files: all checks passed"
 exit "$failures"

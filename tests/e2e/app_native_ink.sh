@@ -25,10 +25,7 @@ draw_and_shoot() {
     # The committed stroke reaches the layer through a re-sync a little later.
     sleep 0.5
     shot "$1"
-    kill -TERM "$app_pid"
-    local status=0
-    wait "$app_pid" || status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+    stop_program
 }
 
 draw_and_shoot "$work/surface.png"

@@ -25,10 +25,7 @@ for point in "700 535" "800 585" "600 485"; do
 done
 [ "$(pixel "$work/after.png" 750 575)" != "$background" ] || fail "no stroke at 750,575"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+stop_program
 
 [ "$failures" -eq 0 ] && echo "app plain visual: all checks passed"
 exit "$failures"

@@ -67,3 +67,11 @@ start_program_and_find_toolbar() {
     echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
     exit 1
 }
+
+# stop_program: ends the host (app_pid) with SIGTERM and fails unless it exits with status 0.
+stop_program() {
+    kill -TERM "$app_pid"
+    local status=0
+    wait "$app_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+}
