@@ -3,10 +3,11 @@
 # the manager keeps it above, on every desktop and out of task bars and pagers; with the
 # compositor the window is layer-backed (without one it is not); clicks outside the interactive
 # regions still reach the window below through the manager's frame; a second start activates the
-# running overlay through the manager; keyboard focus comes and goes through it.
+# running overlay through the manager; keyboard focus comes and goes through it; moved from a
+# narrow monitor to a wide one on its left, the overlay lands where it was sent.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
-for tool in openbox xcompmgr; do
+for tool in openbox xcompmgr xrandr; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit 77; }
 done
 . "$(dirname "$0")/probe_host.sh"
@@ -83,6 +84,28 @@ before=$(probe_lines overlay)
 xdotool windowactivate "$below"
 probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \
     >/dev/null || fail "no app:deactivated when the manager gave the focus away"
+
+# Openbox takes a move and a resize in one request that keeps the right edge where it was for a
+# resize from the left edge, and keeps the window's left edge on the monitor it was on.
+xrandr --setmonitor CORVANE-LEFT 1280/338x1080/285+0+0 none
+xrandr --setmonitor CORVANE-RIGHT 640/169x1080/285+1280+0 none
+# The overlay's place on the screen, as "X Y WIDTH HEIGHT", once it is WANTED (at most 5 s).
+wait_overlay_at() {
+    local wanted=$1 at=""
+    for _ in $(seq 50); do
+        at=$(xwininfo -id "$overlay" |
+            awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                 /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+        [ "$at" = "$wanted" ] && return 0
+        sleep 0.1
+    done
+    echo "$at"
+    return 1
+}
+probe_call overlay setOverlayBounds '{"x":1280,"y":0,"width":640,"height":1080}' >/dev/null
+at=$(wait_overlay_at "1280 0 640 1080") || fail "not on the narrow monitor: $at"
+probe_call overlay setOverlayBounds '{"x":0,"y":0,"width":1920,"height":1080}' >/dev/null
+at=$(wait_overlay_at "0 0 1920 1080") || fail "not over the whole screen from the narrow monitor: $at"
 
 probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"

@@ -137,7 +137,12 @@ PixelRect X11OverlayWindowPort::frame() const {
 }
 
 void X11OverlayWindowPort::setFrame(const PixelRect& frame) {
-    panel_->setGeometry(frame.x, frame.y, frame.width, frame.height);
+    // Moved first, then sized: a window manager may take a move and a resize in one request
+    // that leaves one edge where it was for a resize from the other edge, and keep the window on
+    // the monitor it is on (a wide display to the left of a narrow one, reached from the narrow
+    // one, kept the window's left edge on the narrow one).
+    panel_->move(frame.x, frame.y);
+    panel_->resize(frame.width, frame.height);
 }
 
 double X11OverlayWindowPort::devicePixelRatio() const {
