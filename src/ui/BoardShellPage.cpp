@@ -249,7 +249,9 @@ void BoardShellPage::build() {
     }
     scheduleInteractiveRegionUpdate(false);
     viewportSize_ = QSizeF(size());
-    if (!toolbarPositionInitialized_) {
+    // A window with no pixels (the screen the toolkit makes while no monitor is on) gives the page
+    // a size of its own making: the toolbar is placed once the window has a real one.
+    if (!toolbarPositionInitialized_ && !window()->size().isEmpty()) {
         toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
         toolbarPositionInitialized_ = true;
     }

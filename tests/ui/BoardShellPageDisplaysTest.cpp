@@ -142,6 +142,20 @@ TEST_F(BoardShellPageDisplaysTest, TheDisplayPanelListsTheDisplaysAndATapMovesTh
     EXPECT_EQ(page_->toolbarPosition(), FloatingLayout::initialToolbarPosition(QSizeF(1280, 720)));
 }
 
+TEST_F(BoardShellPageDisplaysTest, AWindowWithNoPixelsYetLeavesTheToolbarToTheFirstRealSize) {
+    // No monitor at start: the window has no pixels, and the list of displays is not usable.
+    useDisplays({});
+    page_ = std::make_unique<BoardShellPage>(fake_.bootstrap, executor_, [this] { return now(); });
+    page_->resize(0, 0);
+    page_->show();
+    settle();
+    // A monitor comes: the window takes its size.
+    useDisplays({display("A", 0, true)});
+    page_->resize(1280, 720);
+    settle();
+    EXPECT_EQ(page_->toolbarPosition(), FloatingLayout::initialToolbarPosition(QSizeF(1280, 720)));
+}
+
 TEST_F(BoardShellPageDisplaysTest, ARefusedMoveSuspendsTheBoardAndKeepsTheSelection) {
     useDisplays({display("A", 0, true), display("B", 1280, false)});
     startPage();
