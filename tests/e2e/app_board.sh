@@ -6,22 +6,6 @@ set -euo pipefail
 host=$1
 . "$(dirname "$0")/app_program.sh"
 
-# Takes up to fifty screenshots until the pixel at (x, y) does (= ) or does not (!=) equal a colour;
-# the page paints on its own time.
-wait_pixel() {
-    local x=$1 y=$2 op=$3 colour=$4
-    for _ in $(seq 50); do
-        shot "$work/now.png"
-        if [ "$op" = "=" ]; then
-            [ "$(hex "$work/now.png" "$x" "$y")" = "$colour" ] && return 0
-        else
-            [ "$(hex "$work/now.png" "$x" "$y")" != "$colour" ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
 start_program_and_find_toolbar "$work/before.png"
 # The two rows of buttons start after the toolbar's padding and drag handle (4 + 28 + 4 across,
 # 12 down); the rows are 36 high with 8 between them. Buttons by their centres within the rows.

@@ -14,25 +14,15 @@ draw_test_stroke
 xdotool mousemove 1500 900
 shoot_test_stroke "$work/after.png" "$background"
 # Beside the stroke, within the halo's reach where the pointer stopped on its way, and far from
-# where it is now: black again once the page has followed the pointer (at most 5 s).
-trail=("700 535" "800 585" "600 485")
-left_behind() {
-    local point
-    for point in "${trail[@]}"; do
-        # shellcheck disable=SC2086
-        set -- $point
-        [ "$(pixel "$work/after.png" "$1" "$2")" = "$background" ] || echo "$1,$2"
-    done
-}
-for _ in $(seq 50); do
-    [ -z "$(left_behind)" ] && break
-    sleep 0.1
-    shot "$work/after.png"
+# where it is now: black again once the page has followed the pointer.
+black=$(hex "$work/before.png" 1500 900)
+for point in "700 535" "800 585" "600 485"; do
+    # shellcheck disable=SC2086
+    set -- $point
+    wait_pixel "$1" "$2" = "$black" ||
+        fail "$1,$2 is $(hex "$work/now.png" "$1" "$2") after the pointer left"
 done
-for point in $(left_behind); do
-    fail "$point is $(pixel "$work/after.png" "${point%,*}" "${point#*,}") after the pointer left"
-done
-[ "$(pixel "$work/after.png" 750 575)" != "$background" ] || fail "no stroke at 750,575"
+[ "$(hex "$work/now.png" 750 575)" != "$black" ] || fail "no stroke at 750,575"
 
 stop_program
 

@@ -21,6 +21,23 @@ shot() { import -window root "$1"; }
 hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
+# wait_pixel X Y OP COLOUR: takes up to fifty screenshots (into $work/now.png) until the pixel at
+# (X, Y) does (=) or does not (!=) equal COLOUR (as `hex` gives it); the page paints on its own
+# time.
+wait_pixel() {
+    local x=$1 y=$2 op=$3 colour=$4
+    for _ in $(seq 50); do
+        shot "$work/now.png"
+        if [ "$op" = "=" ]; then
+            [ "$(hex "$work/now.png" "$x" "$y")" = "$colour" ] && return 0
+        else
+            [ "$(hex "$work/now.png" "$x" "$y")" != "$colour" ] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # draw_test_stroke: a drag from (600,500) to (900,650) in four straight steps, so the stroke runs
 # through the middle of each step: (650,525), (750,575), (850,625).
 draw_test_stroke() {

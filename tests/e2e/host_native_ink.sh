@@ -62,9 +62,7 @@ probe_call overlay initializeNativeInkRenderTarget \
     grep -q '"lastRendererReasonCode":"macos_blank_layer_ready"' || fail "the layer is not ready"
 sleep 0.3
 window=$(overlay_window)
-info=$(xwininfo -id "$window")
-left=$(echo "$info" | awk -F: '/Absolute upper-left X/ {gsub(/ /, "", $2); print $2}')
-top=$(echo "$info" | awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}')
+read -r left top _ _ <<<"$(window_geometry "$window")"
 shoot
 expect_pixel 100 100 000000 "before any ink"
 

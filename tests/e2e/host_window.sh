@@ -21,13 +21,9 @@ probe_call overlay configureOverlay >/dev/null
 probe_call overlay setOverlayBounds '{"x":100,"y":200,"width":640,"height":480}' >/dev/null
 sleep 0.3
 info=$(xwininfo -id "$window")
-geometry=$(echo "$info" | awk -F: '
-    /Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
-    /^  Width/ {w=$2} /^  Height/ {h=$2}
-    END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h);
-         print x "," y " " w "x" h}')
+geometry=$(window_geometry "$window")
 # y = 1080 - (200 + 480)
-[ "$geometry" = "100,400 640x480" ] || fail "geometry after setOverlayBounds: $geometry"
+[ "$geometry" = "100 400 640 480" ] || fail "geometry after setOverlayBounds: $geometry"
 grep -q "Depth: 32" <<<"$info" || fail "not a 32-bit visual: $(echo "$info" | grep Depth)"
 
 properties=$(xprop -id "$window" _NET_WM_STATE _NET_WM_DESKTOP _MOTIF_WM_HINTS WM_CLASS)

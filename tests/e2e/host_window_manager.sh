@@ -93,9 +93,7 @@ xrandr --setmonitor CORVANE-RIGHT 640/169x1080/285+1280+0 none
 wait_overlay_at() {
     local wanted=$1 at=""
     for _ in $(seq 50); do
-        at=$(xwininfo -id "$overlay" |
-            awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                 /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+        at=$(window_geometry "$overlay")
         [ "$at" = "$wanted" ] && return 0
         sleep 0.1
     done

@@ -130,3 +130,9 @@ click_reaches() {
 overlay_window() {
     xdotool search --class '^Corvane Board$' | head -n 1
 }
+
+# window_geometry ID: where window ID lies on the screen, as "X Y WIDTH HEIGHT".
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$NF} /Absolute upper-left Y:/ {y=$NF}
+        /^  Width:/ {w=$NF} /^  Height:/ {h=$NF} END {print x, y, w, h}'
+}
