@@ -279,7 +279,14 @@ JsonScalar JsonValue::scalar() {
             scalar.kind = Kind::text;
             const std::string_view token = rawToken(value);
             const auto plain = token.starts_with('"') ? plainText(token.data() + 1) : std::nullopt;
-            scalar.text = plain ? *plain : walk_->check(value.get_string());
+            if (plain) {
+                // Taken without a copy, but taken all the same: a text the parser only steps
+                // over may be read as a member name, which lets `["a": 1}` pass for JSON.
+                walk_->check(value.get_raw_json_string());
+                scalar.text = *plain;
+            } else {
+                scalar.text = walk_->check(value.get_string());
+            }
             return scalar;
         }
         const std::string_view token = trimTrailingSpace(rawToken(value));

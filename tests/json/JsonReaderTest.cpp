@@ -228,6 +228,9 @@ TEST(JsonReaderTest, ValuesPassedOverAreStillChecked) {
         {R"({"a": 1, "b": {"c": 1e400}})", JsonParseError::numberOutOfRange},
         {R"({"a": 1, "b": "\ud800"})", JsonParseError::syntax},
         {R"({"a": 1, "b": [01]})", JsonParseError::syntax},
+        // A text followed by ':' in a list is no member name, whatever bracket closes the list.
+        {R"({"a": 1, "b": [null, "c": "x"}]})", JsonParseError::syntax},
+        {R"({"a": 1, "b": ["c": 2}]})", JsonParseError::syntax},
     };
     for (const auto& c : cases) {
         std::optional<std::int64_t> a;
