@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -158,7 +159,7 @@ class Walk {
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             const std::string_view token = bareToken();
             const std::size_t length = jsonNumberLength(token);
-            if (length == 0 || length != token.size()) {
+            if (length != token.size()) {
                 fail(at_, "invalid number '" + std::string(token) + "'");
             }
             at_ += length;
