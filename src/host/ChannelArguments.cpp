@@ -38,10 +38,8 @@ std::optional<bool> readBoolLoosely(const toolkit::Value& value) {
         return *integer != 0;
     }
     if (const double* real = value.asDouble()) {
-        // NaN is not zero, but it is no number either.
-        if (std::isnan(*real)) {
-            return std::nullopt;
-        }
+        // NaN is not zero, so it reads as true: a flag that refuses (a tile frame over its
+        // budget) refuses it rather than taking it for false.
         return *real != 0.0;
     }
     return std::nullopt;

@@ -23,7 +23,11 @@ std::vector<std::string> ProcessedInkTile::validateContract() const {
     if (width_ < 1 || height_ < 1) {
         codes.emplace_back("invalid_tile_dimensions");
     }
-    if (strideBytes_ < minimumStrideBytes()) {
+    // A row wider than 64 bits can count is wider than any stride, which the saturated
+    // minimum alone would let pass when the stride is the largest there is.
+    std::int64_t rowBytes = 0;
+    if (__builtin_mul_overflow(width_, std::int64_t{4}, &rowBytes) ? width_ > 0
+                                                                   : strideBytes_ < rowBytes) {
         codes.emplace_back("invalid_tile_stride");
     }
     // A product that overflows cannot equal the number of bytes there are.

@@ -7,6 +7,8 @@
 
 #include <simdjson.h>
 
+#include "json/JsonSyntaxProblem.h"
+
 namespace corvane {
 namespace {
 
@@ -24,43 +26,6 @@ std::string_view trimTrailingSpace(std::string_view token) {
         token.remove_suffix(1);
     }
     return token;
-}
-
-// The length of the JSON number at the start of `text` (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?
-// [0-9]+)?), or 0 when none starts there.
-std::size_t numberLength(std::string_view text) {
-    std::size_t at = 0;
-    const auto digits = [&] {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            ++at;
-        }
-        return at - start;
-    };
-    if (at < text.size() && text[at] == '-') {
-        ++at;
-    }
-    if (at < text.size() && text[at] == '0') {
-        ++at;
-    } else if (digits() == 0) {
-        return 0;
-    }
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        if (digits() == 0) {
-            return 0;
-        }
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-        if (digits() == 0) {
-            return 0;
-        }
-    }
-    return at;
 }
 
 // Whether a number literal that a double cannot hold is too large (rather than too small):
@@ -123,14 +88,17 @@ struct JsonValue::Walk {
                 fail(JsonParseError::notUtf8, "The text is not valid UTF-8.");
             case simdjson::DEPTH_ERROR:
                 fail(JsonParseError::tooDeep, deeperThanLimit());
-            case simdjson::EMPTY:
-            case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
-                syntaxErrorAt(text.size(), "unexpected end of input");
             default:
                 break;
         }
+        // The parser names a kind of fault where it noticed it, which can be far from the
+        // fault; a walk of the text, on this path only, finds the first one and names it.
+        if (auto problem = findJsonSyntaxProblem(text)) {
+            syntaxErrorAt(problem->offset, problem->what);
+        }
         const char* location = nullptr;
-        if (document == nullptr ||
+        if (code == simdjson::EMPTY || code == simdjson::INCOMPLETE_ARRAY_OR_OBJECT ||
+            document == nullptr ||
             document->current_location().get(location) != simdjson::SUCCESS ||
             location < text.data() || location > text.data() + text.size()) {
             syntaxErrorAt(text.size(), "unexpected end of input");
@@ -167,7 +135,7 @@ struct JsonValue::Walk {
     }
 
     JsonScalar number(std::string_view token) const {
-        if (numberLength(token) != token.size()) {
+        if (jsonNumberLength(token) != token.size()) {
             syntaxErrorAt(static_cast<std::size_t>(token.data() - text.data()),
                           "invalid number '" + std::string(token) + "'");
         }
@@ -311,7 +279,14 @@ JsonScalar JsonValue::scalar() {
             scalar.kind = Kind::text;
             const std::string_view token = rawToken(value);
             const auto plain = token.starts_with('"') ? plainText(token.data() + 1) : std::nullopt;
-            scalar.text = plain ? *plain : walk_->check(value.get_string());
+            if (plain) {
+                // Taken without a copy, but taken all the same: a text the parser only steps
+                // over may be read as a member name, which lets `["a": 1}` pass for JSON.
+                walk_->check(value.get_raw_json_string());
+                scalar.text = *plain;
+            } else {
+                scalar.text = walk_->check(value.get_string());
+            }
             return scalar;
         }
         const std::string_view token = trimTrailingSpace(rawToken(value));

@@ -120,6 +120,20 @@ TEST(ApplicationStartupTest, BuildsTheBootstrapRecordsTheStartAndWritesTheSnapsh
     EXPECT_TRUE(harness.exitStatuses.empty());
 }
 
+TEST(ApplicationStartupTest, ASnapshotThatCannotBeWrittenIsLoggedWithoutTheHomeFolder) {
+    StartupHarness harness;
+    harness.files->failWhen("createFolders", "/home/p/plainfile", std::errc::not_a_directory);
+    const auto startup =
+        harness.startup({{"CORVANE_RUNTIME_DIAGNOSTICS_PATH", "/home/p/plainfile/snap.json"}});
+    const auto built = startup->run().future();
+    harness.executor.runUntilIdle();
+    harness.settle();
+    ASSERT_TRUE(built.isReady());
+    const auto& log = harness.files->files.at(std::string(kLogs) + "/corvane-release.log");
+    EXPECT_THAT(log, HasSubstr(R"("reason":"create folder ~/plainfile: Not a directory")"));
+    EXPECT_EQ(log.find("/home/p"), std::string::npos) << log;
+}
+
 TEST(ApplicationStartupTest, NativeCompositorInkNeedsTheOptInNoOptOutAndFullAlpha) {
     struct Case {
         const char* label;

@@ -39,7 +39,7 @@ TEST(ChannelArgumentsTest, ReadersTakeOnlyTheirKindsAndNoNumberOutOfRange) {
          std::numeric_limits<std::int64_t>::min()},
         {"2^63", Value(9223372036854775808.0), std::nullopt, true, 9223372036854775808.0,
          std::nullopt},
-        {"NaN", Value(kNaN), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"NaN", Value(kNaN), std::nullopt, true, std::nullopt, std::nullopt},
         {"+inf", Value(kInfinity), std::nullopt, true, std::nullopt, std::nullopt},
         {"-inf", Value(-kInfinity), std::nullopt, true, std::nullopt, std::nullopt},
         {"\"30\"", Value("30"), std::nullopt, std::nullopt, std::nullopt, std::nullopt},

@@ -157,6 +157,66 @@ TEST(JsonReaderTest, FailuresAtTheEndNameWhereTheTextStops) {
               "end of input");
 }
 
+// A refused file's message reaches the presenter's status line and the log: it names the first
+// fault where it stands, however late the parser noticed it.
+TEST(JsonReaderTest, MalformedTextIsNamedAtItsFirstFault) {
+    const std::string controlCharacter =
+        "{\"toolbar_layout\":{\"dock\":\"a\x01"
+        "b\"}}";
+    ASSERT_EQ(controlCharacter.size(), 33u);
+    const struct {
+        std::string text;
+        std::string message;  // after "parse error at "
+    } cases[] = {
+        {controlCharacter, "line 1, column 29: control character U+0001 must be escaped"},
+        {"[\"a\nb\"]", "line 1, column 4: control character U+000A must be escaped"},
+        {"[\"a\\\tb\"]", "line 1, column 5: control character U+0009 must be escaped"},
+        // Noticed by the parser only at the end, which is cut short.
+        {"{\"a\": [1, 2],\n \"b\": \"x\x1Fy\", \"c\": [",
+         "line 2, column 9: control character U+001F must be escaped"},
+        {"{} x", "line 1, column 4: unexpected content after the value"},
+        {"[1]\n\n  ]", "line 3, column 3: unexpected content after the value"},
+        {R"(["\ud800"])",
+         "line 1, column 3: surrogate U+D800 must be followed by a low surrogate (U+DC00 to "
+         "U+DFFF)"},
+        {R"(["ok", "\ud83c\u0041"])",
+         "line 1, column 9: surrogate U+D83C must be followed by a low surrogate (U+DC00 to "
+         "U+DFFF)"},
+        {R"({"t": "\udfa8"})",
+         "line 1, column 8: surrogate U+DFA8 must follow a high surrogate (U+D800 to U+DBFF)"},
+        {R"(["\x"])", "line 1, column 3: invalid escape '\\x'"},
+        {R"(["\u12"])", "line 1, column 3: \\u must be followed by four hexadecimal digits"},
+        {"[1 2]", "line 1, column 4: unexpected '2', expected ',' or ']'"},
+        {"[1,]", "line 1, column 4: unexpected ']', expected a value"},
+        {"[\xC3\xA9]", "line 1, column 2: unexpected '\xC3\xA9', expected a value"},
+        {"[\x01]", "line 1, column 2: unexpected U+0001, expected a value"},
+        {"]", "line 1, column 1: unexpected ']', expected a value"},
+        {"{'a': 1}", "line 1, column 2: unexpected \"'\", expected a member name in double quotes"},
+        {R"({"a": 1,})",
+         "line 1, column 9: unexpected '}', expected a member name in double quotes"},
+        {R"({"a" 1})", "line 1, column 6: unexpected '1', expected ':'"},
+        {R"({"a": 1 "b": 2})", "line 1, column 9: unexpected '\"', expected ',' or '}'"},
+        {"[01]", "line 1, column 2: invalid number '01'"},
+        {"[1.]", "line 1, column 2: invalid number '1.'"},
+        {"[True]", "line 1, column 2: invalid literal 'True'"},
+        {R"({"a": "cut)", "line 1, column 11: unexpected end of input"},
+        {"{\n\"items\": [", "line 2, column 11: unexpected end of input"},
+        {"", "line 1, column 1: unexpected end of input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto failure = JsonReader::read(c.text, [](JsonValue&) {});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->error, JsonParseError::syntax);
+        const std::string prefix = "parse error at ";
+        const std::size_t comma = c.message.find(": ");
+        EXPECT_EQ(failure->message, prefix + c.message.substr(0, comma) +
+                                        ": syntax error while parsing value - " +
+                                        c.message.substr(comma + 2));
+        EXPECT_EQ(JsonDocument::parse(c.text).message, failure->message);
+    }
+}
+
 // What the caller does not look at is checked all the same: a file is JSON or is refused.
 TEST(JsonReaderTest, ValuesPassedOverAreStillChecked) {
     const struct {
@@ -168,6 +228,9 @@ TEST(JsonReaderTest, ValuesPassedOverAreStillChecked) {
         {R"({"a": 1, "b": {"c": 1e400}})", JsonParseError::numberOutOfRange},
         {R"({"a": 1, "b": "\ud800"})", JsonParseError::syntax},
         {R"({"a": 1, "b": [01]})", JsonParseError::syntax},
+        // A text followed by ':' in a list is no member name, whatever bracket closes the list.
+        {R"({"a": 1, "b": [null, "c": "x"}]})", JsonParseError::syntax},
+        {R"({"a": 1, "b": ["c": 2}]})", JsonParseError::syntax},
     };
     for (const auto& c : cases) {
         std::optional<std::int64_t> a;

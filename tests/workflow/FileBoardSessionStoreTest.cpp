@@ -301,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"brokenJson", "{\"items\": [", Code::invalidJson,
                  "parse error at line 1, column 12: syntax error..."},
         LoadCase{"emptyFile", "", Code::invalidJson, "parse error at line 1, column 1..."},
+        LoadCase{"loneSurrogate", R"({"items": [], "title": "\ud800"})", Code::invalidJson,
+                 "parse error at line 1, column 25: syntax error while parsing value - "
+                 "surrogate U+D800 must be followed by a low surrogate (U+DC00 to U+DFFF)"},
         LoadCase{"numberBeyondDouble", R"({"schema_version": 1, "items": [], "x": 1e400})",
                  Code::invalidJson,
                  "Session file holds an unreadable number: number overflow parsing '1e400'"},

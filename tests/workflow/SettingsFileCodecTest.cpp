@@ -117,6 +117,12 @@ TEST(SettingsFileCodecTest, MalformedOrHostileInputEndsInTheRightFailure) {
         EXPECT_EQ(failure.message.find("[json.exception"), std::string::npos);
     }
     EXPECT_NE(decodeFailure("").message.find("unexpected end of input"), std::string::npos);
+    // The fault named where it stands, not where the parser noticed it.
+    EXPECT_EQ(decodeFailure("{\"toolbar_layout\":{\"dock\":\"a\x01"
+                            "b\"}}")
+                  .message,
+              "parse error at line 1, column 29: syntax error while parsing value - control "
+              "character U+0001 must be escaped");
 }
 
 TEST(SettingsFileCodecTest, ANumberBeyondADoubleFailsTheLoadOnlyWhereAnIntegerIsRead) {

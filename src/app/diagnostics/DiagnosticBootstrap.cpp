@@ -44,6 +44,9 @@ std::shared_ptr<DiagnosticBootstrap> DiagnosticBootstrap::create(
         LogProfileResolver::resolve(arguments, environment.variables);
     const std::string logsFolder = paths.localStorageDirectory(LocalDataKind::diagnosticsLog);
     Clock clock = services.clock;
+    // Whatever wrote a text (a system error naming a file included), the log shows the home
+    // folder as "~": the sink redacts every line, with the folders of this process.
+    services.redaction = LogTextRedaction::fromEnvironment(environment.variables);
     // The stack records the profile fallback warning itself, once its loggers exist.
     DiagnosticLogStack stack = DiagnosticLogStack::create(resolution, logsFolder, services);
 

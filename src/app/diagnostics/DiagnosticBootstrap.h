@@ -41,7 +41,8 @@ class DiagnosticBootstrap {
     static Services systemServices(toolkit::Executor& executor);
 
     // Resolves the profile from the arguments and the environment, composes the loggers and
-    // works out the log and snapshot paths. Touches no file; never fails.
+    // works out the log and snapshot paths. The log's redaction comes from the environment's
+    // HOME and USERPROFILE, whatever `services` holds. Touches no file; never fails.
     static std::shared_ptr<DiagnosticBootstrap> create(const std::vector<std::string>& arguments,
                                                        const RuntimeStoragePaths& paths,
                                                        Services services);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/diagnostics/LogSinkHarness.h"
+#include "app/diagnostics/RuntimeDiagnosticsJsonExporter.h"
 
 namespace corvane {
 namespace {
@@ -200,6 +201,69 @@ TEST(DiagnosticBootstrapTest, InkEngineFallbacksBecomeWarnings) {
     EXPECT_EQ(DiagnosticValue(events[0].properties()).dump(),
               R"({"reason":"kilnDynamicLibraryMissing","sampleCount":0,)"
               R"("message":"libcorvane_ink.so: not found"})");
+}
+
+// Whatever wrote a text (a system error naming a file included), the log shows the home folder
+// as "~" in every event that carries a reason, a message or a path.
+TEST(DiagnosticBootstrapTest, TheLogShowsTheHomeFolderAsATilde) {
+    testing::LogSinkHarness harness;
+    const auto bootstrap = DiagnosticBootstrap::create(
+        {}, pathsWith({{"USERPROFILE", "C:\\Users\\p"}}), harness.services());
+    const auto exportFailure = [&](std::string path, std::string reason) {
+        return RuntimeDiagnosticsExportResult{RuntimeDiagnosticsExportStatus::failed,
+                                              std::move(path), std::move(reason)}
+            .toDiagnosticEvent(harness.now);
+    };
+    const auto warning = [&](DiagnosticCategory category, std::string name,
+                             DiagnosticProperties properties) {
+        return DiagnosticEvent(category, std::move(name), DiagnosticSeverity::warning, harness.now,
+                               std::move(properties));
+    };
+    const struct {
+        const char* label;
+        DiagnosticEvent event;
+        std::string properties;  // as the log line writes them
+    } cases[] = {
+        {"a snapshot under a plain file",
+         exportFailure("/home/p/plainfile/snap.json",
+                       "create folder /home/p/plainfile: Not a directory"),
+         R"({"status":"failed","pathHint":".../plainfile/snap.json",)"
+         R"("reason":"create folder ~/plainfile: Not a directory"})"},
+        {"a snapshot path that is a folder",
+         exportFailure("/home/p/snap", "replace /home/p/snap: Is a directory"),
+         R"({"status":"failed","pathHint":".../p/snap","reason":"replace ~/snap: Is a directory"})"},
+        {"an ink engine fallback",
+         warning(DiagnosticCategory::inkEngine, "ink_engine.fallback",
+                 InkEngineFallbackEvent(InkEngineFallbackReason::kilnDynamicLibraryMissing, 0,
+                                        std::nullopt, std::nullopt,
+                                        "/home/p/lib/x.so: cannot open shared object file")
+                     .toDiagnosticProperties()),
+         R"({"reason":"kilnDynamicLibraryMissing","sampleCount":0,)"
+         R"("message":"~/lib/x.so: cannot open shared object file"})"},
+        {"a settings failure",
+         warning(DiagnosticCategory::settings, "settings.load_failed",
+                 {{"code", "readFailed"},
+                  {"message", "Cannot read settings file '/home/p/s.json': Permission denied"}}),
+         R"({"code":"readFailed","message":"Cannot read settings file '~/s.json': )"
+         R"(Permission denied"})"},
+        {"every occurrence, and the profile folder",
+         warning(DiagnosticCategory::appLifecycle, "app.start_failed",
+                 {{"message", "/home/p/a and /home/p/b, C:\\Users\\p\\c"}}),
+         R"({"message":"~/a and ~/b, %USERPROFILE%\\c"})"},
+        {"a text inside a list is written as it is",
+         warning(DiagnosticCategory::appLifecycle, "app.start_failed",
+                 {{"paths", DiagnosticValue::array({"/home/p/a"})}}),
+         R"({"paths":["/home/p/a"]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bootstrap->logger()->record(c.event);
+        harness.settle();
+        const std::string& log =
+            harness.files->files.at(bootstrap->logDiagnostics().diagnosticsLogPath);
+        const std::size_t lastLine = log.rfind('\n', log.size() - 2);
+        EXPECT_THAT(log.substr(lastLine + 1), HasSubstr(R"("properties":)" + c.properties + "}\n"));
+    }
 }
 
 // Takes file work and never finishes it, like a disk that hangs.
