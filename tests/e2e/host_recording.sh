@@ -4,7 +4,8 @@
 # statuses reach the recording-events channel before the replies. Without a PulseAudio server
 # (none is started: the user's is never touched) audio is unsupported, and a start that asks for
 # it is refused. An existing movie survives a refused start; a folder at the path is refused.
-# Quitting while recording leaves a complete movie.
+# Quitting while recording leaves a complete movie. The partial file a host killed while recording
+# leaves behind is removed when the next recording starts in that folder.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
 . "$(dirname "$0")/probe_host.sh"
@@ -93,4 +94,26 @@ probe_stop quit
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after quitting while recording"
 grep -q mov <<<"$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left")" ||
     fail "no playable movie after quitting while recording: $(ls "$work/movies")"
+# Killed while recording: the partial file stays until the next recording in that folder.
+probe_start killed "$work/tree"
+started=$(probe_call killed startRecording \
+    "{\"outputPath\":\"$work/movies/killed.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -q '"ok":true' <<<"$started" || fail "start before the kill failed: $started"
+kill -9 "$killed_pid"
+probe_stop killed
+leftover=$(cd "$work/movies" && ls killed.mp4.??????.part 2>/dev/null || true)
+[ -n "$leftover" ] || fail "the killed recording left no partial file: $(ls "$work/movies")"
+echo "a partial file from a writer that is gone" >"$work/movies/unrelated.part"
+probe_start next "$work/tree"
+started=$(probe_call next startRecording \
+    "{\"outputPath\":\"$work/movies/next.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -q '"ok":true' <<<"$started" || fail "start after the kill failed: $started"
+[ -n "$leftover" ] && [ -e "$work/movies/$leftover" ] && fail "the killed recording's $leftover is still there"
+[ -e "$work/movies/unrelated.part" ] || fail "a file of another pattern was removed"
+stopped=$(probe_call next stopRecording)
+grep -q '"phase":"completed"' <<<"$stopped" || fail "stop after the kill: $stopped"
+probe_stop next
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after the kill"
+grep -q '\.part$' <<<"$(ls "$work/movies" | grep -v '^unrelated')" &&
+    fail "partial files were left: $(ls "$work/movies")"
 probe_test_end host_recording
