@@ -4,10 +4,11 @@
 # statuses reach the recording-events channel before the replies. Without a PulseAudio server
 # (none is started: the user's is never touched) audio is unsupported, and a start that asks for
 # it is refused. An existing movie survives a refused start; a folder at the path is refused.
-# Quitting while recording leaves a complete movie. The partial file a host killed while recording
+# Quitting while recording leaves a complete movie. Without the recording module beside it the
+# host runs and says that nothing can be recorded, and why. The partial file a host killed while recording
 # leaves behind is removed when the next recording starts in that folder.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 recorder=$4
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 77; }
@@ -16,7 +17,28 @@ command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 7
 export XDG_RUNTIME_DIR=$work/runtime PULSE_SERVER=unix:$work/runtime/none
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
+# Without the recording module: recording is unsupported and says why; the rest works.
+probe_tree "$work/bare" "$host" "$toolkit" "$probe"
+probe_start bare "$work/bare"
+missing="Screen recording is unavailable: the recording module is missing: $work/bare/lib/libcorvane_recorder.so."
+capabilities=$(probe_call bare getRecordingCapabilities)
+grep -q '"screenCaptureSupported":false' <<<"$capabilities" ||
+    fail "screen capture supported without the module: $capabilities"
+grep -qF "\"note\":\"$missing\"" <<<"$capabilities" || fail "no reason without the module: $capabilities"
+refused=$(probe_call bare startRecording \
+    "{\"outputPath\":\"$work/bare.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -qF "\"code\":\"unsupported\"" <<<"$refused" && grep -qF "\"message\":\"$missing\"" <<<"$refused" ||
+    fail "start without the module: $refused"
+grep -qxF "corvane-board: $missing" "$work/bare.err" || fail "the missing module was not logged: $(cat "$work/bare.err")"
+state=$(probe_call bare getCapabilities)
+grep -q '"ok":true' <<<"$state" || fail "the window does not answer without the module: $state"
+[ -n "$(overlay_window)" ] || fail "no overlay window without the module"
+probe_stop bare
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status without the module"
+[ -e "$work/bare.mp4" ] && fail "a movie was written without the module"
+
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+cp "$recorder" "$work/tree/lib/"
 probe_start rec "$work/tree"
 
 capabilities=$(probe_call rec getRecordingCapabilities)

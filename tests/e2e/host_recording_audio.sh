@@ -7,7 +7,7 @@
 # Then the server is killed in the middle of a second recording: the recording goes on, the host
 # warns, and the movie keeps its pictures and both tracks, silent from the kill on, to its end.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 recorder=$4
 . "$(dirname "$0")/probe_host.sh"
 command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 77; }
 for tool in pulseaudio pacat ffmpeg; do
@@ -34,6 +34,7 @@ done
 export PULSE_SERVER=unix:$socket
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+cp "$recorder" "$work/tree/lib/"
 probe_start rec "$work/tree"
 
 capabilities=$(probe_call rec getRecordingCapabilities)
