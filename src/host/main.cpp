@@ -1,7 +1,10 @@
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -45,6 +48,10 @@ bool isWaylandSession(const corvane::ProcessEnvironment& environment) {
 
 int main(int argc, char** argv) {
     toolkit::TerminationSignals::blockInThisProcess();
+    // The font configuration takes a while to read and is needed only when the first text is
+    // laid out: read meanwhile, while the App loads and the display is reached (after the
+    // signals are blocked, so that this thread never takes them).
+    std::jthread fonts([] { FcInit(); });
     const auto environment = corvane::ProcessEnvironment::capture();
 
     // Bind the App before touching the display, so a broken installation says so plainly.
