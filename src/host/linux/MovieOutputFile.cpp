@@ -115,8 +115,8 @@ std::variant<std::unique_ptr<MovieOutputFile>, std::string> MovieOutputFile::cre
     if (fd < 0) {
         return "cannot create a file beside " + target + ": " + systemError(errno);
     }
-    // Held until the descriptor closes, even by a killed program: tells a live recording's file
-    // from a leftover.
+    // Held while the file is written, and let go by the kernel when the program ends, however it
+    // ends: that tells a live recording's file from a leftover.
     ::flock(fd, LOCK_EX | LOCK_NB);
     std::unique_ptr<MovieOutputFile> file(new MovieOutputFile(
         target, name.data(), fd, write ? std::move(write) : WriteFunction(writeToDescriptor)));
@@ -233,8 +233,14 @@ std::optional<std::string> MovieOutputFile::commit() {
     }
     done_ = true;
     if (::rename(partialPath_.c_str(), target_.c_str()) != 0) {
-        return "cannot save " + target_ + ": " + systemError(errno) + "; the movie was kept as " +
-               partialPath_;
+        const std::string reason = systemError(errno);
+        // Out of the partial files' pattern, so that the next recording never takes it for a
+        // leftover.
+        const std::string kept =
+            partialPath_.substr(0, partialPath_.size() - kPartialSuffix.size());
+        const bool renamed = ::rename(partialPath_.c_str(), kept.c_str()) == 0;
+        return "cannot save " + target_ + ": " + reason + "; the movie was kept as " +
+               (renamed ? kept : partialPath_);
     }
     return std::nullopt;
 }

@@ -45,7 +45,8 @@ class MovieOutputFile {
     std::optional<std::string> error() const;
 
     // Flushes, syncs and closes the file, then renames it over the target. On a failure before
-    // the rename the partial file is removed; a failed rename keeps it (the message says where).
+    // the rename the partial file is removed; a failed rename keeps it as "<target>.XXXXXX" (the
+    // message says where), which no later recording removes.
     std::optional<std::string> commit();
     // Closes and removes the partial file.
     void discard();

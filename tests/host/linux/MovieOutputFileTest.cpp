@@ -71,5 +71,21 @@ TEST(MovieOutputFileTest, ANewMovieRemovesThePartialFilesKilledRecordingsLeftInI
     EXPECT_EQ(scratch.entries(), expected);
 }
 
+TEST(MovieOutputFileTest, AMovieThatCannotTakeTheTargetsPlaceIsKeptAndSurvivesTheNextRecording) {
+    ScratchFolder scratch;
+    const auto file = created(scratch / "talk.mp4");
+    ASSERT_TRUE(file);
+    const fs::path partial = file->partialPath();
+    // Something else took the target's name meanwhile.
+    fs::create_directories(scratch / "talk.mp4" / "inside");
+    const auto problem = file->commit();
+    const fs::path kept = partial.parent_path() / partial.stem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->substr(problem->find(';')), "; the movie was kept as " + kept.string());
+    ASSERT_TRUE(created(scratch / "next.mp4"));
+    EXPECT_TRUE(fs::is_regular_file(kept));
+    EXPECT_FALSE(fs::exists(partial));
+}
+
 }  // namespace
 }  // namespace corvane::host
