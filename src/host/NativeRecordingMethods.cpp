@@ -22,9 +22,14 @@ using Reply = toolkit::PendingReply;
 // How long quitting waits for a running movie to be finished.
 constexpr std::chrono::milliseconds kExitFinishBound{5000};
 
-MacOSRecordingFailure unavailable() {
+std::string unavailableMessage(const RecordingSupport& support) {
+    return support.unavailableReason.empty() ? std::string(kRecordingUnavailable)
+                                             : support.unavailableReason;
+}
+
+MacOSRecordingFailure unavailable(const RecordingSupport& support) {
     return {"unsupported", std::string(capability::kUnsupported), false,
-            std::string(kRecordingUnavailable)};
+            unavailableMessage(support)};
 }
 
 MacOSRecordingFailure busy() {
@@ -74,8 +79,12 @@ RecordingSupport NativeRecordingMethods::support() const {
     return backend_ != nullptr ? backend_->support() : RecordingSupport{.screenPermission = ""};
 }
 
+RecordingSupport NativeRecordingMethods::screenSupport() const {
+    return backend_ != nullptr ? backend_->screenSupport() : RecordingSupport{};
+}
+
 bool NativeRecordingMethods::canCaptureScreen() const {
-    return backend_ != nullptr && backend_->screenSupport().screenCapture;
+    return screenSupport().screenCapture;
 }
 
 std::string_view NativeRecordingMethods::serviceCapability() const {
@@ -87,8 +96,7 @@ bool NativeRecordingMethods::handle(std::string_view method, const ChannelArgume
     if (method == "getRecordingCapabilities") {
         reply.success(successResult(capabilities(), serviceCapability()));
     } else if (method == "getRecordingPermissionState") {
-        const RecordingSupport current =
-            backend_ != nullptr ? backend_->screenSupport() : RecordingSupport{};
+        const RecordingSupport current = screenSupport();
         if (!current.screenCapture) {
             reply.success(successResult("unsupported", capability::kUnsupported));
         } else if (current.screenPermission == "granted") {
@@ -158,7 +166,7 @@ toolkit::Map NativeRecordingMethods::capabilities() const {
         {"microphonePermission", current.microphonePermission == "granted" ? "granted" : "denied"},
         {"note", screen ? "Screen capture is host-owned (X11, H.264 through FFmpeg); audio comes "
                           "from PulseAudio. The overlay is always part of the recording."
-                        : std::string(kRecordingUnavailable)},
+                        : unavailableMessage(current)},
     };
 }
 
@@ -222,7 +230,7 @@ void NativeRecordingMethods::start(const ChannelArguments& arguments, const Repl
     // The steps in order; the first that fails answers.
     // 1. Whether this host can record at all, and may.
     if (!current.screenCapture) {
-        answerFailure(reply, kOperation, unavailable());
+        answerFailure(reply, kOperation, unavailable(current));
         return;
     }
     if (current.screenPermission != "granted") {
@@ -299,7 +307,7 @@ void NativeRecordingMethods::start(const ChannelArguments& arguments, const Repl
 void NativeRecordingMethods::stop(const Reply& reply) {
     constexpr std::string_view kOperation = "stopRecording";
     if (!canCaptureScreen()) {
-        answerFailure(reply, kOperation, unavailable());
+        answerFailure(reply, kOperation, unavailable(screenSupport()));
         return;
     }
     if (!session_) {

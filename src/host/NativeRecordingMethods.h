@@ -50,6 +50,7 @@ class NativeRecordingMethods : public std::enable_shared_from_this<NativeRecordi
 
     // Only what needs the sound devices asks the sound server (capabilities, start).
     RecordingSupport support() const;
+    RecordingSupport screenSupport() const;
     bool canCaptureScreen() const;
     // "degraded" where recording works, else "unsupported".
     std::string_view serviceCapability() const;

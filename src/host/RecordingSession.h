@@ -49,6 +49,8 @@ struct RecordingSupport {
     // "granted", or "denied" where the session hides other clients' windows (Wayland).
     std::string screenPermission = "granted";
     std::string microphonePermission = "granted";
+    // Why nothing can be recorded, where kRecordingUnavailable does not say it.
+    std::string unavailableReason = {};
 };
 
 // One display recorded into one movie file. Capture and encoding run on threads of their own;

@@ -1,7 +1,10 @@
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -10,13 +13,14 @@
 #include "app/RuntimeStoragePaths.h"
 #include "host/AppDelegate.h"
 #include "host/BoardInstanceLock.h"
+#include "host/DeferredRecordingBackend.h"
 #include "host/MacOSHotkeyService.h"
 #include "host/MainVellumWindow.h"
 #include "host/UnavailableInput.h"
-#include "host/linux/FfmpegRecordingBackend.h"
 #include "host/linux/OverlayPanel.h"
 #include "host/linux/QtNativeInkView.h"
 #include "host/linux/QtScreenSource.h"
+#include "host/linux/RecordingModule.h"
 #include "host/linux/SessionPermissionProbe.h"
 #include "host/linux/X11Display.h"
 #include "host/linux/X11OverlayWindowPort.h"
@@ -44,6 +48,10 @@ bool isWaylandSession(const corvane::ProcessEnvironment& environment) {
 
 int main(int argc, char** argv) {
     toolkit::TerminationSignals::blockInThisProcess();
+    // The font configuration takes a while to read and is needed only when the first text is
+    // laid out: read meanwhile, while the App loads and the display is reached (after the
+    // signals are blocked, so that this thread never takes them).
+    std::jthread fonts([] { FcInit(); });
     const auto environment = corvane::ProcessEnvironment::capture();
 
     // Bind the App before touching the display, so a broken installation says so plainly.
@@ -103,9 +111,17 @@ int main(int argc, char** argv) {
     }
     corvane::host::MacOSHotkeyService hotkeys(*keyCapture);
     corvane::host::ContentViewInkParent inkParent(panel.contentView());
-    corvane::host::FfmpegRecordingBackend recording(
-        engine.executor(), std::string(environment.value("DISPLAY").value_or("")),
-        isWaylandSession(environment));
+    corvane::host::DeferredRecordingBackend recording(
+        [&engine, display = std::string(environment.value("DISPLAY").value_or("")),
+         wayland = isWaylandSession(environment)] {
+            auto module = corvane::host::loadRecordingModule(
+                corvane::host::recordingModulePathFor(toolkit::currentExecutablePath()),
+                engine.executor(), display, wayland);
+            if (const auto* problem = std::get_if<std::string>(&module)) {
+                std::fprintf(stderr, "corvane-board: %s\n", problem->c_str());
+            }
+            return module;
+        });
     const auto window = corvane::host::MainVellumWindow::create({
         .port = &port,
         .screens = &screens,

@@ -4,9 +4,11 @@
 # statuses reach the recording-events channel before the replies. Without a PulseAudio server
 # (none is started: the user's is never touched) audio is unsupported, and a start that asks for
 # it is refused. An existing movie survives a refused start; a folder at the path is refused.
-# Quitting while recording leaves a complete movie.
+# Quitting while recording leaves a complete movie. Without the recording module beside it the
+# host runs and says that nothing can be recorded, and why. The partial file a host killed while recording
+# leaves behind is removed when the next recording starts in that folder.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 recorder=$4
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 77; }
@@ -15,7 +17,28 @@ command -v ffprobe >/dev/null || { echo "SKIP: ffprobe is not installed"; exit 7
 export XDG_RUNTIME_DIR=$work/runtime PULSE_SERVER=unix:$work/runtime/none
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
+# Without the recording module: recording is unsupported and says why; the rest works.
+probe_tree "$work/bare" "$host" "$toolkit" "$probe"
+probe_start bare "$work/bare"
+missing="Screen recording is unavailable: the recording module is missing: $work/bare/lib/libcorvane_recorder.so."
+capabilities=$(probe_call bare getRecordingCapabilities)
+grep -q '"screenCaptureSupported":false' <<<"$capabilities" ||
+    fail "screen capture supported without the module: $capabilities"
+grep -qF "\"note\":\"$missing\"" <<<"$capabilities" || fail "no reason without the module: $capabilities"
+refused=$(probe_call bare startRecording \
+    "{\"outputPath\":\"$work/bare.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -qF "\"code\":\"unsupported\"" <<<"$refused" && grep -qF "\"message\":\"$missing\"" <<<"$refused" ||
+    fail "start without the module: $refused"
+grep -qxF "corvane-board: $missing" "$work/bare.err" || fail "the missing module was not logged: $(cat "$work/bare.err")"
+state=$(probe_call bare getCapabilities)
+grep -q '"ok":true' <<<"$state" || fail "the window does not answer without the module: $state"
+[ -n "$(overlay_window)" ] || fail "no overlay window without the module"
+probe_stop bare
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status without the module"
+[ -e "$work/bare.mp4" ] && fail "a movie was written without the module"
+
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"
+cp "$recorder" "$work/tree/lib/"
 probe_start rec "$work/tree"
 
 capabilities=$(probe_call rec getRecordingCapabilities)
@@ -93,4 +116,26 @@ probe_stop quit
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after quitting while recording"
 grep -q mov <<<"$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left")" ||
     fail "no playable movie after quitting while recording: $(ls "$work/movies")"
+# Killed while recording: the partial file stays until the next recording in that folder.
+probe_start killed "$work/tree"
+started=$(probe_call killed startRecording \
+    "{\"outputPath\":\"$work/movies/killed.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -q '"ok":true' <<<"$started" || fail "start before the kill failed: $started"
+kill -9 "$killed_pid"
+probe_stop killed
+leftover=$(cd "$work/movies" && ls killed.mp4.??????.part 2>/dev/null || true)
+[ -n "$leftover" ] || fail "the killed recording left no partial file: $(ls "$work/movies")"
+echo "a partial file from a writer that is gone" >"$work/movies/unrelated.part"
+probe_start next "$work/tree"
+started=$(probe_call next startRecording \
+    "{\"outputPath\":\"$work/movies/next.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
+grep -q '"ok":true' <<<"$started" || fail "start after the kill failed: $started"
+[ -n "$leftover" ] && [ -e "$work/movies/$leftover" ] && fail "the killed recording's $leftover is still there"
+[ -e "$work/movies/unrelated.part" ] || fail "a file of another pattern was removed"
+stopped=$(probe_call next stopRecording)
+grep -q '"phase":"completed"' <<<"$stopped" || fail "stop after the kill: $stopped"
+probe_stop next
+[ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after the kill"
+grep -q '\.part$' <<<"$(ls "$work/movies" | grep -v '^unrelated')" &&
+    fail "partial files were left: $(ls "$work/movies")"
 probe_test_end host_recording

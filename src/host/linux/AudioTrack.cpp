@@ -96,12 +96,32 @@ std::int64_t AudioTrack::droppedFrames() const {
     return dropped_;
 }
 
+void AudioTrack::sourceLost() {
+    const std::lock_guard lock(mutex_);
+    lost_ = true;
+}
+
 std::int64_t AudioTrack::placedFrames() const {
     return encodedFrames_ + static_cast<std::int64_t>(pending_[0].size());
 }
 
 std::optional<std::string> AudioTrack::drain(std::int64_t originMicros, std::int64_t untilMicros,
                                              const PacketWriter& write) {
+    bool stopped = false;
+    bool silentFromHere = false;
+    if (auto problem = placeQueued(originMicros, untilMicros, write, stopped, silentFromHere);
+        problem || stopped || !silentFromHere) {
+        return problem;
+    }
+    // Encoded as the pictures come, so that the muxer never holds the other tracks back for it.
+    placing_ = true;
+    return append(nullptr, framesSince(originMicros, untilMicros) - placedFrames(), write, stopped);
+}
+
+std::optional<std::string> AudioTrack::placeQueued(std::int64_t originMicros,
+                                                   std::int64_t untilMicros,
+                                                   const PacketWriter& write, bool& stopped,
+                                                   bool& silentFromHere) {
     std::vector<Chunk> chunks;
     {
         const std::lock_guard lock(mutex_);
@@ -110,8 +130,8 @@ std::optional<std::string> AudioTrack::drain(std::int64_t originMicros, std::int
             chunks.push_back(std::move(queue_.front()));
             queue_.pop_front();
         }
+        silentFromHere = lost_ && queue_.empty();
     }
-    bool stopped = false;
     for (const Chunk& chunk : chunks) {
         if (auto problem = place(chunk, originMicros, write, stopped); problem || stopped) {
             return problem;
@@ -123,8 +143,11 @@ std::optional<std::string> AudioTrack::drain(std::int64_t originMicros, std::int
 std::optional<std::string> AudioTrack::finish(std::int64_t originMicros, std::int64_t endMicros,
                                               const PacketWriter& write) {
     bool stopped = false;
+    bool silentFromHere = false;
     endFrame_ = framesSince(originMicros, endMicros);
-    if (auto problem = drain(originMicros, std::numeric_limits<std::int64_t>::max(), write)) {
+    if (auto problem = placeQueued(originMicros, std::numeric_limits<std::int64_t>::max(), write,
+                                   stopped, silentFromHere);
+        problem || stopped) {
         return problem;
     }
     const std::int64_t missing = endFrame_ - placedFrames();

@@ -52,10 +52,14 @@ class AudioTrack {
     // `startMicros`. A full queue drops them and counts them; never waits for the encoder.
     void push(const float* samples, std::size_t frames, std::int64_t startMicros);
     std::int64_t droppedFrames() const;
+    // Any thread: the source broke for good and pushes nothing more. Once what it pushed is
+    // placed, the track goes on with silence as far as the pictures do.
+    void sourceLost();
 
     // The encoding thread's. `drain` encodes the queued sound heard before `untilMicros` (the
     // picture written so far), relative to the first video frame's stamp `originMicros`; the
-    // rest waits for later pictures. `finish` then encodes all that is queued up to `endMicros`,
+    // rest waits for later pictures; after sourceLost, silence follows the last of it up to
+    // `untilMicros`. `finish` then encodes all that is queued up to `endMicros`,
     // drops what follows, fills with silence up to it and flushes the encoder: the tracks end
     // with the picture. After each frame sent to the encoder, `write` collects its packets; a
     // false from it stops quietly. The reason when the encoder fails.
@@ -76,6 +80,11 @@ class AudioTrack {
     AudioTrack(AVCodecContext* encoder, AVStream* stream, AVFrame* frame);
 
     // Each stops early, setting `stopped`, once `write` refuses.
+    // Places the queued sound heard before `untilMicros`; `silentFromHere` tells whether the
+    // source is lost and nothing of it waits any more.
+    std::optional<std::string> placeQueued(std::int64_t originMicros, std::int64_t untilMicros,
+                                           const PacketWriter& write, bool& stopped,
+                                           bool& silentFromHere);
     std::optional<std::string> place(const Chunk& chunk, std::int64_t originMicros,
                                      const PacketWriter& write, bool& stopped);
     // Appends `frames` interleaved frames, or silence when `interleaved` is null, encoding every
@@ -92,6 +101,7 @@ class AudioTrack {
     std::deque<Chunk> queue_;
     std::size_t queuedFrames_ = 0;
     std::int64_t dropped_ = 0;
+    bool lost_ = false;
 
     // The encoding thread's: planar samples not yet encoded, and where they sit on the timeline.
     std::vector<float> pending_[kChannels];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -79,6 +80,14 @@ MacOSRecordingSession::~MacOSRecordingSession() {
     av_frame_free(&picture_);
     avcodec_free_context(&encoder_);
     avformat_free_context(muxer_);
+}
+
+void MacOSRecordingSession::warn(const std::string& message) const {
+    if (dependencies_.warn) {
+        dependencies_.warn(message);
+    } else {
+        std::fprintf(stderr, "corvane-board: %s\n", message.c_str());
+    }
 }
 
 std::int64_t MacOSRecordingSession::monotonicMicros() const {
@@ -185,7 +194,7 @@ std::optional<std::string> MacOSRecordingSession::prepareOutput() {
         if (auto* problem = std::get_if<std::string>(&track)) {
             return std::move(*problem);
         }
-        audio_.push_back({source, std::move(std::get<std::unique_ptr<AudioTrack>>(track))});
+        audio_.push_back({source, std::move(std::get<std::unique_ptr<AudioTrack>>(track)), title});
     }
 
     picture_->format = AV_PIX_FMT_YUV420P;
@@ -260,16 +269,13 @@ std::optional<std::string> MacOSRecordingSession::openAudio() {
                         static_cast<std::int64_t>(frames) * 1'000'000 / AudioSource::kSampleRate;
                     track->push(samples, frames, monotonicMicros() - heardMicros);
                 },
+            // What was recorded stays: a sound server that goes away costs that track its sound
+            // from then on, never the movie.
             .failed =
-                [this](std::string reason) {
-                    {
-                        const std::lock_guard lock(mutex_);
-                        if (!audioError_) {
-                            audioError_ = std::move(reason);
-                        }
-                    }
-                    stopCapture_ = true;
-                    changed_.notify_all();
+                [this, track, title = audio.title](const std::string& reason) {
+                    track->sourceLost();
+                    warn(std::string(title) + " capture stopped (" + reason +
+                         "); the recording goes on with silence on its track.");
                 },
         });
         if (problem) {
@@ -521,12 +527,10 @@ std::optional<std::string> MacOSRecordingSession::finishMovie() {
 void MacOSRecordingSession::conclude() {
     bool startFailed = false;
     std::optional<std::string> captureError;
-    std::optional<std::string> audioError;
     {
         const std::lock_guard lock(mutex_);
         startFailed = startFailed_;
         captureError = captureError_;
-        audioError = audioError_;
     }
     std::optional<MacOSRecordingFailure> failure;
     if (startFailed) {
@@ -535,8 +539,6 @@ void MacOSRecordingSession::conclude() {
         failure = saveFailed("Failed to write recording file: " + *writeError_);
     } else if (captureError) {
         failure = saveFailed("Screen capture stopped with error: " + *captureError);
-    } else if (audioError) {
-        failure = saveFailed("Audio capture stopped with error: " + *audioError);
     } else if (frameCount_ <= 0) {
         failure = saveFailed("No screen frames were captured.");
     } else if (const auto problem = finishMovie()) {

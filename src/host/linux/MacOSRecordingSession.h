@@ -52,6 +52,8 @@ class MacOSRecordingSession final : public RecordingSession,
         MovieOutputFile::WriteFunction write;           // empty: write(2)
         std::function<std::int64_t()> monotonicMicros;  // empty: the steady clock
         std::function<std::int64_t()> wallMillis;       // empty: the system clock
+        // Where warnings go, from any thread; empty: the host's error output.
+        std::function<void(const std::string& message)> warn;
     };
 
     // `displayWidth` and `displayHeight`: the video size when the configuration gives none.
@@ -87,6 +89,7 @@ class MacOSRecordingSession final : public RecordingSession,
     struct Audio {
         AudioSource* source = nullptr;
         std::unique_ptr<AudioTrack> track;
+        const char* title = "";
     };
 
     std::optional<std::string> prepareOutput();
@@ -107,6 +110,7 @@ class MacOSRecordingSession final : public RecordingSession,
     void stopWriting(const std::string& error);
     void emitPeriodicStatus(std::int64_t nowMicros);
     void post(std::function<void(MacOSRecordingSession&)> job);
+    void warn(const std::string& message) const;
     std::int64_t monotonicMicros() const;
     std::int64_t wallMillis() const;
 
@@ -130,7 +134,6 @@ class MacOSRecordingSession final : public RecordingSession,
     bool concluded_ = false;
     std::optional<MacOSRecordingFailure> concludedFailure_;
     std::optional<std::string> captureError_;
-    std::optional<std::string> audioError_;
     bool startFailed_ = false;
     std::atomic<bool> stopCapture_{false};
     std::atomic<bool> abandon_{false};

@@ -1,6 +1,8 @@
 #include "host/linux/MovieOutputFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>  // rename
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -34,6 +37,53 @@ std::string systemError(int code) {
     return std::generic_category().message(code);
 }
 
+constexpr std::string_view kPartialSuffix = ".part";
+constexpr std::size_t kUniqueLetters = 6;  // the XXXXXX that mkostemps replaces
+
+// "<anything>.XXXXXX.part", X being what mkostemps puts there.
+bool namesPartialMovie(std::string_view name) {
+    constexpr std::size_t kTail = 1 + kUniqueLetters + kPartialSuffix.size();
+    if (name.size() <= kTail || !name.ends_with(kPartialSuffix) ||
+        name[name.size() - kTail] != '.') {
+        return false;
+    }
+    const std::string_view unique = name.substr(name.size() - kTail + 1, kUniqueLetters);
+    return std::all_of(unique.begin(), unique.end(), [](char letter) {
+        return (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+               (letter >= '0' && letter <= '9');
+    });
+}
+
+// Removes `path` when it is a partial movie of this user (a private regular file) that no
+// recording holds locked: one a killed program left behind.
+void removeIfAbandoned(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {};
+    struct stat named {};
+    // Locked only when no live recording holds it; the lock then keeps a new one from taking it
+    // before it is gone (names are never reused: creation is exclusive and random).
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        (opened.st_mode & (S_IRWXG | S_IRWXO)) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
+void removeAbandonedPartials(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (namesPartialMovie(entry->path().filename().native())) {
+            removeIfAbandoned(entry->path());
+        }
+    }
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<MovieOutputFile>, std::string> MovieOutputFile::create(
@@ -54,15 +104,20 @@ std::variant<std::unique_ptr<MovieOutputFile>, std::string> MovieOutputFile::cre
                    error.message();
         }
     }
+    removeAbandonedPartials(path.parent_path());
     // Exclusive and unguessable, so nothing else is ever opened or truncated; private (0600)
     // like the screen it holds.
-    std::string pattern = target + ".XXXXXX.part";
+    std::string pattern =
+        target + "." + std::string(kUniqueLetters, 'X') + std::string(kPartialSuffix);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(kPartialSuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return "cannot create a file beside " + target + ": " + systemError(errno);
     }
+    // Held while the file is written, and let go by the kernel when the program ends, however it
+    // ends: that tells a live recording's file from a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     std::unique_ptr<MovieOutputFile> file(new MovieOutputFile(
         target, name.data(), fd, write ? std::move(write) : WriteFunction(writeToDescriptor)));
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
@@ -178,8 +233,14 @@ std::optional<std::string> MovieOutputFile::commit() {
     }
     done_ = true;
     if (::rename(partialPath_.c_str(), target_.c_str()) != 0) {
-        return "cannot save " + target_ + ": " + systemError(errno) + "; the movie was kept as " +
-               partialPath_;
+        const std::string reason = systemError(errno);
+        // Out of the partial files' pattern, so that the next recording never takes it for a
+        // leftover.
+        const std::string kept =
+            partialPath_.substr(0, partialPath_.size() - kPartialSuffix.size());
+        const bool renamed = ::rename(partialPath_.c_str(), kept.c_str()) == 0;
+        return "cannot save " + target_ + ": " + reason + "; the movie was kept as " +
+               (renamed ? kept : partialPath_);
     }
     return std::nullopt;
 }

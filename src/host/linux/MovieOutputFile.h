@@ -19,13 +19,18 @@ namespace corvane::host {
 // always a file: FFmpeg never sees it, so "pipe:1" or "tcp://..." cannot send the screen
 // elsewhere. The first write error is kept: every later write fails too.
 //
+// The partial file is "<target>.XXXXXX.part", private to this user and locked (flock) while it
+// is written. One that a killed program left behind is removed when the next movie is created
+// in its folder.
+//
 // Written on the encoding thread; `bytesWritten` may be read from any thread.
 class MovieOutputFile {
   public:
     // Writes bytes to a descriptor like write(2); the file system seam of the tests.
     using WriteFunction = std::function<long(int fd, const std::uint8_t* data, std::size_t size)>;
 
-    // Refuses a target that exists and is not a regular file, and creates missing folders.
+    // Refuses a target that exists and is not a regular file, and creates missing folders; then
+    // removes the partial files of movies nobody writes any more from the target's folder.
     static std::variant<std::unique_ptr<MovieOutputFile>, std::string> create(
         const std::string& target, WriteFunction write = {});
     // Removes the partial file unless it was committed or kept.
@@ -40,7 +45,8 @@ class MovieOutputFile {
     std::optional<std::string> error() const;
 
     // Flushes, syncs and closes the file, then renames it over the target. On a failure before
-    // the rename the partial file is removed; a failed rename keeps it (the message says where).
+    // the rename the partial file is removed; a failed rename keeps it as "<target>.XXXXXX" (the
+    // message says where), which no later recording removes.
     std::optional<std::string> commit();
     // Closes and removes the partial file.
     void discard();

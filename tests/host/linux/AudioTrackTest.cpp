@@ -85,6 +85,7 @@ TEST(AudioTrackTest, PlacesSoundOnThePicturesTimeline) {
         std::vector<Chunk> chunks;
         std::int64_t placed;
         std::int64_t until = kForever;
+        bool sourceLost = false;
     };
     const Case cases[] = {
         {"heard before the first picture: dropped", {{500'000, kRate / 5}}, 0},
@@ -105,11 +106,29 @@ TEST(AudioTrackTest, PlacesSoundOnThePicturesTimeline) {
          {{1'000'000, kRate / 10}, {1'100'000, kRate / 10}},
          kRate / 10,
          1'100'000},
+        {"a lost source that gave nothing: silence as far as the pictures",
+         {},
+         kRate / 2,
+         1'500'000,
+         true},
+        {"a lost source: its last sound, then silence as far as the pictures",
+         {{1'000'000, kRate / 10}},
+         kRate / 2,
+         1'500'000,
+         true},
+        {"a lost source whose last sound is ahead of the pictures: no silence before it",
+         {{1'000'000, kRate / 10}, {1'100'000, kRate / 10}},
+         kRate / 10,
+         1'100'000,
+         true},
     };
     for (const Case& test : cases) {
         CountedTrack track;
         for (const Chunk& chunk : test.chunks) {
             track.push(chunk);
+        }
+        if (test.sourceLost) {
+            track->sourceLost();
         }
         EXPECT_EQ(track->drain(kOrigin, test.until, track.counter()), std::nullopt) << test.what;
         EXPECT_EQ(track->placedFrames(), test.placed) << test.what;

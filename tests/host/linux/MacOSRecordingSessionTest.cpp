@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -264,6 +265,10 @@ class MacOSRecordingSessionTest : public ::testing::Test {
         dependencies.write = std::move(options.write);
         dependencies.monotonicMicros = [this] { return clockMicros.load(); };
         dependencies.wallMillis = [] { return std::int64_t{1'700'000'000'000}; };
+        dependencies.warn = [this](const std::string& message) {
+            const std::lock_guard lock(warningsMutex);
+            warnings.push_back(message);
+        };
         RecordingHandlers handlers{
             .status = [this](const toolkit::Map& status) { statuses.push_back(status); },
             .failure =
@@ -314,6 +319,8 @@ class MacOSRecordingSessionTest : public ::testing::Test {
     std::atomic<std::int64_t> clockMicros{0};
     std::vector<toolkit::Map> statuses;
     std::vector<MacOSRecordingFailure> failures;
+    std::mutex warningsMutex;
+    std::vector<std::string> warnings;  // from the sound's threads
 };
 
 TEST_F(MacOSRecordingSessionTest, RecordsAnEvenSizedH264MovieThatReplacesTheTargetWhenComplete) {
@@ -480,20 +487,35 @@ TEST_F(MacOSRecordingSessionTest, EachSoundSourceBecomesAnAacTrackLinedUpWithThe
     EXPECT_TRUE(failures.empty());
 }
 
-TEST_F(MacOSRecordingSessionTest, SoundThatBreaksEndsTheRecordingAndLeavesNoFile) {
+TEST_F(MacOSRecordingSessionTest, SoundThatBreaksGoesOnWithSilenceAndKeepsTheMovie) {
     const auto target = scratch / "unplugged.mp4";
+    // The microphone breaks after a tenth of a second; the system's sound goes on.
     auto session = makeSession({
         .outputPath = target.string(),
-        .frames = 1000,
+        .frames = 30,
+        .systemAudio = SyntheticAudioSource::Script{},
         .microphone = SyntheticAudioSource::Script{.failAfterFrames = 4'800},
     });
     start(*session);
-    ASSERT_TRUE(runUntil([&] { return !failures.empty(); })) << "the broken sound was not reported";
-    EXPECT_EQ(failures.front().code, "saveFailed");
-    EXPECT_EQ(failures.front().message,
-              "Audio capture stopped with error: the device was unplugged");
-    EXPECT_EQ(failureMessage(stop(*session)), failures.front().message);
-    EXPECT_TRUE(scratch.entries().empty());
+    ASSERT_TRUE(runUntil([&] { return clockMicros.load() >= 30 * kFrameMicros; }));
+    const auto stopped = stop(*session);
+    ASSERT_TRUE(stopped && std::holds_alternative<toolkit::Map>(*stopped))
+        << failureMessage(stopped);
+    EXPECT_TRUE(failures.empty());
+    {
+        const std::lock_guard lock(warningsMutex);
+        EXPECT_EQ(warnings, std::vector<std::string>{
+                                "Microphone capture stopped (the device was unplugged); the "
+                                "recording goes on with silence on its track."});
+    }
+    const MovieFacts movie = inspect(target);
+    ASSERT_TRUE(movie.readable);
+    ASSERT_EQ(movie.audio.size(), 2u);
+    for (const TrackFacts& track : movie.audio) {
+        EXPECT_NEAR(track.endSeconds, movie.lastPictureSeconds + kFrameMicros / 1e6, 0.05)
+            << track.title;
+    }
+    EXPECT_EQ(scratch.entries(), (std::set<std::string>{"unplugged.mp4"}));
 }
 
 TEST_F(MacOSRecordingSessionTest, AFolderOrDeviceAtThePathIsRefusedAndLeftAlone) {

@@ -23,7 +23,9 @@ namespace corvane::host::testing {
 // App's end of the native method channel: every call crosses the real codec.
 class HostHarness {
   public:
-    explicit HostHarness(bool nativeInputEnabled = false) {
+    // `recordingBackend`: in place of the fake `recording`.
+    explicit HostHarness(bool nativeInputEnabled = false,
+                         RecordingBackend* recordingBackend = nullptr) {
         window = MainVellumWindow::create({
             .port = &port,
             .screens = &screens,
@@ -31,7 +33,7 @@ class HostHarness {
             .hotkeys = &hotkeys,
             .pointers = &pointers,
             .contentView = &contentView,
-            .recording = &recording,
+            .recording = recordingBackend != nullptr ? recordingBackend : &recording,
             .executor = &executor,
             .nativeInputEnabled = nativeInputEnabled,
             .wallClock = [this] { return instantFromEpochMicros(wallClockMicros); },

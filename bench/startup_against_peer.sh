@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Start-up of Corvane Board side by side with gromit-mpx, the lightest annotation overlay of the
+# same kind (Debian's; installed here with apt-get when missing). On a virtual display of
+# 1920x1080 with Openbox and xcompmgr, in ROUNDS interleaved rounds (the order alternates), each
+# start with a fresh HOME and runtime folder and no sound server, StartupProbe times
+#   exec -> the first window of the process mapped,
+#   exec -> the first pixels drawn in the top band of the screen (Corvane Board's toolbar),
+# and reads the resident memory and the loaded shared objects after REST seconds. Prints each
+# start, the medians and the ratios to gromit-mpx's figures. The programs' own output is dropped.
+# A machine busy with other work inflates both programs' times, not always alike: compare runs
+# made on an idle machine.
+#
+#   bench/startup_against_peer.sh [-r ROUNDS] [-s REST] HOST PROBE
+#     HOST: build/bin/corvane-board (its lib/ beside bin/); PROBE: build/bench/StartupProbe
+set -euo pipefail
+rounds=6 rest=10
+while getopts r:s: option; do
+    case $option in
+    r) rounds=$OPTARG ;;
+    s) rest=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -eq 2 ] || { sed -n '/^#   bench/,/^set/p' "$0" | grep -v '^set' >&2; exit 2; }
+host=$(realpath "$1") probe=$(realpath "$2")
+
+if ! command -v gromit-mpx >/dev/null; then
+    echo "installing gromit-mpx from Debian" >&2
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y --no-install-recommends gromit-mpx >&2
+fi
+for tool in Xvfb openbox xcompmgr xprop; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
+done
+
+. "$(dirname "$0")/../scripts/xvfb.sh"
+start_virtual_display
+work=$(mktemp -d)
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+xcompmgr >/dev/null 2>&1 &
+compositor_pid=$!
+trap 'kill "$compositor_pid" "$wm_pid" 2>/dev/null || true; rm -rf "$work"
+      kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "Openbox did not start" >&2; exit 1; }
+
+# run NAME [PROBE OPTIONS] -- PROGRAM...: one start in a fresh HOME; appends its line to NAME's file.
+run() {
+    local name=$1 home
+    shift
+    home=$(mktemp -d "$work/home.XXXXXX")
+    mkdir -m 700 "$home/runtime"
+    local line
+    line=$(env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+        PULSE_SERVER="unix:$home/runtime/no-sound-server" LANG=C.UTF-8 \
+        "$probe" --rest "$rest" "$@" 2>>"$work/$name.err") || { cat "$work/$name.err" >&2; exit 1; }
+    echo "$name: $line"
+    echo "$line" >>"$work/$name"
+    rm -rf "$home"
+}
+
+for round in $(seq "$rounds"); do
+    if [ $((round % 2)) -eq 1 ]; then
+        run corvane --pixels 400 -- "$host"
+        run gromit -- gromit-mpx -a
+    else
+        run gromit -- gromit-mpx -a
+        run corvane --pixels 400 -- "$host"
+    fi
+done
+
+# median NAME KEY
+median() {
+    sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$work/$1" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
+             else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+corvane_map=$(median corvane map_ms) gromit_map=$(median gromit map_ms)
+corvane_pixels=$(median corvane pixels_ms)
+corvane_rss=$(median corvane rss_kb) gromit_rss=$(median gromit rss_kb)
+corvane_objects=$(median corvane shared_objects) gromit_objects=$(median gromit shared_objects)
+awk -v cm="$corvane_map" -v gm="$gromit_map" -v cp="$corvane_pixels" -v cr="$corvane_rss" \
+    -v gr="$gromit_rss" -v co="$corvane_objects" -v go="$gromit_objects" -v n="$rounds" 'BEGIN {
+    printf "\nmedians of %d rounds          Corvane Board   gromit-mpx   ratio   target\n", n
+    printf "exec -> window mapped (ms)    %13.1f %12.1f %7.2f   <= 1.20\n", cm, gm, cm / gm
+    printf "exec -> toolbar pixels (ms)   %13.1f %12s %7.2f   <= 1.50 (of its window map)\n", cp, "-", cp / gm
+    printf "resident at rest (MB)         %13.1f %12.1f %7.2f   <= 1.00\n", cr / 1024, gr / 1024, cr / gr
+    printf "shared objects loaded         %13d %12d\n", co, go
+}'
