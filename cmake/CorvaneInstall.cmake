@@ -20,7 +20,7 @@ set(CORVANE_INSTALL_DIR "lib/corvane-board" CACHE STRING
 
 # Shared libraries installed beside the App: a module the host or the App opens at run time goes
 # here, and the package's dependencies then include what it links.
-set(CORVANE_INSTALL_LIBRARIES App corvane_toolkit)
+set(CORVANE_INSTALL_LIBRARIES App corvane_toolkit corvane_recorder)
 
 install(TARGETS corvane-board RUNTIME DESTINATION ${CORVANE_INSTALL_DIR}/bin)
 install(TARGETS ${CORVANE_INSTALL_LIBRARIES} LIBRARY DESTINATION ${CORVANE_INSTALL_DIR}/lib)

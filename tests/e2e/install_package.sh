@@ -38,6 +38,7 @@ for entry in \
     ./usr/lib/corvane-board/bin/corvane-board \
     ./usr/lib/corvane-board/lib/libApp.so \
     ./usr/lib/corvane-board/lib/libcorvane_toolkit.so \
+    ./usr/lib/corvane-board/lib/libcorvane_recorder.so \
     ./usr/lib/corvane-board/Frameworks/libcorvane_ink.so \
     ./usr/share/applications/corvane-board.desktop \
     ./usr/share/icons/hicolor/48x48/apps/corvane-board.png; do

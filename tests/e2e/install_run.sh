@@ -28,7 +28,8 @@ fi
 # The layout: the program's own folder under lib/ and nothing else there, a relative link in bin/.
 [ "$(readlink "$installed/bin/corvane-board")" = "../lib/corvane-board/bin/corvane-board" ] ||
     fail "bin/corvane-board is not the relative link to the host: $(ls -l "$installed/bin")"
-for file in bin/corvane-board lib/libApp.so lib/libcorvane_toolkit.so Frameworks/libcorvane_ink.so; do
+for file in bin/corvane-board lib/libApp.so lib/libcorvane_toolkit.so lib/libcorvane_recorder.so \
+    Frameworks/libcorvane_ink.so; do
     [ -f "$own/$file" ] || fail "lib/corvane-board/$file was not installed"
 done
 others=$(find "$installed/lib" -mindepth 1 -maxdepth 1 ! -name corvane-board)
