@@ -74,6 +74,23 @@ void InlineTextField::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
 }
 
+void InlineTextField::setCaretColor(const QColor& color) {
+    caretColor_ = color;
+    viewport()->update();
+}
+
+void InlineTextField::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    // The field's own caret inverts what is under it, which on the editor's dark box comes out
+    // close to white; the caret is drawn here instead, in the annotation's colour.
+    if (!hasFocus() || isReadOnly()) {
+        return;
+    }
+    const QRect caret = cursorRect();
+    QPainter painter(viewport());
+    painter.fillRect(QRect(caret.left(), caret.top(), kCaretWidth, caret.height()), caretColor_);
+}
+
 void InlineTextField::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
     // A popup opened from the field (its context menu) takes focus only for a moment.
@@ -100,7 +117,8 @@ InlineTextAnnotationEditor::InlineTextAnnotationEditor(const TextAnnotationItem&
         this);
     field_->setObjectName(QString::fromLatin1(kFieldName));
     field_->setPlaceholderText(QStringLiteral("Text"));
-    field_->setCursorWidth(2);
+    // The field's own caret is not drawn (see InlineTextField::paintEvent).
+    field_->setCursorWidth(0);
     // Focus waits for the host's answer.
     field_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
@@ -139,6 +157,7 @@ void InlineTextAnnotationEditor::setAnnotationStyle(const TextAnnotationItem& an
     palette.setColor(QPalette::PlaceholderText,
                      QColor(textColor.red(), textColor.green(), textColor.blue(), 0x66));
     field_->setPalette(palette);
+    field_->setCaretColor(textColor);
     fitToText();
 }
 
