@@ -18,6 +18,9 @@ constexpr int kPadding = 6;
 constexpr double kLineHeight = 1.1;
 
 TextInputKeyEvent::Key submitKeyOf(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Escape) {
+        return TextInputKeyEvent::Key::escape;
+    }
     if (event.key() == Qt::Key_Enter) {
         return TextInputKeyEvent::Key::numpadEnter;
     }
@@ -65,7 +68,8 @@ void InlineTextField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (key.key != TextInputKeyEvent::Key::other) {
+    if (key.key == TextInputKeyEvent::Key::enter ||
+        key.key == TextInputKeyEvent::Key::numpadEnter) {
         // A plain line feed rather than the field's own line separator.
         textCursor().insertText(QStringLiteral("\n"));
         event->accept();

@@ -43,8 +43,8 @@ class InlineTextField final : public QTextEdit {
 // Edits a text annotation in place, over the annotation. It opens with the whole text selected
 // but cannot take keyboard focus until `acceptFocus` (the overlay window only receives typing
 // once the host has given it keyboard focus). Every change of the text is reported at once; Enter
-// or keypad Enter without Shift reports the end of editing, Shift+Enter adds a line. Losing
-// keyboard focus after having had it also ends editing. It grows with its text.
+// or keypad Enter without Shift, and Escape, report the end of editing, Shift+Enter adds a line.
+// Losing keyboard focus after having had it also ends editing. It grows with its text.
 class InlineTextAnnotationEditor final : public QWidget {
   public:
     static constexpr const char* kFieldName = "inline-text-annotation-editor";

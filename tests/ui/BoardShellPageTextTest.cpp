@@ -180,6 +180,7 @@ TEST_F(BoardShellPageTextTest, KeysAfterTheEditEndedNoLongerReachTheAnnotation) 
     // not go on editing a field that is no longer shown.
     const std::function<void()> ends[] = {
         [this] { QTest::keyClick(&field(), Qt::Key_Return); },
+        [this] { QTest::keyClick(page_->windowHandle(), Qt::Key_Escape); },
         [this] { page_->selectTool(ToolKind::pen); },
         [this] { page_->finishTextAnnotationEdit(); },
     };
@@ -196,6 +197,7 @@ TEST_F(BoardShellPageTextTest, KeysAfterTheEditEndedNoLongerReachTheAnnotation) 
 
         ends[i]();
         settle();
+        EXPECT_FALSE(page_->editingTextAnnotationId());
         EXPECT_NE(QApplication::focusWidget(), &field());
         typeThroughWindow("xyz");
         QTest::keyClick(page_->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
