@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QWidget>
@@ -48,8 +49,11 @@ class BoardSettingsPanel final : public QWidget {
 
     // The shortcut list's height for a panel at most `maxHeight` tall.
     static int shortcutListHeight(int maxHeight);
-    // "duplicate shortcut: pen, highlighter use Control+1" and the like.
-    static std::string shortcutConflictText(const HotkeyConflict& conflict);
+    // "duplicate shortcut: pen, highlighter use Ctrl+1" and the like.
+    static std::string shortcutConflictText(const HotkeyConflict& conflict,
+                                            HotkeyPlatform platform);
+    // The editor's label of a shortcut, such as "hold annotate".
+    static std::string_view shortcutLabel(HotkeySettings::Field field);
     // "shortcut is empty" and the like.
     static std::string shortcutParseErrorText(HotkeyParseError error);
 

@@ -207,6 +207,8 @@ class BoardShellPage final : public QWidget {
     void setRecordMicrophone(bool value);
     // The shortcut status after a save or start-up that did not register the hotkeys.
     static std::string shortcutFailureText(const SettingsOperationResult& result);
+    // Whose modifier names the shortcut editor shows and whose reserved combinations it flags.
+    HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
     // The hotkeys the editor shows: the draft, else the saved ones.
     const HotkeySettings& shownHotkeys() const {
         return draftHotkeys_ ? *draftHotkeys_ : savedHotkeys_;

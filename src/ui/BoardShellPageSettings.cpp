@@ -82,7 +82,7 @@ void BoardShellPage::updateShortcutBinding(const std::string& actionId, const st
 
 bool BoardShellPage::canSaveShortcuts() const {
     return !savingShortcuts_ && shortcutParseErrors_.empty() &&
-           !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), HotkeyPlatform::macos)
+           !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), hotkeyPlatform())
                 .hasBlockingConflict();
 }
 
