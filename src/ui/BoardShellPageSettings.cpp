@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/HotkeyConflictDetector.h"
+#include "ui/BoardSettingsPanel.h"
 #include "ui/BoardShellPage.h"
 
 namespace corvane {
@@ -28,9 +29,42 @@ bool permissionRequired(const SettingsOperationResult& result) {
     return result.restoration && result.restoration->permissionRequired;
 }
 
+// A sentence that names the shortcuts the host did not take, in the editor's order, with the
+// bindings that were asked for when they are known; empty when it took them all.
+std::string refusedShortcutsSentence(const std::vector<HotkeyAction>& refused,
+                                     const std::optional<HotkeySettings>& attempted,
+                                     HotkeyPlatform platform) {
+    std::vector<std::string> names;
+    for (const HotkeySettings::Field field : HotkeySettings::fields()) {
+        const bool wasRefused =
+            std::any_of(refused.begin(), refused.end(), [field](HotkeyAction action) {
+                return hotkeyActionName(action) == HotkeySettings::servedActionName(field);
+            });
+        if (wasRefused) {
+            names.emplace_back(BoardSettingsPanel::shortcutLabel(field));
+            if (attempted) {
+                names.back() += " (" + attempted->binding(field).format(platform) + ")";
+            }
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    if (names.size() == HotkeySettings::kFieldCount) {
+        return " None of the shortcuts could be registered.";
+    }
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return names.size() == 1 ? " The shortcut for " + list + " could not be registered."
+                             : " The shortcuts for " + list + " could not be registered.";
+}
+
 }  // namespace
 
-std::string BoardShellPage::shortcutFailureText(const SettingsOperationResult& result) {
+std::string BoardShellPage::shortcutFailureText(
+    const SettingsOperationResult& result, const std::optional<HotkeySettings>& attempted) const {
     if (!result.hotkeysRegistered) {
         return "Shortcut registration could not be confirmed. Retry saving.";
     }
@@ -38,9 +72,14 @@ std::string BoardShellPage::shortcutFailureText(const SettingsOperationResult& r
         return "Shortcuts were not saved. Input permission is required.";
     }
     if (!result.restoration || !result.restoration->permissionRequired) {
-        return result.failure == SettingsOperationFailure::loadFailed
-                   ? "Settings could not be loaded. Defaults are configured; try saving shortcuts."
-                   : "Shortcuts were not saved. Previous shortcuts restored.";
+        if (result.failure == SettingsOperationFailure::loadFailed) {
+            return "Settings could not be loaded. Defaults are configured; try saving shortcuts.";
+        }
+        // Which shortcut the host refused is what the presenter has to change.
+        return "Shortcuts were not saved. Previous shortcuts restored." +
+               (result.registration ? refusedShortcutsSentence(result.registration->failedActions,
+                                                               attempted, hotkeyPlatform())
+                                    : std::string());
     }
     return "Shortcuts were not saved. Input permission is required.";
 }
@@ -58,7 +97,7 @@ void BoardShellPage::applyStartUpSettingsStatuses() {
             shortcutStatus_ = "Input permission is required for global shortcuts.";
         }
     } else {
-        shortcutStatus_ = shortcutFailureText(result);
+        shortcutStatus_ = shortcutFailureText(result, std::nullopt);
     }
 }
 
@@ -71,6 +110,10 @@ void BoardShellPage::updateShortcutBinding(const std::string& actionId, const st
     shortcutDrafts_[actionId] = text;
     if (parsed.error()) {
         shortcutParseErrors_[actionId] = *parsed.error();
+    } else if (!parsed.binding()->legacyKeyCode()) {
+        // The parser takes any key, but the host registers only keys with a code, and the save
+        // would refuse it later without saying which.
+        shortcutParseErrors_[actionId] = HotkeyParseError::invalidKeyCode;
     } else {
         shortcutParseErrors_.erase(actionId);
         if (const auto field = fieldOfAction(actionId)) {
@@ -124,7 +167,7 @@ void BoardShellPage::saveShortcutSettings() {
         shortcutsConfirmed_ = result.hotkeysRegistered;
         if (!result.succeeded() || !result.hotkeysRegistered) {
             draftHotkeys_ = attempted;
-            shortcutStatus_ = shortcutFailureText(result);
+            shortcutStatus_ = shortcutFailureText(result, attempted);
             return;
         }
         draftHotkeys_.reset();

@@ -63,6 +63,10 @@ TEST_F(BoardSettingsPanelTest, ADuplicateShortcutShowsItsNoticeAndDisablesSaving
     settle();
     EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
               QStringLiteral("shortcut needs a key"));
+    page_->updateShortcutBinding("pen", "hello");
+    settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
+              QStringLiteral("shortcut key is unsupported"));
 }
 
 // The editor shows, and flags as reserved, what the platform it is given calls them; what it
