@@ -87,6 +87,10 @@ constexpr std::array<std::string_view, HotkeySettings::kFieldCount> kShortcutLab
     "whiteboard", "blackboard",     "hold annotate", "undo",  "clear board",
 };
 
+std::string_view shortcutLabel(HotkeySettings::Field field) {
+    return kShortcutLabels.at(static_cast<std::size_t>(field));
+}
+
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string out;
     for (const std::string& part : parts) {
@@ -101,10 +105,6 @@ int BoardSettingsPanel::shortcutListHeight(int maxHeight) {
     return std::min(maxHeight, std::clamp(maxHeight - 96, 48, kShortcutListMaxHeight));
 }
 
-std::string_view BoardSettingsPanel::shortcutLabel(HotkeySettings::Field field) {
-    return kShortcutLabels.at(static_cast<std::size_t>(field));
-}
-
 std::string BoardSettingsPanel::shortcutConflictText(const HotkeyConflict& conflict,
                                                      HotkeyPlatform platform) {
     const std::string binding = conflict.binding.format(platform);
@@ -112,6 +112,32 @@ std::string BoardSettingsPanel::shortcutConflictText(const HotkeyConflict& confl
         return "duplicate shortcut: " + joined(conflict.actionIds, ", ") + " use " + binding;
     }
     return "OS reserved candidate: " + joined(conflict.actionIds, ", ") + " uses " + binding;
+}
+
+std::string BoardSettingsPanel::refusedShortcutsText(const std::vector<HotkeyAction>& refused,
+                                                     const std::optional<HotkeySettings>& attempted,
+                                                     HotkeyPlatform platform) {
+    std::vector<std::string> names;
+    for (const HotkeySettings::Field field : HotkeySettings::fields()) {
+        const bool wasRefused =
+            std::any_of(refused.begin(), refused.end(), [field](HotkeyAction action) {
+                return hotkeyActionName(action) == HotkeySettings::servedActionName(field);
+            });
+        if (wasRefused) {
+            names.emplace_back(shortcutLabel(field));
+            if (attempted) {
+                names.back() += " (" + attempted->binding(field).format(platform) + ")";
+            }
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    if (names.size() == HotkeySettings::kFieldCount) {
+        return "None of the shortcuts could be registered.";
+    }
+    return (names.size() == 1 ? "The shortcut for " : "The shortcuts for ") + joined(names, ", ") +
+           " could not be registered.";
 }
 
 std::string BoardSettingsPanel::shortcutParseErrorText(HotkeyParseError error) {

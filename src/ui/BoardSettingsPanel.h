@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <QWidget>
 
+#include "platform/HotkeyService.h"
 #include "settings/HotkeyBindingParser.h"
 #include "settings/HotkeyConflictDetector.h"
 #include "settings/HotkeySettings.h"
@@ -52,8 +52,12 @@ class BoardSettingsPanel final : public QWidget {
     // "duplicate shortcut: pen, highlighter use Ctrl+1" and the like.
     static std::string shortcutConflictText(const HotkeyConflict& conflict,
                                             HotkeyPlatform platform);
-    // The editor's label of a shortcut, such as "hold annotate".
-    static std::string_view shortcutLabel(HotkeySettings::Field field);
+    // "The shortcut for pen (Super+L) could not be registered." for the actions the host did not
+    // take, in the editor's order, with the bindings that were asked for when they are known;
+    // empty when it took them all.
+    static std::string refusedShortcutsText(const std::vector<HotkeyAction>& refused,
+                                            const std::optional<HotkeySettings>& attempted,
+                                            HotkeyPlatform platform);
     // "shortcut is empty" and the like.
     static std::string shortcutParseErrorText(HotkeyParseError error);
 

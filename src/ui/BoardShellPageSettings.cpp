@@ -29,38 +29,6 @@ bool permissionRequired(const SettingsOperationResult& result) {
     return result.restoration && result.restoration->permissionRequired;
 }
 
-// A sentence that names the shortcuts the host did not take, in the editor's order, with the
-// bindings that were asked for when they are known; empty when it took them all.
-std::string refusedShortcutsSentence(const std::vector<HotkeyAction>& refused,
-                                     const std::optional<HotkeySettings>& attempted,
-                                     HotkeyPlatform platform) {
-    std::vector<std::string> names;
-    for (const HotkeySettings::Field field : HotkeySettings::fields()) {
-        const bool wasRefused =
-            std::any_of(refused.begin(), refused.end(), [field](HotkeyAction action) {
-                return hotkeyActionName(action) == HotkeySettings::servedActionName(field);
-            });
-        if (wasRefused) {
-            names.emplace_back(BoardSettingsPanel::shortcutLabel(field));
-            if (attempted) {
-                names.back() += " (" + attempted->binding(field).format(platform) + ")";
-            }
-        }
-    }
-    if (names.empty()) {
-        return {};
-    }
-    if (names.size() == HotkeySettings::kFieldCount) {
-        return " None of the shortcuts could be registered.";
-    }
-    std::string list;
-    for (const std::string& name : names) {
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return names.size() == 1 ? " The shortcut for " + list + " could not be registered."
-                             : " The shortcuts for " + list + " could not be registered.";
-}
-
 }  // namespace
 
 std::string BoardShellPage::shortcutFailureText(
@@ -76,10 +44,12 @@ std::string BoardShellPage::shortcutFailureText(
             return "Settings could not be loaded. Defaults are configured; try saving shortcuts.";
         }
         // Which shortcut the host refused is what the presenter has to change.
+        const std::string refused = result.registration ? BoardSettingsPanel::refusedShortcutsText(
+                                                              result.registration->failedActions,
+                                                              attempted, hotkeyPlatform())
+                                                        : std::string();
         return "Shortcuts were not saved. Previous shortcuts restored." +
-               (result.registration ? refusedShortcutsSentence(result.registration->failedActions,
-                                                               attempted, hotkeyPlatform())
-                                    : std::string());
+               (refused.empty() ? refused : " " + refused);
     }
     return "Shortcuts were not saved. Input permission is required.";
 }

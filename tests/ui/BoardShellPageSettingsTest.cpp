@@ -93,6 +93,12 @@ TEST_F(BoardShellPageSettingsTest, EachSaveResultHasItsStatus) {
              r.registration = registration(true);
          },
          "Shortcuts were not saved. Input permission is required.", true},
+        {"taken by the host, file not written",
+         [](SettingsOperationResult& r) {
+             r.failure = SettingsOperationFailure::saveFailed;
+             r.restoration = registration(false);
+         },
+         "Shortcuts were not saved. Previous shortcuts restored.", true},
         {"one refused by the host",
          [](SettingsOperationResult& r) {
              r.failure = SettingsOperationFailure::registrationFailed;
