@@ -83,6 +83,9 @@ struct AppBootstrap {
     std::function<toolkit::Future<SettingsOperationResult>(HotkeySettings)> saveHotkeys;
     std::function<toolkit::Future<SettingsOperationResult>(DrawingPreferencesPatch)>
         saveDrawingPreferences;
+    // Whose modifier names the shortcut editor shows and whose reserved combinations it flags;
+    // the hotkeys' stored form does not depend on it.
+    HotkeyPlatform hotkeyPlatform = kRunningHotkeyPlatform;
 
     std::string defaultBoardExportPath;
     std::function<toolkit::Future<BoardExportResult>(BoardSessionPtr, BoardExportConfig)>

@@ -62,7 +62,6 @@ toolkit::Future<std::shared_ptr<const RuntimeSettings>> RuntimeSettings::initial
              [registrar](HotkeySettings settings) {
                  return registrar->registerCoreHotkeys(std::move(settings));
              },
-         .platform = HotkeyPlatform::macos,
          .logger = logger,
          .clock = clock});
     return controller->load().then([controller](const SettingsOperationResult& initial) {

@@ -26,6 +26,11 @@ std::string_view hotkeyModifierName(HotkeyModifier modifier);
 // Selects the modifier labels of the display text and the reserved combinations.
 enum class HotkeyPlatform { windows, macos, linux };
 
+// The platform this program runs on: whose modifier names the shortcut editor shows and whose
+// reserved combinations it flags. Only the defaults of the values that carry a platform read it,
+// so that a test can hand in any other.
+inline constexpr HotkeyPlatform kRunningHotkeyPlatform = HotkeyPlatform::linux;
+
 // One global keyboard shortcut: a key text and a set of modifiers. An immutable value; two
 // bindings are equal when their keys match without regard to case and their modifier sets hold
 // the same members in any order.

@@ -1,6 +1,7 @@
 #include "ui/BoardSettingsPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -79,28 +80,15 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-// Labels of the shortcut editor, in the editor's order.
-const std::map<std::string, const char*>& shortcutLabels() {
-    static const std::map<std::string, const char*> labels = {
-        {"boardToggle", "show/hide"},
-        {"menuToggle", "menu show/hide"},
-        {"pointerToggle", "pointer mode"},
-        {"pen", "pen"},
-        {"highlighter", "highlighter"},
-        {"line", "line"},
-        {"rectangle", "rectangle"},
-        {"ellipse", "ellipse"},
-        {"eraser", "eraser"},
-        {"laser", "laser"},
-        {"fadingInk", "fading ink"},
-        {"transparentBoard", "transparent board"},
-        {"whiteboard", "whiteboard"},
-        {"blackboard", "blackboard"},
-        {"temporaryAnnotateHold", "hold annotate"},
-        {"undo", "undo"},
-        {"clear", "clear board"},
-    };
-    return labels;
+// Labels of the shortcut editor, in field order.
+constexpr std::array<std::string_view, HotkeySettings::kFieldCount> kShortcutLabels = {
+    "show/hide",  "menu show/hide", "pointer mode",  "pen",   "highlighter", "line",
+    "rectangle",  "ellipse",        "eraser",        "laser", "fading ink",  "transparent board",
+    "whiteboard", "blackboard",     "hold annotate", "undo",  "clear board",
+};
+
+std::string_view shortcutLabel(HotkeySettings::Field field) {
+    return kShortcutLabels.at(static_cast<std::size_t>(field));
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
@@ -117,12 +105,39 @@ int BoardSettingsPanel::shortcutListHeight(int maxHeight) {
     return std::min(maxHeight, std::clamp(maxHeight - 96, 48, kShortcutListMaxHeight));
 }
 
-std::string BoardSettingsPanel::shortcutConflictText(const HotkeyConflict& conflict) {
-    const std::string binding = conflict.binding.format(HotkeyPlatform::macos);
+std::string BoardSettingsPanel::shortcutConflictText(const HotkeyConflict& conflict,
+                                                     HotkeyPlatform platform) {
+    const std::string binding = conflict.binding.format(platform);
     if (conflict.kind == HotkeyConflictKind::duplicate) {
         return "duplicate shortcut: " + joined(conflict.actionIds, ", ") + " use " + binding;
     }
     return "OS reserved candidate: " + joined(conflict.actionIds, ", ") + " uses " + binding;
+}
+
+std::string BoardSettingsPanel::refusedShortcutsText(const std::vector<HotkeyAction>& refused,
+                                                     const std::optional<HotkeySettings>& attempted,
+                                                     HotkeyPlatform platform) {
+    std::vector<std::string> names;
+    for (const HotkeySettings::Field field : HotkeySettings::fields()) {
+        const bool wasRefused =
+            std::any_of(refused.begin(), refused.end(), [field](HotkeyAction action) {
+                return hotkeyActionName(action) == HotkeySettings::servedActionName(field);
+            });
+        if (wasRefused) {
+            names.emplace_back(shortcutLabel(field));
+            if (attempted) {
+                names.back() += " (" + attempted->binding(field).format(platform) + ")";
+            }
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    if (names.size() == HotkeySettings::kFieldCount) {
+        return "None of the shortcuts could be registered.";
+    }
+    return (names.size() == 1 ? "The shortcut for " : "The shortcuts for ") + joined(names, ", ") +
+           " could not be registered.";
 }
 
 std::string BoardSettingsPanel::shortcutParseErrorText(HotkeyParseError error) {
@@ -321,13 +336,13 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
         const std::string actionId(HotkeySettings::actionId(fieldId));
         ShortcutField shortcut{.actionId = actionId};
         shortcut.field =
-            addTextField(listLayout, QString::fromLatin1(shortcutLabels().at(actionId)),
+            addTextField(listLayout, q(std::string(shortcutLabel(fieldId))),
                          q("shortcut-editor-" + actionId), q("settings-focus-" + actionId));
         const auto draft = page_.shortcutDrafts().find(actionId);
         shortcut.field->setText(
             draft != page_.shortcutDrafts().end()
                 ? q(draft->second)
-                : q(page_.shownHotkeys().binding(fieldId).format(HotkeyPlatform::macos)));
+                : q(page_.shownHotkeys().binding(fieldId).format(page_.hotkeyPlatform())));
         connect(shortcut.field, &QLineEdit::textEdited, this, [this, actionId](const QString& t) {
             page_.updateShortcutBinding(actionId, t.toStdString());
         });
@@ -513,6 +528,7 @@ void BoardSettingsPanel::refreshShortcuts() {
     shortcutRevision_ = page_.shortcutEditorRevision();
     const HotkeySettings& shown = page_.shownHotkeys();
     const HotkeySettings& saved = page_.savedHotkeys();
+    const HotkeyPlatform platform = page_.hotkeyPlatform();
     const QString applied =
         page_.shortcutsConfirmed() ? QStringLiteral("Applied: ") : QStringLiteral("Configured: ");
     const auto fields = HotkeySettings::fields();
@@ -520,10 +536,9 @@ void BoardSettingsPanel::refreshShortcuts() {
         const ShortcutField& shortcut = shortcutFields_[i];
         shortcut.field->setEnabled(!page_.savingShortcuts());
         if (resetTexts) {
-            shortcut.field->setText(q(shown.binding(fields[i]).format(HotkeyPlatform::macos)));
+            shortcut.field->setText(q(shown.binding(fields[i]).format(platform)));
         }
-        shortcut.helper->setText(applied +
-                                 q(saved.binding(fields[i]).format(HotkeyPlatform::macos)));
+        shortcut.helper->setText(applied + q(saved.binding(fields[i]).format(platform)));
         setTextColor(shortcut.helper, kMuted);
         shortcut.helper->show();
         const auto error = page_.shortcutParseErrors().find(shortcut.actionId);
@@ -541,7 +556,7 @@ void BoardSettingsPanel::refreshShortcuts() {
     // The rows are made again only when the conflicts are new, so a frame that changes nothing
     // keeps the same labels.
     const HotkeyConflictResult conflicts =
-        HotkeyConflictDetector::detect(shown.asActionMap(), HotkeyPlatform::macos);
+        HotkeyConflictDetector::detect(shown.asActionMap(), platform);
     if (conflicts.conflicts() == shownConflicts_) {
         return;
     }
@@ -552,7 +567,7 @@ void BoardSettingsPanel::refreshShortcuts() {
     }
     for (const HotkeyConflict& conflict : shownConflicts_) {
         const bool duplicate = conflict.kind == HotkeyConflictKind::duplicate;
-        auto* notice = new QLabel(q(shortcutConflictText(conflict)), shortcutBox_);
+        auto* notice = new QLabel(q(shortcutConflictText(conflict, platform)), shortcutBox_);
         notice->setObjectName(q("shortcut-conflict-" +
                                 std::string(hotkeyConflictKindName(conflict.kind)) + "-" +
                                 joined(conflict.actionIds, "-")));

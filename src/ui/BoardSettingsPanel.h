@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include "platform/HotkeyService.h"
 #include "settings/HotkeyBindingParser.h"
 #include "settings/HotkeyConflictDetector.h"
 #include "settings/HotkeySettings.h"
@@ -48,8 +49,15 @@ class BoardSettingsPanel final : public QWidget {
 
     // The shortcut list's height for a panel at most `maxHeight` tall.
     static int shortcutListHeight(int maxHeight);
-    // "duplicate shortcut: pen, highlighter use Control+1" and the like.
-    static std::string shortcutConflictText(const HotkeyConflict& conflict);
+    // "duplicate shortcut: pen, highlighter use Ctrl+1" and the like.
+    static std::string shortcutConflictText(const HotkeyConflict& conflict,
+                                            HotkeyPlatform platform);
+    // "The shortcut for pen (Super+L) could not be registered." for the actions the host did not
+    // take, in the editor's order, with the bindings that were asked for when they are known;
+    // empty when it took them all.
+    static std::string refusedShortcutsText(const std::vector<HotkeyAction>& refused,
+                                            const std::optional<HotkeySettings>& attempted,
+                                            HotkeyPlatform platform);
     // "shortcut is empty" and the like.
     static std::string shortcutParseErrorText(HotkeyParseError error);
 

@@ -205,8 +205,13 @@ class BoardShellPage final : public QWidget {
     void saveDrawingDefaults();
     void setRecordSystemAudio(bool value);
     void setRecordMicrophone(bool value);
-    // The shortcut status after a save or start-up that did not register the hotkeys.
-    static std::string shortcutFailureText(const SettingsOperationResult& result);
+    // The shortcut status after a save or start-up that did not register the hotkeys. It names
+    // the shortcuts the host refused, with their bindings when `attempted` (what a save asked
+    // for) is given.
+    std::string shortcutFailureText(const SettingsOperationResult& result,
+                                    const std::optional<HotkeySettings>& attempted) const;
+    // Whose modifier names the shortcut editor shows and whose reserved combinations it flags.
+    HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
     // The hotkeys the editor shows: the draft, else the saved ones.
     const HotkeySettings& shownHotkeys() const {
         return draftHotkeys_ ? *draftHotkeys_ : savedHotkeys_;

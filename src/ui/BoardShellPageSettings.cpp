@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/HotkeyConflictDetector.h"
+#include "ui/BoardSettingsPanel.h"
 #include "ui/BoardShellPage.h"
 
 namespace corvane {
@@ -30,7 +31,8 @@ bool permissionRequired(const SettingsOperationResult& result) {
 
 }  // namespace
 
-std::string BoardShellPage::shortcutFailureText(const SettingsOperationResult& result) {
+std::string BoardShellPage::shortcutFailureText(
+    const SettingsOperationResult& result, const std::optional<HotkeySettings>& attempted) const {
     if (!result.hotkeysRegistered) {
         return "Shortcut registration could not be confirmed. Retry saving.";
     }
@@ -38,9 +40,16 @@ std::string BoardShellPage::shortcutFailureText(const SettingsOperationResult& r
         return "Shortcuts were not saved. Input permission is required.";
     }
     if (!result.restoration || !result.restoration->permissionRequired) {
-        return result.failure == SettingsOperationFailure::loadFailed
-                   ? "Settings could not be loaded. Defaults are configured; try saving shortcuts."
-                   : "Shortcuts were not saved. Previous shortcuts restored.";
+        if (result.failure == SettingsOperationFailure::loadFailed) {
+            return "Settings could not be loaded. Defaults are configured; try saving shortcuts.";
+        }
+        // Which shortcut the host refused is what the presenter has to change.
+        const std::string refused = result.registration ? BoardSettingsPanel::refusedShortcutsText(
+                                                              result.registration->failedActions,
+                                                              attempted, hotkeyPlatform())
+                                                        : std::string();
+        return "Shortcuts were not saved. Previous shortcuts restored." +
+               (refused.empty() ? refused : " " + refused);
     }
     return "Shortcuts were not saved. Input permission is required.";
 }
@@ -58,7 +67,7 @@ void BoardShellPage::applyStartUpSettingsStatuses() {
             shortcutStatus_ = "Input permission is required for global shortcuts.";
         }
     } else {
-        shortcutStatus_ = shortcutFailureText(result);
+        shortcutStatus_ = shortcutFailureText(result, std::nullopt);
     }
 }
 
@@ -71,6 +80,10 @@ void BoardShellPage::updateShortcutBinding(const std::string& actionId, const st
     shortcutDrafts_[actionId] = text;
     if (parsed.error()) {
         shortcutParseErrors_[actionId] = *parsed.error();
+    } else if (!parsed.binding()->legacyKeyCode()) {
+        // The parser takes any key, but the host registers only keys with a code, and the save
+        // would refuse it later without saying which.
+        shortcutParseErrors_[actionId] = HotkeyParseError::invalidKeyCode;
     } else {
         shortcutParseErrors_.erase(actionId);
         if (const auto field = fieldOfAction(actionId)) {
@@ -82,7 +95,7 @@ void BoardShellPage::updateShortcutBinding(const std::string& actionId, const st
 
 bool BoardShellPage::canSaveShortcuts() const {
     return !savingShortcuts_ && shortcutParseErrors_.empty() &&
-           !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), HotkeyPlatform::macos)
+           !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), hotkeyPlatform())
                 .hasBlockingConflict();
 }
 
@@ -124,7 +137,7 @@ void BoardShellPage::saveShortcutSettings() {
         shortcutsConfirmed_ = result.hotkeysRegistered;
         if (!result.succeeded() || !result.hotkeysRegistered) {
             draftHotkeys_ = attempted;
-            shortcutStatus_ = shortcutFailureText(result);
+            shortcutStatus_ = shortcutFailureText(result, attempted);
             return;
         }
         draftHotkeys_.reset();

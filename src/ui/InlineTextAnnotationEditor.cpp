@@ -18,6 +18,9 @@ constexpr int kPadding = 6;
 constexpr double kLineHeight = 1.1;
 
 TextInputKeyEvent::Key submitKeyOf(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Escape) {
+        return TextInputKeyEvent::Key::escape;
+    }
     if (event.key() == Qt::Key_Enter) {
         return TextInputKeyEvent::Key::numpadEnter;
     }
@@ -65,13 +68,31 @@ void InlineTextField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (key.key != TextInputKeyEvent::Key::other) {
+    if (key.key == TextInputKeyEvent::Key::enter ||
+        key.key == TextInputKeyEvent::Key::numpadEnter) {
         // A plain line feed rather than the field's own line separator.
         textCursor().insertText(QStringLiteral("\n"));
         event->accept();
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void InlineTextField::setCaretColor(const QColor& color) {
+    caretColor_ = color;
+    viewport()->update();
+}
+
+void InlineTextField::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    // The field's own caret inverts what is under it, which on the editor's dark box comes out
+    // close to white; the caret is drawn here instead, in the annotation's colour.
+    if (!hasFocus() || isReadOnly()) {
+        return;
+    }
+    const QRect caret = cursorRect();
+    QPainter painter(viewport());
+    painter.fillRect(QRect(caret.left(), caret.top(), kCaretWidth, caret.height()), caretColor_);
 }
 
 void InlineTextField::focusOutEvent(QFocusEvent* event) {
@@ -100,7 +121,8 @@ InlineTextAnnotationEditor::InlineTextAnnotationEditor(const TextAnnotationItem&
         this);
     field_->setObjectName(QString::fromLatin1(kFieldName));
     field_->setPlaceholderText(QStringLiteral("Text"));
-    field_->setCursorWidth(2);
+    // The field's own caret is not drawn (see InlineTextField::paintEvent).
+    field_->setCursorWidth(0);
     // Focus waits for the host's answer.
     field_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
@@ -139,6 +161,7 @@ void InlineTextAnnotationEditor::setAnnotationStyle(const TextAnnotationItem& an
     palette.setColor(QPalette::PlaceholderText,
                      QColor(textColor.red(), textColor.green(), textColor.blue(), 0x66));
     field_->setPalette(palette);
+    field_->setCaretColor(textColor);
     fitToText();
 }
 

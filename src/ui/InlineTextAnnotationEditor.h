@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <QColor>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -19,23 +20,31 @@ class InlineTextField final : public QTextEdit {
     InlineTextField(TextInputSubmitPolicy::KeyHandler keys, std::function<void()> focusLost,
                     QWidget* parent);
 
+    static constexpr int kCaretWidth = 2;
+
     // The field's text with line breaks as '\n', UTF-8.
     std::string plainText() const;
+    // The caret is drawn kCaretWidth wide in this colour while the field has focus; it does not
+    // blink.
+    void setCaretColor(const QColor& color);
+    const QColor& caretColor() const { return caretColor_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
     TextInputSubmitPolicy::KeyHandler keys_;
     std::function<void()> focusLost_;
+    QColor caretColor_ = Qt::black;
 };
 
 // Edits a text annotation in place, over the annotation. It opens with the whole text selected
 // but cannot take keyboard focus until `acceptFocus` (the overlay window only receives typing
 // once the host has given it keyboard focus). Every change of the text is reported at once; Enter
-// or keypad Enter without Shift reports the end of editing, Shift+Enter adds a line. Losing
-// keyboard focus after having had it also ends editing. It grows with its text.
+// or keypad Enter without Shift, and Escape, report the end of editing, Shift+Enter adds a line.
+// Losing keyboard focus after having had it also ends editing. It grows with its text.
 class InlineTextAnnotationEditor final : public QWidget {
   public:
     static constexpr const char* kFieldName = "inline-text-annotation-editor";

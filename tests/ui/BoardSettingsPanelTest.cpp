@@ -44,8 +44,8 @@ class BoardSettingsPanelTest : public BoardShellPageFixture {
 TEST_F(BoardSettingsPanelTest, ADuplicateShortcutShowsItsNoticeAndDisablesSaving) {
     auto* highlighter = find<QLineEdit>(QStringLiteral("shortcut-editor-highlighter"));
     auto* helper = find<QLabel>(QStringLiteral("shortcut-helper-boardToggle"));
-    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Control+H"));
-    EXPECT_EQ(highlighter->text(), QStringLiteral("Control+2"));
+    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Ctrl+H"));
+    EXPECT_EQ(highlighter->text(), QStringLiteral("Ctrl+2"));
     EXPECT_TRUE(highlighter->isReadOnly()) << "until the host grants focus";
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled());
 
@@ -53,16 +53,70 @@ TEST_F(BoardSettingsPanelTest, ADuplicateShortcutShowsItsNoticeAndDisablesSaving
     settle();
     auto* notice = find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), QStringLiteral("duplicate shortcut: pen, highlighter use Control+1"));
+    EXPECT_EQ(notice->text(), QStringLiteral("duplicate shortcut: pen, highlighter use Ctrl+1"));
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled());
     EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-helper-highlighter"))->text(),
-              QStringLiteral("Applied: Control+2"))
+              QStringLiteral("Applied: Ctrl+2"))
         << "the saved binding while a draft is unsaved";
 
     page_->updateShortcutBinding("pen", "Control+");
     settle();
     EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
               QStringLiteral("shortcut needs a key"));
+    page_->updateShortcutBinding("pen", "hello");
+    settle();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-error-pen"))->text(),
+              QStringLiteral("shortcut key is unsupported"));
+}
+
+// The editor shows, and flags as reserved, what the platform it is given calls them; what it
+// hands on to be saved does not depend on it.
+TEST_F(BoardSettingsPanelTest, TheEditorSpeaksThePlatformItIsGiven) {
+    struct Case {
+        HotkeyPlatform platform;
+        const char* applied;
+        const char* undo;
+        const char* reserved;  // typed for undo: flagged, saving still allowed
+        const char* notice;
+        const char* notReserved;  // reserved only elsewhere
+        HotkeyBinding notReservedBinding;
+    };
+    const Case cases[] = {
+        {HotkeyPlatform::linux, "Applied: Ctrl+H", "Ctrl+Z", "Alt+F4",
+         "OS reserved candidate: undo uses Alt+F4", "Super+Q",
+         HotkeyBinding("Q", {HotkeyModifier::meta})},
+        {HotkeyPlatform::macos, "Applied: Control+H", "Control+Z", "Cmd+Q",
+         "OS reserved candidate: undo uses Command+Q", "Alt+F4",
+         HotkeyBinding("F4", {HotkeyModifier::alt})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.applied);
+        fake_.bootstrap->hotkeyPlatform = c.platform;
+        startPage();
+        page_->toggleSettingsPanel();
+        settle();
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_EQ(find<QLabel>(QStringLiteral("shortcut-helper-boardToggle"))->text(),
+                  QString::fromLatin1(c.applied));
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("shortcut-editor-undo"))->text(),
+                  QString::fromLatin1(c.undo));
+
+        page_->updateShortcutBinding("undo", c.reserved);
+        settle();
+        auto* notice = find<QLabel>(QStringLiteral("shortcut-conflict-osReservedCandidate-undo"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), QString::fromLatin1(c.notice));
+        EXPECT_TRUE(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled());
+
+        page_->updateShortcutBinding("undo", c.notReserved);
+        settle();
+        EXPECT_TRUE(
+            panel()->findChildren<QLabel*>(QRegularExpression("^shortcut-conflict-")).empty());
+        page_->saveShortcutSettings();
+        ASSERT_FALSE(fake_.savedHotkeys.empty());
+        EXPECT_EQ(fake_.savedHotkeys.back().undo().toTarnJsonMap(),
+                  c.notReservedBinding.toTarnJsonMap());
+    }
 }
 
 // Counts the times a widget is polished again after a style sheet was set on it.
@@ -98,7 +152,7 @@ TEST_F(BoardSettingsPanelTest, FramesThatChangeNoConflictKeepTheShortcutRowsAsTh
         << "the same row, not a new one";
     EXPECT_EQ(restyled.count, 0) << "the helper is not polished again";
     EXPECT_EQ(helper->styleSheet(), QStringLiteral("color: #66ffffff;"));
-    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Control+1"));
+    EXPECT_EQ(helper->text(), QStringLiteral("Applied: Ctrl+1"));
 
     // The conflict takes in a third action: its row replaces the old one.
     page_->updateShortcutBinding("eraser", "Control+1");
@@ -108,7 +162,7 @@ TEST_F(BoardSettingsPanelTest, FramesThatChangeNoConflictKeepTheShortcutRowsAsTh
         find<QLabel>(QStringLiteral("shortcut-conflict-duplicate-pen-highlighter-eraser"));
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(grown->text(),
-              QStringLiteral("duplicate shortcut: pen, highlighter, eraser use Control+1"));
+              QStringLiteral("duplicate shortcut: pen, highlighter, eraser use Ctrl+1"));
     EXPECT_EQ(grown->font().weight(), QFont::Bold);
     EXPECT_EQ(grown->styleSheet(), QStringLiteral("color: #ffff5b5b;"));
 

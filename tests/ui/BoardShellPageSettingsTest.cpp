@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "ui/BoardShellPageFixture.h"
@@ -27,12 +29,25 @@ class BoardShellPageSettingsTest : public BoardShellPageFixture {
 };
 
 TEST_F(BoardShellPageSettingsTest, AParseErrorBlocksSavingAndKeepsThePreviousBinding) {
-    page_->updateShortcutBinding("pen", "Control+");
-    EXPECT_EQ(page_->shortcutParseErrors().at("pen"), HotkeyParseError::missingKey);
-    EXPECT_EQ(page_->shownHotkeys().pen(), HotkeySettings().pen());
-    EXPECT_FALSE(page_->canSaveShortcuts());
-    page_->saveShortcutSettings();
-    EXPECT_TRUE(fake_.savedHotkeys.empty());
+    // Keys without a key code parse, but no host can register them: they are refused while
+    // typing, not by the save.
+    const std::pair<const char*, HotkeyParseError> cases[] = {
+        {"Control+", HotkeyParseError::missingKey},
+        {" + ", HotkeyParseError::empty},
+        {"Ctrl+A+B", HotkeyParseError::multipleKeys},
+        {"hello", HotkeyParseError::invalidKeyCode},
+        {"Control+Tab", HotkeyParseError::invalidKeyCode},
+        {"Super+F25", HotkeyParseError::invalidKeyCode},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        page_->updateShortcutBinding("pen", text);
+        EXPECT_EQ(page_->shortcutParseErrors().at("pen"), error);
+        EXPECT_EQ(page_->shownHotkeys().pen(), HotkeySettings().pen());
+        EXPECT_FALSE(page_->canSaveShortcuts());
+        page_->saveShortcutSettings();
+        EXPECT_TRUE(fake_.savedHotkeys.empty());
+    }
 
     page_->updateShortcutBinding("pen", "Control+Shift+P");
     EXPECT_TRUE(page_->canSaveShortcuts());
@@ -78,6 +93,41 @@ TEST_F(BoardShellPageSettingsTest, EachSaveResultHasItsStatus) {
              r.registration = registration(true);
          },
          "Shortcuts were not saved. Input permission is required.", true},
+        {"taken by the host, file not written",
+         [](SettingsOperationResult& r) {
+             r.failure = SettingsOperationFailure::saveFailed;
+             r.restoration = registration(false);
+         },
+         "Shortcuts were not saved. Previous shortcuts restored.", true},
+        {"one refused by the host",
+         [](SettingsOperationResult& r) {
+             r.failure = SettingsOperationFailure::registrationFailed;
+             r.registration = {.failedActions = {HotkeyAction::selectPen}};
+             r.restoration = registration(false);
+         },
+         "Shortcuts were not saved. Previous shortcuts restored. The shortcut for pen "
+         "(Ctrl+Shift+P) could not be registered.",
+         true},
+        {"two refused by the host, named in the editor's order",
+         [](SettingsOperationResult& r) {
+             r.failure = SettingsOperationFailure::registrationFailed;
+             r.registration = {
+                 .failedActions = {HotkeyAction::temporaryAnnotate, HotkeyAction::selectPen}};
+             r.restoration = registration(false);
+         },
+         "Shortcuts were not saved. Previous shortcuts restored. The shortcuts for pen "
+         "(Ctrl+Shift+P), hold annotate (SPACE) could not be registered.",
+         true},
+        {"all refused by the host",
+         [](SettingsOperationResult& r) {
+             r.failure = SettingsOperationFailure::registrationFailed;
+             r.registration = {
+                 .failedActions = {kAllHotkeyActions.begin(), kAllHotkeyActions.end()}};
+             r.restoration = registration(false);
+         },
+         "Shortcuts were not saved. Previous shortcuts restored. None of the shortcuts could be "
+         "registered.",
+         true},
         {"settings unreadable",
          [](SettingsOperationResult& r) {
              r.failure = SettingsOperationFailure::loadFailed;
@@ -101,6 +151,19 @@ TEST_F(BoardShellPageSettingsTest, EachSaveResultHasItsStatus) {
                   c.draftKept ? "Control+Shift+P" : "Control+1");
         EXPECT_EQ(page_->savedHotkeys(), HotkeySettings()) << "what the answer says is in force";
     }
+}
+
+TEST_F(BoardShellPageSettingsTest, AShortcutRefusedAtStartUpIsNamed) {
+    // The refused binding came from the file and is no longer in force: only the action is
+    // named.
+    SettingsOperationResult& initial = fake_.bootstrap->initialSettings;
+    initial.failure = SettingsOperationFailure::registrationFailed;
+    initial.registration = {.failedActions = {HotkeyAction::clear}};
+    initial.restoration = registration(false);
+    startPage();
+    EXPECT_EQ(page_->shortcutStatus(),
+              "Shortcuts were not saved. Previous shortcuts restored. The shortcut for clear "
+              "board could not be registered.");
 }
 
 TEST_F(BoardShellPageSettingsTest, AColourChangedDuringADefaultsSaveStaysPending) {

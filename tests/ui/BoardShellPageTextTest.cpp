@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include "rendering/surface/BoardSurface.h"
@@ -179,6 +180,7 @@ TEST_F(BoardShellPageTextTest, KeysAfterTheEditEndedNoLongerReachTheAnnotation) 
     // not go on editing a field that is no longer shown.
     const std::function<void()> ends[] = {
         [this] { QTest::keyClick(&field(), Qt::Key_Return); },
+        [this] { QTest::keyClick(page_->windowHandle(), Qt::Key_Escape); },
         [this] { page_->selectTool(ToolKind::pen); },
         [this] { page_->finishTextAnnotationEdit(); },
     };
@@ -195,12 +197,35 @@ TEST_F(BoardShellPageTextTest, KeysAfterTheEditEndedNoLongerReachTheAnnotation) 
 
         ends[i]();
         settle();
+        EXPECT_FALSE(page_->editingTextAnnotationId());
         EXPECT_NE(QApplication::focusWidget(), &field());
         typeThroughWindow("xyz");
         QTest::keyClick(page_->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         settle();
         EXPECT_EQ(annotationText(), "ab");
     }
+}
+
+TEST_F(BoardShellPageTextTest, TheCaretIsTwoPixelsWideInTheAnnotationsColour) {
+    // A colour that neither the field's own caret (it inverts what is under it) nor its
+    // background gives.
+    constexpr QRgb kInk = 0xFFE0402A;
+    page_->selectColor(kInk);
+    page_->activateWindow();
+    clickText(200, 150);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page_->windowHandle()));
+    ASSERT_EQ(QApplication::focusWidget(), &field());
+    // An empty field, so that no letter in the same colour touches the caret.
+    QTest::keyClick(&field(), Qt::Key_Delete);
+    ASSERT_TRUE(field().toPlainText().isEmpty());
+
+    const QRect caret = field().cursorRect();
+    const QImage image = field().viewport()->grab().toImage();
+    const int y = caret.center().y();
+    EXPECT_EQ(image.pixel(caret.left(), y), kInk);
+    EXPECT_EQ(image.pixel(caret.left() + 1, y), kInk);
+    EXPECT_NE(image.pixel(caret.left() + 2, y), kInk) << "two pixels wide";
+    EXPECT_NE(image.pixel(caret.left() - 1, y), kInk);
 }
 
 TEST_F(BoardShellPageTextTest, AnotherToolEndsEditing) {

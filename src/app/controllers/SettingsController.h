@@ -49,7 +49,7 @@ class SettingsController : public std::enable_shared_from_this<SettingsControlle
         // The host registration of all seventeen hotkeys (a registrar's registerCoreHotkeys).
         RegisterHotkeys registerHotkeys;
         // Whose reserved combinations the conflict check knows; the editor's platform.
-        HotkeyPlatform platform = HotkeyPlatform::macos;
+        HotkeyPlatform platform = kRunningHotkeyPlatform;
         std::shared_ptr<DiagnosticLogger> logger;
         Clock clock = systemClock();
     };

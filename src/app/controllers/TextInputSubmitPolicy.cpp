@@ -9,7 +9,9 @@ TextInputSubmitPolicy::KeyHandler TextInputSubmitPolicy::submitOnEnter(
     return [finish = std::move(finish)](const TextInputKeyEvent& event) {
         const bool enter = event.key == TextInputKeyEvent::Key::enter ||
                            event.key == TextInputKeyEvent::Key::numpadEnter;
-        if (event.phase != TextInputKeyEvent::Phase::down || !enter || event.shiftHeld) {
+        const bool ends =
+            (enter && !event.shiftHeld) || event.key == TextInputKeyEvent::Key::escape;
+        if (event.phase != TextInputKeyEvent::Phase::down || !ends) {
             return KeyEventResult::ignored;
         }
         if (finish) {

@@ -9,7 +9,7 @@ namespace corvane {
 // translates its toolkit's event into this.
 struct TextInputKeyEvent {
     enum class Phase : std::uint8_t { down, repeat, up };
-    enum class Key : std::uint8_t { enter, numpadEnter, other };
+    enum class Key : std::uint8_t { enter, numpadEnter, escape, other };
 
     Phase phase;
     Key key;
@@ -26,8 +26,8 @@ class TextInputSubmitPolicy {
     TextInputSubmitPolicy() = delete;
 
     // A handler that calls `finish` and consumes the key for a key-down of Enter or keypad
-    // Enter without Shift; everything else (key up, repeats, Shift+Enter) goes on to the field,
-    // so Shift+Enter inserts a line break.
+    // Enter without Shift, and of Escape with or without it; everything else (key up, repeats,
+    // Shift+Enter) goes on to the field, so Shift+Enter inserts a line break.
     static KeyHandler submitOnEnter(std::function<void()> finish);
 };
 

@@ -8,7 +8,7 @@ namespace {
 using Key = TextInputKeyEvent::Key;
 using Phase = TextInputKeyEvent::Phase;
 
-TEST(TextInputSubmitPolicyTest, OnlyAPlainEnterDownFinishesEditing) {
+TEST(TextInputSubmitPolicyTest, OnlyAPlainEnterDownOrAnEscapeDownFinishesEditing) {
     struct Case {
         TextInputKeyEvent event;
         bool finishes;
@@ -17,7 +17,9 @@ TEST(TextInputSubmitPolicyTest, OnlyAPlainEnterDownFinishesEditing) {
         {{Phase::down, Key::enter, false}, true},    {{Phase::down, Key::numpadEnter, false}, true},
         {{Phase::down, Key::enter, true}, false},    {{Phase::down, Key::numpadEnter, true}, false},
         {{Phase::repeat, Key::enter, false}, false}, {{Phase::up, Key::enter, false}, false},
-        {{Phase::down, Key::other, false}, false},
+        {{Phase::down, Key::other, false}, false},   {{Phase::down, Key::escape, false}, true},
+        {{Phase::down, Key::escape, true}, true},    {{Phase::repeat, Key::escape, false}, false},
+        {{Phase::up, Key::escape, false}, false},
     };
     for (const Case& c : cases) {
         int finished = 0;
