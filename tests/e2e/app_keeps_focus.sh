@@ -2,8 +2,9 @@
 # The real host with the real App under a virtual X server and a window manager (Openbox), with
 # an xev window holding the keyboard focus as the presenter's application: a drag in drawing mode,
 # a toolbar click and a stroke drawn while holding Space in pointer mode leave the focus where it
-# was, so the keys typed next reach xev; text typed in place still reaches the board, and once
-# the editing ends the keys reach xev again.
+# was, so the keys typed next reach xev; a hold that loses the focus drops its stroke; text typed
+# in place and into a settings field still reaches the board, and once the typing ends the keys
+# reach xev again.
 set -euo pipefail
 host=$1
 for tool in openbox xev; do
@@ -24,7 +25,9 @@ $wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1
 # the toolbar is looked for.
 xev -event keyboard -geometry 300x200+1500+800 >"$work/xev.txt" 2>/dev/null &
 xev_pid=$!
-xev=$(timeout 30 xdotool search --sync --onlyvisible --name '^Event Tester$' | head -n 1)
+# A window mapped while the manager is still starting up can be left unmapped by it: ask again.
+xev=$(timeout 30 xdotool search --sync --name '^Event Tester$' | head -n 1)
+grep -q IsViewable <<<"$(xwininfo -id "$xev")" || timeout 30 xdotool windowmap --sync "$xev"
 
 start_program_and_find_toolbar "$work/start.png"
 left=$((BASH_REMATCH[3] + 36))
@@ -131,6 +134,57 @@ done
 $text_shown || fail "the text typed in place does not show on the board"
 ! xev_got H || fail "the text typed in place reached xev"
 typed_reaches_xev g || fail "after the text editing ended the keys do not reach xev (focus on $(focus_now))"
+
+# A settings field: typed into once the host has given the overlay the focus (the field is
+# read-only until then: keys go on until one shows in it), then Save moves the focus off the
+# field and the keys reach xev again.
+press "$((left + 188))" "$((top + 36 + 8 + 18))"
+sessions="$HOME/Documents/Corvane Board/Sessions"
+# The top of the settings panel's first blue full-width button (save session), looked for in a
+# column left of its label.
+save_top=""
+for _ in $(seq 50); do
+    shot "$work/panel.png"
+    save_top=$(convert "$work/panel.png" -crop "1x900+$((left - 36 + 24))+130" +repage -depth 8 txt:- |
+        awk 'NR > 1 { split($1, at, /[,:]/); blue = ($3 == "#5B8CFF")
+                      if (blue && !was) from = at[2]; if (!blue && was && at[2] - from >= 20 && !found) { print from + 130; found = 1 }
+                      was = blue }')
+    [ -n "$save_top" ] && break
+    sleep 0.1
+done
+if [ -z "$save_top" ]; then
+    fail "the settings panel did not show its save button"
+else
+    # The session title field lies just above the button.
+    title_x=$((left - 36 + 136))
+    title_y=$((save_top - 28))
+    field=260x20+$((title_x - 130))+$((title_y - 10))
+    press "$title_x" "$title_y"
+    convert "$work/panel.png" -crop "$field" +repage "$work/field-before.png"
+    editable=false
+    for _ in $(seq 50); do
+        xdotool key x
+        shot "$work/now.png"
+        convert "$work/now.png" -crop "$field" +repage "$work/field-now.png"
+        [ "$(compare -metric AE "$work/field-before.png" "$work/field-now.png" null: 2>&1)" != 0 ] &&
+            editable=true && break
+        sleep 0.1
+    done
+    $editable || fail "the session title field never took the keys"
+    xdotool key ctrl+a
+    xdotool type --delay 40 "Kept"
+    press "$((left - 36 + 136))" "$((save_top + 10))"
+    saved=""
+    for _ in $(seq 50); do
+        # The title names the session's file.
+        saved=$(find "$sessions" -name 'Kept-*.corvane-board.json' 2>/dev/null)
+        [ -n "$saved" ] && break
+        sleep 0.1
+    done
+    [ -n "$saved" ] || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
+    ! xev_got K || fail "the text typed into the settings field reached xev"
+    typed_reaches_xev i || fail "after Save the keys do not reach xev (focus on $(focus_now))"
+fi
 
 stop_program
 kill "$xev_pid" "$openbox_pid" 2>/dev/null || true

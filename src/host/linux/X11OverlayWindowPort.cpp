@@ -279,8 +279,9 @@ bool X11OverlayWindowPort::hasKeyboardFocus() const {
 
 void X11OverlayWindowPort::focusContentView() {
     QWidget& content = panel_->contentView();
-    QWidget* focus = QApplication::focusWidget();
-    // A text field of the App that has the focus keeps it.
+    // The window's own focus widget: a text field of the App that has the focus keeps it, also
+    // one clicked while the window was not yet active, which gets the focus as the window does.
+    QWidget* focus = panel_->focusWidget();
     if (focus == nullptr || (focus != &content && !content.isAncestorOf(focus))) {
         content.setFocus(Qt::ActiveWindowFocusReason);
     }
