@@ -32,6 +32,17 @@ std::vector<unsigned long> property32(Display* display, Window window, Atom prop
     return items;
 }
 
+// Tells the window manager that a request comes from the user's side, not from an application
+// asking for attention.
+constexpr long kSourcePager = 2;
+
+Window serverFocus(Display* display) {
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    return focus == PointerRoot ? None : focus;
+}
+
 }  // namespace
 
 bool serverAnswers(const std::string& name) {
@@ -97,21 +108,6 @@ std::optional<unsigned long> cardinal(Display* display, Window window, Atom prop
     }
     return items.front();
 }
-
-namespace {
-
-// Tells the window manager that a request comes from the user's side, not from an application
-// asking for attention.
-constexpr long kSourcePager = 2;
-
-Window serverFocus(Display* display) {
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus(display, &focus, &revertTo);
-    return focus == PointerRoot ? None : focus;
-}
-
-}  // namespace
 
 Window focusedWindow(Display* display) {
     const Atom active = atom(display, "_NET_ACTIVE_WINDOW");

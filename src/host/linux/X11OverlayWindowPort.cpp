@@ -31,8 +31,9 @@ constexpr long kNetWmStateAdd = 1;
 // asking for attention.
 constexpr long kSourcePager = 2;
 
-// Long enough for the App to put the focus into the text entry it asked the focus for.
-constexpr auto kEngagementTime = std::chrono::seconds(2);
+// Long enough for the App to put the focus into the text entry it asked the focus for, also on a
+// busy machine.
+constexpr auto kEngagementTime = std::chrono::seconds(5);
 
 // A change of the keyboard focus to or from `window` itself, leaving out what a keyboard grab
 // (a window manager's window switcher) or the pointer's place alone causes.
