@@ -68,16 +68,21 @@ xdotool key ctrl+p
 typed_reaches_xev d || fail "after the pointer-mode hotkey the keys do not reach xev"
 # In pointer mode a press reaches the window below until the hold has taken the pointer back:
 # the server's window under the pointer tells (its place is worked out again as the pointer moves).
-pointer_window() { xdotool mousemove "$1" 300 getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
-passed_through=$(pointer_window 300)
-xdotool keydown space
-held=false
-for _ in $(seq 100); do
-    [ "$(pointer_window 301)" != "$passed_through" ] && [ "$(pointer_window 300)" != "$passed_through" ] &&
-        held=true && break
-    sleep 0.1
-done
-$held || fail "holding Space in pointer mode did not take the pointer back"
+pointer_window() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
+# hold_space_at X Y: presses Space with the pointer at X,Y and waits (10 s at most) until the
+# overlay takes the pointer there.
+hold_space_at() {
+    local passed_through
+    passed_through=$(pointer_window "$1" "$2")
+    xdotool keydown space
+    for _ in $(seq 100); do
+        [ "$(pointer_window "$(($1 + 1))" "$2")" != "$passed_through" ] &&
+            [ "$(pointer_window "$1" "$2")" != "$passed_through" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+hold_space_at 300 300 || fail "holding Space in pointer mode did not take the pointer back"
 xdotool mousedown 1
 for x in 350 400 450 500; do
     sleep 0.05
@@ -87,13 +92,13 @@ xdotool mouseup 1
 xdotool keyup space
 wait_pixel 400 300 '!=' "$background" || fail "no stroke from the hold in pointer mode"
 typed_reaches_xev e || fail "after a hold-key stroke in pointer mode the keys do not reach xev (focus on $(focus_now))"
-xdotool key ctrl+p
-typed_reaches_xev f || fail "after leaving pointer mode the keys do not reach xev"
 
-# The overlay has the focus (given by hand) while Space is held and a stroke drawn; the focus goes
-# to xev before Space comes up: the hold ends as lost, not released, and the stroke is dropped.
+# Still in pointer mode, the overlay has the focus (given by hand) while Space is held and a
+# stroke drawn; the focus goes to xev before Space comes up: the hold ends as lost, not released,
+# and the stroke is dropped.
 xdotool windowfocus --sync "$(xdotool search --class '^Corvane Board$' | head -n 1)"
-xdotool mousemove 300 400 keydown space mousedown 1
+hold_space_at 300 400 || fail "holding Space with the focus did not take the pointer back"
+xdotool mousedown 1
 for x in 350 400 450 500; do
     sleep 0.05
     xdotool mousemove "$x" 400
@@ -103,6 +108,9 @@ xdotool windowactivate --sync "$xev"
 xdotool keyup space mouseup 1
 wait_pixel 400 400 = "$background" || fail "the stroke of a hold that lost the focus stayed on the board"
 typed_reaches_xev h || fail "after the focus went back to xev the keys do not reach it"
+
+xdotool key ctrl+p
+typed_reaches_xev f || fail "after leaving pointer mode the keys do not reach xev"
 
 # Text typed in place goes to the board, not to xev; when the editing ends (Enter), the keys go
 # to xev again.
