@@ -104,8 +104,9 @@ for x in 350 400 450 500; do
     xdotool mousemove "$x" 400
 done
 wait_pixel 400 400 '!=' "$background" || fail "no stroke while Space is held with the focus"
-xdotool windowactivate --sync "$xev"
-xdotool keyup space mouseup 1
+# In one go, so the server moves the focus only just before it takes the key up: the host must
+# see the focus go at once, not when the toolkit gets round to telling it.
+xdotool windowfocus "$xev" keyup space mouseup 1
 wait_pixel 400 400 = "$background" || fail "the stroke of a hold that lost the focus stayed on the board"
 typed_reaches_xev h || fail "after the focus went back to xev the keys do not reach it"
 
