@@ -284,7 +284,7 @@ void MainVellumWindow::keepInFront() {
 
 void MainVellumWindow::requestTextInputFocus(std::function<void(bool)> completion) {
     takeAllPointerInput();
-    port_->activate();
+    port_->activateForTextInput();
     if (level_ == kOverlayLevel) {
         orderFrontRegardless();
     }
@@ -314,6 +314,8 @@ void MainVellumWindow::waitForTextInputFocus(int remainingChecks,
     if (port_->hasKeyboardFocus()) {
         completion(true);
     } else if (remainingChecks < 1) {
+        // Not reached: the window must not keep the right to take the focus.
+        port_->endTextInput();
         completion(false);
     } else {
         scheduleFocusCheck(remainingChecks, std::move(completion));
@@ -395,7 +397,18 @@ bool MainVellumWindow::receivesPointAt(double screenX, double screenY) const {
 }
 
 void MainVellumWindow::applicationDidResignActive() {
-    runOncePerTurn(&MainVellumWindow::resignActivePending_, &MainVellumWindow::handleResignActive);
+    // At once: a key-up of the hold that the window system reports next must reach the App after
+    // "app:deactivated", or the App would take the hold's end for a release and keep the stroke.
+    if (std::exchange(resignActiveHandledThisTurn_, true)) {
+        return;
+    }
+    std::weak_ptr<MainVellumWindow> weak = weak_from_this();
+    executor_->post([weak] {
+        if (auto self = weak.lock()) {
+            self->resignActiveHandledThisTurn_ = false;
+        }
+    });
+    handleResignActive();
 }
 
 void MainVellumWindow::runOncePerTurn(bool MainVellumWindow::*pending,

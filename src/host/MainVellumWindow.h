@@ -147,7 +147,8 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     BoardLogicalPoint boardLogicalPoint(double screenX, double screenY) const;
     bool receivesPointAt(double screenX, double screenY) const;
 
-    // OverlayWindowPort::Observer: the notices are coalesced into one run per turn of the loop.
+    // OverlayWindowPort::Observer: each notice runs once per turn of the loop however often it
+    // comes; a deactivation is handled at once, a screen change on the next turn.
     void applicationDidResignActive() override;
     void screenParametersChanged() override;
     void pointerMovedOverWindow() override;
@@ -193,7 +194,8 @@ class MainVellumWindow : public std::enable_shared_from_this<MainVellumWindow>,
     std::optional<InputShape> appliedShape_;   // what the window system has; none: all input
     toolkit::PeriodicTimer zOrderTimer_;
 
-    bool resignActivePending_ = false;
+    // Repeated notices of one deactivation come within one turn of the loop.
+    bool resignActiveHandledThisTurn_ = false;
     bool screenChangePending_ = false;
 
     NativeInkRenderTargetOwner nativeInkRenderTarget_;

@@ -53,9 +53,14 @@ class OverlayWindowPort {
     // their clear pixels show black.
     virtual bool compositingManagerRunning() const = 0;
 
-    // Activates the application and makes the window the one that takes keyboard input,
-    // showing it in front.
-    virtual void activate() = 0;
+    // The window never takes the keyboard focus by itself, not through a click or a drag either:
+    // the application the presenter works in keeps it. Only for typing into the App may it take
+    // the focus: this lets it, asks the window system for it and shows the window in front. The
+    // typing ends when the App's text entry loses the focus, or with endTextInput().
+    virtual void activateForTextInput() = 0;
+    // Typing ends: the window no longer takes the focus and, when it has it, hands it back to the
+    // window that had it before the typing began. Nothing when no typing goes on.
+    virtual void endTextInput() = 0;
     // The window has keyboard focus, or the application is the active one.
     virtual bool hasKeyboardFocus() const = 0;
     // Gives keyboard focus to the App's view inside the window.

@@ -58,10 +58,13 @@ toolkit::Stream<InkInputSample> MacOSNativeInputService::inkSamples() {
 }
 
 toolkit::Stream<InputCancelEvent> MacOSNativeInputService::cancellations() {
-    if (!cancellations_) {
-        cancellations_.emplace(*executor_, eventStream(), inputCancellationFromNative);
-    }
-    return cancellations_->stream();
+    // Straight from the channel's stream, without a stream of its own in between: a cancellation
+    // must reach its listeners before a key event the host sent after it (the hold's key-up after
+    // "app:deactivated"), and the key events take one posted hop from the channel too.
+    return eventStream()
+        .map(inputCancellationFromNative)
+        .where([](const std::optional<InputCancelEvent>& cancel) { return cancel.has_value(); })
+        .map([](const std::optional<InputCancelEvent>& cancel) { return *cancel; });
 }
 
 }  // namespace corvane

@@ -36,7 +36,6 @@ class MacOSNativeInputService final : public InputService {
     std::shared_ptr<NativeInputEventNormalizer> normalizer_;
     std::optional<toolkit::Stream<toolkit::Value>> eventStream_;
     std::optional<DerivedBroadcastStream<toolkit::Value, InkInputSample>> inkSamples_;
-    std::optional<DerivedBroadcastStream<toolkit::Value, InputCancelEvent>> cancellations_;
     std::optional<toolkit::StreamController<InkInputSample>> switchedOff_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/support/HostHarness.h"
 #include "native/support/ChannelContract.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/messaging/EventChannel.h"
+#include "toolkit/messaging/MethodCodec.h"
 
 namespace corvane::host {
 namespace {
@@ -186,6 +188,7 @@ TEST(MainVellumWindowTest, TextFocusChecksTwentyFiveTimesTenMillisecondsApart) {
     EXPECT_FALSE(answer);
     host.executor.advance(milliseconds(10));
     EXPECT_EQ(answer, true);
+    EXPECT_EQ(host.port.textInputEnds, 0);
 
     host.port.focusAfterQueries.reset();  // never granted
     answer.reset();
@@ -194,6 +197,8 @@ TEST(MainVellumWindowTest, TextFocusChecksTwentyFiveTimesTenMillisecondsApart) {
     EXPECT_FALSE(answer);
     host.executor.advance(milliseconds(1));
     EXPECT_EQ(answer, false);
+    // The window gives up the right to take the focus that it was given for this request.
+    EXPECT_EQ(host.port.textInputEnds, 1);
     EXPECT_EQ(host.executor.pendingTimers(), 0u);
 }
 
@@ -251,6 +256,47 @@ TEST_F(SystemEventsTest, DeactivationIsToldOnceAndRaisesTheVisibleOverlayAgain) 
     host.executor.runUntilIdle();
     EXPECT_EQ(host.port.raises, raises + 1);
     EXPECT_EQ(events.size(), 3u);
+}
+
+// The App discards the stroke of a hold that ends by a deactivation and keeps one that ends by a
+// release: the window system may report the focus going away and the key coming up in one turn of
+// the loop, and the App must hear of the deactivation first.
+TEST(MainVellumWindowTest, ADeactivationDuringAHoldReachesTheAppBeforeTheHoldsEnd) {
+    HostHarness host;
+    // The "type" of every message of the two channels, in the order the host sent them.
+    std::vector<std::string> heard;
+    const auto record = [&heard](toolkit::Bytes message, toolkit::Reply) {
+        const auto envelope = toolkit::decodeEnvelope(message);
+        ASSERT_TRUE(envelope.ok());
+        heard.push_back(*std::get<Value>(envelope.value()).asMap()->get("type").asString());
+    };
+    host.link.app().setHandler(kKeyEventsChannel, record);
+    host.link.app().setHandler(kSystemEventsChannel, record);
+    const toolkit::MethodChannel keys(host.link.app(), std::string(kKeyEventsChannel));
+    ASSERT_EQ(host.respond(keys, "listen", Map{{"subscription", 7}}),
+              toolkit::MethodResponse(Value()));
+    const toolkit::MethodChannel systemEvents(host.link.app(), std::string(kSystemEventsChannel));
+    ASSERT_EQ(host.respond(systemEvents, "listen"), toolkit::MethodResponse(Value()));
+    host.keyCapture.active = true;
+    host.hotkeys.startKeyMonitor();
+    const auto space = [&host](KeyEventType type) {
+        host.keyCapture.now += 1;
+        host.hotkeys.handleKeyEvent({type, 49, {}, 0, host.keyCapture.now, false});
+    };
+    space(KeyEventType::keyDown);
+    host.executor.runUntilIdle();
+
+    host.keyCapture.active = false;
+    host.port.observer()->applicationDidResignActive();
+    space(KeyEventType::keyUp);
+    host.executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"poll:keyDown", "app:deactivated", "poll:keyUp"}));
+
+    // The next deactivation, on a later turn, is told again.
+    host.port.observer()->applicationDidResignActive();
+    host.executor.runUntilIdle();
+    EXPECT_EQ(heard.back(), "app:deactivated");
+    EXPECT_EQ(heard.size(), 4u);
 }
 
 TEST_F(SystemEventsTest, ScreenChangesAreCoalescedAndRefreshPassThrough) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "native/MacOSNativeInputService.h"
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"
 #include "toolkit/async/ManualExecutor.h"
@@ -380,6 +381,28 @@ TEST_F(MacOSNativeHotkeyServiceTest, TheHoldKeyGoesDownUpAndIsCancelledAsTheHost
             EXPECT_EQ(heard.events, scenario.steps[i].heard) << scenario.name << ", step " << i;
         }
     }
+}
+
+// The board drops the stroke of a hold that the focus going away ends and keeps the stroke of a
+// hold that the key's release ends: a listener of both streams hears the host's "app:deactivated"
+// before the hold's key-up that the host sent after it.
+TEST_F(MacOSNativeHotkeyServiceTest, ADeactivationIsHeardBeforeTheKeyUpThatFollowsIt) {
+    approveHoldAndUndo();
+    MacOSNativeInputService input(link.app(), {false, NativeInputFeatureFlag::kEnvironmentSource});
+    Heard heard;
+    heard.listen(service);
+    const toolkit::Subscription cancellations =
+        input.cancellations().listen([&heard](const InputCancelEvent& event) {
+            heard.events.push_back(event.reason == InputCancelReason::focusLost ? "focusLost"
+                                                                                : "other");
+        });
+    executor.runUntilIdle();
+    send("poll:keyDown", 1);
+    host.systemEvents().send(Map{{"type", "app:deactivated"}});
+    host.sendKeyEvent("poll:keyUp", 1);
+    executor.runUntilIdle();
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"temporaryAnnotate:down", "focusLost",
+                                                      "temporaryAnnotate:up"}));
 }
 
 TEST_F(MacOSNativeHotkeyServiceTest, ANewHoldRegistrationWhileHeldCancelsThenGoesDown) {

@@ -32,6 +32,17 @@ std::vector<unsigned long> property32(Display* display, Window window, Atom prop
     return items;
 }
 
+// Tells the window manager that a request comes from the user's side, not from an application
+// asking for attention.
+constexpr long kSourcePager = 2;
+
+Window serverFocus(Display* display) {
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    return focus == PointerRoot ? None : focus;
+}
+
 }  // namespace
 
 bool serverAnswers(const std::string& name) {
@@ -96,6 +107,31 @@ std::optional<unsigned long> cardinal(Display* display, Window window, Atom prop
         return std::nullopt;
     }
     return items.front();
+}
+
+Window focusedWindow(Display* display) {
+    const Atom active = atom(display, "_NET_ACTIVE_WINDOW");
+    if (windowManagerSupports(display, active)) {
+        const auto windows = windowList(display, DefaultRootWindow(display), active);
+        if (!windows.empty() && windows.front() != None) {
+            return windows.front();
+        }
+    }
+    return serverFocus(display);
+}
+
+bool hasInputFocus(Display* display, Window window) {
+    return window != None && serverFocus(display) == window;
+}
+
+void focusWindow(Display* display, Window window) {
+    const Atom active = atom(display, "_NET_ACTIVE_WINDOW");
+    if (windowManagerSupports(display, active)) {
+        sendToWindowManager(display, window, active, kSourcePager, CurrentTime);
+    } else {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    }
+    XFlush(display);
 }
 
 void sendToWindowManager(Display* display, Window window, Atom messageType, long data0, long data1,

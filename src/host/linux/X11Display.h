@@ -38,6 +38,15 @@ std::vector<Atom> atomList(Display* display, Window window, Atom property);
 std::vector<Window> windowList(Display* display, Window window, Atom property);
 std::optional<unsigned long> cardinal(Display* display, Window window, Atom property);
 
+// The window that has the keyboard focus: the one the window manager made active when it says so
+// (the focus may sit on a child of it), else the server's focus window; 0 when no window has it.
+Window focusedWindow(Display* display);
+// Whether the server's keyboard focus is on `window`.
+bool hasInputFocus(Display* display, Window window);
+// Gives the keyboard focus to `window`: through the window manager when one runs (asked as the
+// user's own choice), else directly.
+void focusWindow(Display* display, Window window);
+
 // Asks the window manager to change a window's state: an EWMH client message to the root
 // window.
 void sendToWindowManager(Display* display, Window window, Atom messageType, long data0,

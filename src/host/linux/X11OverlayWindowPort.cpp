@@ -1,11 +1,16 @@
 #include "host/linux/X11OverlayWindowPort.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "host/linux/OverlayPanel.h"
@@ -14,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
 namespace corvane::host {
 
@@ -24,6 +30,19 @@ constexpr long kNetWmStateAdd = 1;
 // Tells the window manager the request comes from the user's side, not from an application
 // asking for attention.
 constexpr long kSourcePager = 2;
+
+// Long enough for the App to put the focus into the text entry it asked the focus for, also on a
+// busy machine.
+constexpr auto kEngagementTime = std::chrono::seconds(5);
+
+// A change of the keyboard focus to or from `window` itself, leaving out what a keyboard grab
+// (a window manager's window switcher) or the pointer's place alone causes.
+bool isFocusChangeOf(const xcb_generic_event_t& event, xcb_window_t window) {
+    const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+    return focus.event == window && focus.detail != XCB_NOTIFY_DETAIL_POINTER &&
+           focus.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+           (focus.mode == XCB_NOTIFY_MODE_NORMAL || focus.mode == XCB_NOTIFY_MODE_WHILE_GRABBED);
+}
 
 }  // namespace
 
@@ -47,12 +66,75 @@ X11OverlayWindowPort::X11OverlayWindowPort(OverlayPanel& panel) : panel_(&panel)
     for (QScreen* screen : QGuiApplication::screens()) {
         watchScreen(screen);
     }
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* /*old*/, QWidget* now) { focusWidgetChanged(now); });
+    engagementDeadline_.setSingleShot(true);
+    engagementDeadline_.setInterval(kEngagementTime);
+    connect(&engagementDeadline_, &QTimer::timeout, this, [this] {
+        if (textInput_ && !textInput_->engaged) {
+            endTextInput();
+        }
+    });
+    qApp->installNativeEventFilter(this);
 }
 
 X11OverlayWindowPort::~X11OverlayWindowPort() {
+    qApp->removeNativeEventFilter(this);
     if (QWindow* window = panel_->windowHandle()) {
         window->removeEventFilter(this);
     }
+}
+
+bool X11OverlayWindowPort::nativeEventFilter(const QByteArray& eventType, void* message,
+                                             qintptr* /*result*/) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) {
+        return false;
+    }
+    const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+    const auto window = static_cast<xcb_window_t>(nativeWindow_);
+    switch (event.response_type & ~0x80) {
+        case XCB_FOCUS_IN:
+            if (isFocusChangeOf(event, window)) {
+                wasActive_ = true;
+            }
+            break;
+        case XCB_FOCUS_OUT:
+            if (isFocusChangeOf(event, window)) {
+                focusLeftWindow();
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void X11OverlayWindowPort::focusLeftWindow() {
+    // Whoever took the focus keeps it.
+    endTextInput();
+    if (std::exchange(wasActive_, false) && observer_ != nullptr) {
+        observer_->applicationDidResignActive();
+    }
+}
+
+void X11OverlayWindowPort::focusWidgetChanged(QWidget* now) {
+    if (!textInput_) {
+        return;
+    }
+    if (isTextEntry(now)) {
+        textInput_->engaged = true;
+        engagementDeadline_.stop();
+    } else if (textInput_->engaged) {
+        endTextInput();
+    }
+}
+
+bool X11OverlayWindowPort::isTextEntry(const QWidget* widget) const {
+    return widget != nullptr && panel_->isAncestorOf(widget) &&
+           (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+            qobject_cast<const QTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr);
 }
 
 void X11OverlayWindowPort::watchScreen(QScreen* screen) {
@@ -164,9 +246,32 @@ bool X11OverlayWindowPort::compositingManagerRunning() const {
     return display != nullptr && x11::compositingManagerRunning(display);
 }
 
-void X11OverlayWindowPort::activate() {
+void X11OverlayWindowPort::activateForTextInput() {
+    x11::Display* display = x11::display();
+    if (!textInput_) {
+        const unsigned long previous = display != nullptr ? x11::focusedWindow(display) : 0;
+        textInput_ = TextInput{previous != nativeWindow_ ? previous : 0};
+    }
+    if (!textInput_->engaged) {
+        engagementDeadline_.start();
+    }
+    setFlag(Qt::WindowDoesNotAcceptFocus, false);
     orderFrontRegardless();
     panel_->activateWindow();
+}
+
+void X11OverlayWindowPort::endTextInput() {
+    if (!textInput_) {
+        return;
+    }
+    const unsigned long previous = textInput_->previousFocus;
+    textInput_.reset();
+    engagementDeadline_.stop();
+    setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    x11::Display* display = x11::display();
+    if (display != nullptr && previous != 0 && x11::hasInputFocus(display, nativeWindow_)) {
+        x11::focusWindow(display, previous);
+    }
 }
 
 bool X11OverlayWindowPort::hasKeyboardFocus() const {
@@ -175,8 +280,9 @@ bool X11OverlayWindowPort::hasKeyboardFocus() const {
 
 void X11OverlayWindowPort::focusContentView() {
     QWidget& content = panel_->contentView();
-    QWidget* focus = QApplication::focusWidget();
-    // A text field of the App that has the focus keeps it.
+    // The window's own focus widget: a text field of the App that has the focus keeps it, also
+    // one clicked while the window was not yet active, which gets the focus as the window does.
+    QWidget* focus = panel_->focusWidget();
     if (focus == nullptr || (focus != &content && !content.isAncestorOf(focus))) {
         content.setFocus(Qt::ActiveWindowFocusReason);
     }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
 #include "host/OverlayWindowPort.h"
 
 class QScreen;
+class QWidget;
 
 namespace corvane::host {
 
@@ -19,7 +22,14 @@ class OverlayPanel;
 //
 // Qt makes a new native window when the "stays on top" flag changed before the next show; the
 // port then puts its own properties and the input shape on the new window.
-class X11OverlayWindowPort final : public QObject, public OverlayWindowPort {
+//
+// The window tells the window manager that it takes no keyboard input (WM_HINTS input false), so
+// neither the manager nor Qt gives it the focus on a click; that is lifted only while the App's
+// text entries are typed into. The port watches the focus on the X connection itself: Qt reports a
+// lost focus only some 400 ms later, after the keys typed meanwhile.
+class X11OverlayWindowPort final : public QObject,
+                                   public QAbstractNativeEventFilter,
+                                   public OverlayWindowPort {
   public:
     explicit X11OverlayWindowPort(OverlayPanel& panel);
     ~X11OverlayWindowPort() override;
@@ -38,12 +48,14 @@ class X11OverlayWindowPort final : public QObject, public OverlayWindowPort {
     std::optional<Point> pointerLocation() const override;
     void setInputShape(const std::optional<std::vector<PixelRect>>& shape) override;
     bool compositingManagerRunning() const override;
-    void activate() override;
+    void activateForTextInput() override;
+    void endTextInput() override;
     bool hasKeyboardFocus() const override;
     void focusContentView() override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
     void setFlag(Qt::WindowType flag, bool on);
@@ -52,6 +64,9 @@ class X11OverlayWindowPort final : public QObject, public OverlayWindowPort {
     void applyDesktopProperties();
     void watchScreen(QScreen* screen);
     void notifyScreensChanged();
+    void focusLeftWindow();
+    void focusWidgetChanged(QWidget* now);
+    bool isTextEntry(const QWidget* widget) const;
 
     OverlayPanel* panel_;
     Observer* observer_ = nullptr;
@@ -61,6 +76,17 @@ class X11OverlayWindowPort final : public QObject, public OverlayWindowPort {
     // The desktop properties are on the window as it is mapped now.
     bool desktopPropertiesCurrent_ = false;
     bool wasActive_ = false;
+
+    // Typing into the App: the window may take the focus meanwhile.
+    struct TextInput {
+        // Gets the focus back when the typing ends; 0: none.
+        unsigned long previousFocus = 0;
+        // A text entry of the App has had the focus.
+        bool engaged = false;
+    };
+    std::optional<TextInput> textInput_;
+    // A grant that no text entry takes up is withdrawn.
+    QTimer engagementDeadline_;
 };
 
 }  // namespace corvane::host

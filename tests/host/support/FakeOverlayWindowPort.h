@@ -33,10 +33,11 @@ class FakeOverlayWindowPort final : public OverlayWindowPort {
         ++shapeChanges;
     }
     bool compositingManagerRunning() const override { return compositing; }
-    void activate() override {
+    void activateForTextInput() override {
         visible = true;
         ++activations;
     }
+    void endTextInput() override { ++textInputEnds; }
     // Focus arrives once the test has asked hasKeyboardFocus `focusAfterQueries` times.
     bool hasKeyboardFocus() const override {
         ++focusQueries;
@@ -55,6 +56,7 @@ class FakeOverlayWindowPort final : public OverlayWindowPort {
     std::optional<std::vector<PixelRect>> inputShape;
     int shapeChanges = 0;
     int activations = 0;
+    int textInputEnds = 0;
     int contentFocusRequests = 0;
 
     // What the window system reports.
