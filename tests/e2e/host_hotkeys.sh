@@ -90,7 +90,7 @@ samples() {
 }
 four_samples() { [ "$(samples | wc -l)" -ge 4 ]; }
 wait_until 30 four_samples || fail "only $(samples | wc -l) samples for four moves"
-sequences=$(samples)
+sequences=$(samples || true)
 count=$(wc -w <<<"$sequences")
 sort -n -c <<<"$sequences" 2>/dev/null && [ "$(sort -u <<<"$sequences" | wc -l)" -eq "$count" ] ||
     fail "sequence numbers do not rise: $(tr '\n' ' ' <<<"$sequences")"
