@@ -39,11 +39,7 @@ wait_pixel 1500 900 = FFFFFF || fail "the whiteboard button did not turn the boa
 
 # The power button ends the program on its own.
 press "$exit_x" "$secondary"
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
+if ! wait_until 30 program_ended; then
     fail "the power button did not end the program"
     kill -TERM "$app_pid"
 fi

@@ -14,14 +14,13 @@ crop() { convert "$1" -crop "$area" +repage "$2"; }
 # Brightest channel value in the area: 0 while the board there is clear (black without a
 # compositing manager).
 ink() { convert "$1" -crop "$area" +repage -format '%[fx:maxima]' info:; }
-# Polls screenshots for up to five seconds until the command, run on the newest one, succeeds.
+# Takes screenshots for up to 30 s until the command, run on the newest one, succeeds.
 wait_shot() {
-    for _ in $(seq 50); do
-        shot "$work/now.png"
-        "$@" "$work/now.png" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 30 shot_shows "$@"
+}
+shot_shows() {
+    shot "$work/now.png"
+    "$@" "$work/now.png"
 }
 has_ink() { [ "$(ink "$1")" != 0 ]; }
 no_ink() { [ "$(ink "$1")" = 0 ]; }
@@ -29,13 +28,7 @@ same_as_before() {
     crop "$1" "$work/now-area.png"
     [ "$(compare -metric AE "$work/before-area.png" "$work/now-area.png" null: 2>&1)" = 0 ]
 }
-wait_file() {
-    for _ in $(seq 50); do
-        [ -n "$(find "$1" -type f -name "$2" 2>/dev/null)" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+has_file() { [ -n "$(find "$1" -type f -name "$2" 2>/dev/null)" ]; }
 
 start_program_and_find_toolbar "$work/start.png"
 # Buttons by their centres: after the padding and drag handle, tool buttons are 36 wide with 4
@@ -102,15 +95,12 @@ blue_buttons() {
                       was = blue }'
 }
 buttons=()
-find_buttons() {
-    for _ in $(seq 50); do
-        shot "$work/panel.png"
-        mapfile -t buttons < <(blue_buttons "$work/panel.png")
-        [ "${#buttons[@]}" -ge 2 ] && return 0
-        sleep 0.1
-    done
-    return 1
+buttons_show() {
+    shot "$work/panel.png"
+    mapfile -t buttons < <(blue_buttons "$work/panel.png")
+    [ "${#buttons[@]}" -ge 2 ]
 }
+find_buttons() { wait_until 30 buttons_show; }
 press "$settings_x" "$secondary"
 if ! find_buttons; then
     fail "the settings panel did not show its save and export buttons"
@@ -118,15 +108,13 @@ else
     # 3. Export writes a PNG of the board's size.
     press "$panel_x" "$((buttons[-1] + 10))"
     size=""
-    for _ in $(seq 50); do
-        size=$(identify -format '%wx%h' "$exported" 2>/dev/null) && break
-        sleep 0.1
-    done
+    exported_size() { size=$(identify -format '%wx%h' "$exported" 2>/dev/null); }
+    wait_until 30 exported_size || true
     [ "$size" = 1920x1080 ] || fail "export wrote no 1920x1080 PNG (${size:-no readable file})"
 
     # 2. Save, clear, load: the same pixels come back.
     press "$panel_x" "$((buttons[-2] + 10))"
-    wait_file "$sessions" '*.corvane-board.json' || fail "saving wrote no session file"
+    wait_until 30 has_file "$sessions" '*.corvane-board.json' || fail "saving wrote no session file"
     press "$clear_x" "$secondary"
     park
     wait_shot no_ink || fail "Clear left ink on the board"
@@ -136,10 +124,8 @@ else
     load_y=$((buttons[-1] - 60))
     press "$((panel_left + 58))" "$load_y"
     # The opened list pushes the export button down.
-    for _ in $(seq 50); do
-        find_buttons && [ "${buttons[-1]}" -gt $((load_y + 60)) ] && break
-        sleep 0.1
-    done
+    export_button_pushed_down() { buttons_show && [ "${buttons[-1]}" -gt $((load_y + 60)) ]; }
+    wait_until 30 export_button_pushed_down || fail "the list of saved sessions did not open"
     press "$panel_x" "$((load_y + 30))"
     park
     wait_shot same_as_before || fail "the loaded session does not show the pixels saved"

@@ -21,21 +21,19 @@ shot() { import -window root "$1"; }
 hex() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
-# wait_pixel X Y OP COLOUR: takes up to fifty screenshots (into $work/now.png) until the pixel at
-# (X, Y) does (=) or does not (!=) equal COLOUR (as `hex` gives it); the page paints on its own
+# wait_pixel X Y OP COLOUR: takes screenshots (into $work/now.png) for up to 30 s until the pixel
+# at (X, Y) does (=) or does not (!=) equal COLOUR (as `hex` gives it); the page paints on its own
 # time.
 wait_pixel() {
-    local x=$1 y=$2 op=$3 colour=$4
-    for _ in $(seq 50); do
-        shot "$work/now.png"
-        if [ "$op" = "=" ]; then
-            [ "$(hex "$work/now.png" "$x" "$y")" = "$colour" ] && return 0
-        else
-            [ "$(hex "$work/now.png" "$x" "$y")" != "$colour" ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    wait_until 30 shows_pixel "$@"
+}
+shows_pixel() {
+    shot "$work/now.png"
+    if [ "$3" = "=" ]; then
+        [ "$(hex "$work/now.png" "$1" "$2")" = "$4" ]
+    else
+        [ "$(hex "$work/now.png" "$1" "$2")" != "$4" ]
+    fi
 }
 
 # draw_test_stroke: a drag from (600,500) to (900,650) in four straight steps, so the stroke runs
@@ -50,39 +48,52 @@ draw_test_stroke() {
     xdotool mouseup 1
 }
 
-# shoot_test_stroke SHOT BACKGROUND: the page paints on its own time, so this shoots until the
-# stroke's middle no longer shows BACKGROUND (at most 5 s), leaving the last screenshot in SHOT.
+# shoot_test_stroke SHOT BACKGROUND: the page paints on its own time, so this shoots until none
+# of the middles of the stroke's three steps shows BACKGROUND any more (at most 30 s), leaving the
+# last screenshot in SHOT.
 shoot_test_stroke() {
-    for _ in $(seq 50); do
-        shot "$1"
-        [ "$(pixel "$1" 750 575)" != "$2" ] && return 0
-        sleep 0.1
+    wait_until 30 shows_test_stroke "$@" || true
+}
+shows_test_stroke() {
+    shot "$1"
+    for point in "650 525" "750 575" "850 625"; do
+        # shellcheck disable=SC2086
+        [ "$(pixel "$1" $point)" != "$2" ] || return 1
     done
 }
 
-# start_program_and_find_toolbar SHOT: starts the host (app_pid) and waits until the toolbar shows,
-# leaving the screenshot in SHOT and the toolbar's box (WxH+X+Y) in `toolbar`; exits on failure.
-# Without a compositing manager the board's clear pixels show black, so the toolbar is the one
-# box in the top band that is not black.
+# start_program_and_find_toolbar SHOT: starts the host (app_pid) and waits (60 s at most) until
+# the toolbar shows, leaving the screenshot in SHOT and the toolbar's box (WxH+X+Y) in `toolbar`
+# and BASH_REMATCH; exits on failure. Without a compositing manager the board's clear pixels
+# show black, so the toolbar is the one box in the top band that is not black.
 start_program_and_find_toolbar() {
     "$host" >"$work/out.txt" 2>"$work/err.txt" &
     app_pid=$!
     toolbar=""
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        if grep -qs runtime_diagnostics.export "$log"; then
-            shot "$1"
-            local box
-            box=$(convert "$1" -crop 1920x300+0+0 +repage -format '%@' info:)
-            if [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ]; then
-                toolbar=$box
-                return 0
-            fi
-        fi
-        sleep 0.1
-    done
+    wait_until 60 toolbar_shows_or_program_ended "$1" || true
+    [ -n "$toolbar" ] && return 0
     echo "FAIL: the toolbar did not show: $(cat "$work/err.txt")"
     exit 1
+}
+toolbar_shows_or_program_ended() {
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    grep -qs runtime_diagnostics.export "$log" || return 1
+    shot "$1"
+    local box
+    box=$(convert "$1" -crop 1920x300+0+0 +repage -format '%@' info:)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 600 ] &&
+        toolbar=$box
+}
+
+# started_or_ended PID LOGS: whether the host PID has finished its start-up (a log in the folder
+# LOGS holds the diagnostics export that ends it) or is gone.
+started_or_ended() {
+    grep -qs runtime_diagnostics.export "$2"/*.log || ! kill -0 "$1" 2>/dev/null
+}
+
+# program_ended: whether the host (app_pid) is gone.
+program_ended() {
+    ! kill -0 "$app_pid" 2>/dev/null
 }
 
 # stop_program: ends the host (app_pid) with SIGTERM and fails unless it exits with status 0.

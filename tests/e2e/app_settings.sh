@@ -4,14 +4,7 @@
 # says why its settings are not in force.
 set -euo pipefail
 host=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/app_program.sh"
 
 # Starts the host with a fresh HOME whose settings file holds $1, waits until start-up is done,
 # stops it with SIGTERM and checks the file is byte for byte what it was. Leaves $log and
@@ -27,11 +20,7 @@ run_with_settings() {
     cp "$settings" "$work/before"
     HOME=$home "$host" >/dev/null 2>"$work/err.txt" &
     local pid=$!
-    for _ in $(seq 100); do
-        grep -qs runtime_diagnostics.export "$log" && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_until 60 started_or_ended "$pid" "$(dirname "$log")" || true
     kill -TERM "$pid" 2>/dev/null || true
     local status=0
     wait "$pid" || status=$?

@@ -4,14 +4,7 @@
 # process records its shut-down.
 set -euo pipefail
 host=$1 app=$2 toolkit=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/app_program.sh"
 
 # Runs the host with a fresh HOME until the snapshot is written, then sends SIGTERM as many
 # times as asked and waits for the exit. Leaves $home, $logs, $out and $status.
@@ -24,11 +17,7 @@ run_app() {
     mkdir -p "$home"
     HOME=$home "$host" "$@" >"$out" 2>"$work/err.txt" &
     local pid=$!
-    for _ in $(seq 100); do
-        grep -qs runtime_diagnostics.export "$logs"/*.log && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_until 60 started_or_ended "$pid" "$logs" || true
     for _ in $(seq "$terms"); do
         kill -TERM "$pid" 2>/dev/null || true
     done

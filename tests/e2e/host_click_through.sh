@@ -57,7 +57,7 @@ probe_call overlay setAlwaysOnTop '{"enabled":false}' >/dev/null
 probe_call overlay hideOverlay >/dev/null
 probe_call overlay setAlwaysOnTop '{"enabled":true}' >/dev/null
 probe_call overlay showOverlay >/dev/null
-sleep 0.3
+wait_until 30 overlay_viewable || fail "the overlay did not show again"
 echo "native window before $before, after $(overlay_window)"
 expect_overlay 150 250 "the region, on the new native window"
 expect_below 700 700 "outside the regions, on the new native window"

@@ -4,23 +4,15 @@
 # server that is not there.
 set -euo pipefail
 host=$1 app=$2 toolkit=$3 probe=$4
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/xvfb.sh"
-start_virtual_display
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/app_program.sh"
 
 # Starts, stays up, exits 0 on SIGTERM.
 "$host" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
-# Signals are only taken once the host runs; on a loaded machine loading its libraries alone may
-# take seconds, so wait for its window rather than for a fixed time.
-timeout 30 xdotool search --sync --class '^Corvane Board$' >/dev/null 2>&1 || true
+# On a loaded machine loading its libraries alone may take seconds: wait for the App's start-up
+# to be over rather than for a fixed time. Then it must stay up, which is checked for a stated
+# second: a host that ends on its own after its start-up does so within that.
+wait_until 60 started_or_ended "$pid" "$(dirname "$log")" || fail "the start-up did not finish"
 sleep 1
 if kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid"

@@ -21,16 +21,14 @@ pixel() {
 }
 
 # expect_pixel X Y COLOUR WHAT: the overlay's pixel X,Y shows COLOUR, in the last shot or in a
-# new one within 2 s (the layer paints on the next pass of the host's event loop).
+# new one within 10 s (the layer paints on the next pass of the host's event loop).
 expect_pixel() {
-    local seen
-    for _ in $(seq 20); do
-        seen=$(pixel "$1" "$2")
-        [ "$seen" = "$3" ] && return 0
-        sleep 0.1
-        shoot
-    done
-    fail "$4: pixel ($1, $2) is $seen, not $3"
+    [ "$(pixel "$1" "$2")" = "$3" ] || wait_until 10 overlay_shows "$1" "$2" "$3" ||
+        fail "$4: pixel ($1, $2) is $(pixel "$1" "$2"), not $3"
+}
+overlay_shows() {
+    shoot
+    [ "$(pixel "$1" "$2")" = "$3" ]
 }
 
 # One line of JSON from a golden frame map.
@@ -60,8 +58,9 @@ probe_call overlay showOverlay >/dev/null
 probe_call overlay initializeNativeInkRenderTarget \
     '{"displayId":"screen-1","bounds":{"x":0.0,"y":0.0,"width":400.0,"height":300.0},"dpiScale":1.0}' |
     grep -q '"lastRendererReasonCode":"macos_blank_layer_ready"' || fail "the layer is not ready"
-sleep 0.3
 window=$(overlay_window)
+shown_at_size() { overlay_viewable && [[ "$(window_geometry "$window")" == *" 400 300" ]]; }
+wait_until 30 shown_at_size || fail "the overlay does not show at 400 × 300: $(window_geometry "$window")"
 read -r left top _ _ <<<"$(window_geometry "$window")"
 shoot
 expect_pixel 100 100 000000 "before any ink"

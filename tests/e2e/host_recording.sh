@@ -111,7 +111,7 @@ left=$work/movies/left.mov
 started=$(probe_call quit startRecording \
     "{\"outputPath\":\"$left\",\"target\":{\"displayId\":\"screen-0\"},\"containerFormat\":\"mov\"}")
 grep -q '"ok":true' <<<"$started" || fail "second start failed: $started"
-sleep 1
+sleep 1 # a second of recording to finish
 probe_stop quit
 [ "$probe_status" -eq 0 ] || fail "host exit status $probe_status after quitting while recording"
 grep -q mov <<<"$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$left")" ||

@@ -26,11 +26,7 @@ env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
 pulse_pid=$!
 trap 'kill "$pulse_pid" 2>/dev/null || true; wait "$pulse_pid" 2>/dev/null || true
       rm -rf "$work"; kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    [ -S "$socket" ] && break
-    sleep 0.1
-done
-[ -S "$socket" ] || { cat "$work/pulse.log"; fail "the private PulseAudio server did not start"; }
+wait_until 30 test -S "$socket" || { cat "$work/pulse.log"; fail "the private PulseAudio server did not start"; }
 export PULSE_SERVER=unix:$socket
 
 probe_tree "$work/tree" "$host" "$toolkit" "$probe"

@@ -20,14 +20,15 @@ xev_window >/dev/null
 overlay=$(overlay_window)
 # xwininfo lists the root's children from the top down.
 topmost() { xwininfo -root -children | awk '/^     0x/ {print $1}' | head -n 1; }
+# The first host raises its window on its own time, after the second has gone.
+overlay_on_top() { [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$overlay")" ]; }
 
 second_status=0
 echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/second.out" \
     2>"$work/second.err" || second_status=$?
 [ "$second_status" -eq 0 ] || fail "second host exited $second_status: $(cat "$work/second.err")"
 [ ! -s "$work/second.out" ] || fail "the second host's App ran: $(cat "$work/second.out")"
-[ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$overlay")" ] ||
-    fail "the running overlay was not raised above the other window"
+wait_until 30 overlay_on_top || fail "the running overlay was not raised above the other window"
 kill "$xev_pid"
 
 kill -0 "$first_pid" 2>/dev/null || fail "the first host did not keep running"

@@ -19,11 +19,10 @@ grep -q "Map State: IsUnMapped" <<<"$(xwininfo -id "$window")" || fail "the over
 
 probe_call overlay configureOverlay >/dev/null
 probe_call overlay setOverlayBounds '{"x":100,"y":200,"width":640,"height":480}' >/dev/null
-sleep 0.3
-info=$(xwininfo -id "$window")
-geometry=$(window_geometry "$window")
 # y = 1080 - (200 + 480)
-[ "$geometry" = "100 400 640 480" ] || fail "geometry after setOverlayBounds: $geometry"
+wait_until 30 window_at "$window" "100 400 640 480" ||
+    fail "geometry after setOverlayBounds: $(window_geometry "$window")"
+info=$(xwininfo -id "$window")
 grep -q "Depth: 32" <<<"$info" || fail "not a 32-bit visual: $(echo "$info" | grep Depth)"
 
 properties=$(xprop -id "$window" _NET_WM_STATE _NET_WM_DESKTOP _MOTIF_WM_HINTS WM_CLASS)
@@ -75,8 +74,8 @@ probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deac
 kill "$xev_pid"
 
 grep -q '"visible":false' <<<"$(probe_call overlay hideOverlay)" || fail "hideOverlay"
-grep -q "Map State: IsUnMapped" <<<"$(xwininfo -id "$(overlay_window)")" ||
-    fail "the overlay window stayed mapped"
+unmapped() { xwininfo -id "$(overlay_window)" | grep -q "Map State: IsUnMapped"; }
+wait_until 30 unmapped || fail "the overlay window stayed mapped"
 
 probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"

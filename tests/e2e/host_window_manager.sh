@@ -15,12 +15,8 @@ probe_test_begin
 
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
-wm_ready=false
-for _ in $(seq 300); do
-    grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && wm_ready=true && break
-    sleep 0.1
-done
-$wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
+wm_runs() { grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
+wait_until 30 wm_runs || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
 
 xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
 below_pid=$!
@@ -44,20 +40,21 @@ grep -q '"layerBacked":false' <<<"$(probe_call overlay currentWindowState)" ||
 # Not holding the overlay's input open, which would keep the host from ever seeing its end.
 xcompmgr {overlay_fd}>&- >/dev/null 2>&1 &
 compositor_pid=$!
-layered=""
-for _ in $(seq 40); do
-    layered=$(probe_call overlay currentWindowState)
-    [[ "$layered" == *'"layerBacked":true'* ]] && break
-    sleep 0.05
-done
-[[ "$layered" == *'"layerBacked":true'* ]] || fail "not layer-backed with a compositing manager"
+layer_backed() { grep -q '"layerBacked":true' <<<"$(probe_call overlay currentWindowState)"; }
+wait_until 30 layer_backed || fail "not layer-backed with a compositing manager"
 
-properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
-for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
-    grep -q "$state" <<<"$properties" || fail "the manager does not keep $state: $properties"
-done
-grep -q "_NET_WM_DESKTOP(CARDINAL) = 4294967295" <<<"$properties" ||
-    fail "the manager does not keep the overlay on every desktop: $properties"
+# The manager takes the window's states on its own time.
+manager_keeps_states() {
+    local properties state
+    properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
+    for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER \
+        "_NET_WM_DESKTOP(CARDINAL) = 4294967295"; do
+        grep -qF "$state" <<<"$properties" || return 1
+    done
+}
+wait_until 30 manager_keeps_states ||
+    fail "the manager does not keep the overlay above, on every desktop and out of task bars" \
+        "and pagers: $(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)"
 
 click_reaches_below 700 700 || fail "a click outside the regions did not pass the frame"
 region_answer=0
@@ -70,13 +67,9 @@ second_status=0
 echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >/dev/null 2>&1 ||
     second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second start exited $second_status"
-active=""
-for _ in $(seq 40); do
-    active=$(xdotool getactivewindow 2>/dev/null || true)
-    [ "$active" = "$overlay" ] && break
-    sleep 0.05
-done
-[ "$active" = "$overlay" ] || fail "the second start did not activate the overlay ($active)"
+overlay_active() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$overlay" ]; }
+wait_until 30 overlay_active ||
+    fail "the second start did not activate the overlay ($(xdotool getactivewindow 2>/dev/null))"
 
 probe_send overlay '{"listen":"system_events"}'
 grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
@@ -89,15 +82,10 @@ probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deac
 # resize from the left edge, and keeps the window's left edge on the monitor it was on.
 xrandr --setmonitor CORVANE-LEFT 1280/338x1080/285+0+0 none
 xrandr --setmonitor CORVANE-RIGHT 640/169x1080/285+1280+0 none
-# The overlay's place on the screen, as "X Y WIDTH HEIGHT", once it is WANTED (at most 5 s).
+# The overlay's place on the screen, as "X Y WIDTH HEIGHT", once it is WANTED (at most 30 s).
 wait_overlay_at() {
-    local wanted=$1 at=""
-    for _ in $(seq 50); do
-        at=$(window_geometry "$overlay")
-        [ "$at" = "$wanted" ] && return 0
-        sleep 0.1
-    done
-    echo "$at"
+    wait_until 30 window_at "$overlay" "$1" && return 0
+    window_geometry "$overlay"
     return 1
 }
 probe_call overlay setOverlayBounds '{"x":1280,"y":0,"width":640,"height":1080}' >/dev/null

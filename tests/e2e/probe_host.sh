@@ -61,19 +61,21 @@ probe_lines() {
     wc -l <"$work/$1.out"
 }
 
-# probe_wait NAME AFTER TEXT: waits (10 s at most) for a line after the first AFTER lines that
+# probe_wait NAME AFTER TEXT: waits (30 s at most) for a line after the first AFTER lines that
 # holds TEXT, and prints it.
 probe_wait() {
-    local name=$1 after=$2 text=$3 line
-    for _ in $(seq 200); do
-        if line=$(grep -F -m1 -- "$text" < <(tail -n +"$((after + 1))" "$work/$name.out")); then
-            printf '%s\n' "$line"
-            return 0
-        fi
-        sleep 0.05
-    done
-    echo "timed out waiting for $text from $name" >&2
+    if wait_until 30 probe_has_line "$@"; then
+        printf '%s\n' "$probe_line"
+        return 0
+    fi
+    echo "timed out waiting for $3 from $1" >&2
     return 1
+}
+
+# probe_has_line NAME AFTER TEXT: whether NAME printed a line holding TEXT after its first AFTER
+# lines; the first such line is left in probe_line.
+probe_has_line() {
+    probe_line=$(grep -F -m1 -- "$3" < <(tail -n +"$(($2 + 1))" "$work/$1.out"))
 }
 
 # probe_call NAME METHOD [ARGS]: calls METHOD (ARGS a JSON value) and prints its answer line.
@@ -111,19 +113,25 @@ xev_window() {
 # no waiting for a press that never comes, and a busy machine only makes the answer later.
 click_reaches() {
     local log=$1 sentinel='root:(1000,900)' before sentinels_before presses
-    before=$(grep -c '^ButtonPress' "$log" || true)
-    sentinels_before=$(grep -cF "$sentinel" "$log" || true)
+    before=$(lines_with "$log" "ButtonPress event")
+    sentinels_before=$(lines_with "$log" "$sentinel")
     xdotool mousemove "$2" "$3" click 1 mousemove 1000 900 click 1
-    for _ in $(seq 300); do
-        if [ "$(grep -cF "$sentinel" "$log" || true)" -gt "$sentinels_before" ]; then
-            presses=$(grep -c '^ButtonPress' "$log" || true)
-            [ "$presses" -ge $((before + 2)) ]
-            return
-        fi
-        sleep 0.05
-    done
-    echo "the sentinel click at 1000,900 never reached the window below" >&2
-    return 2
+    if ! wait_until 30 more_lines_with "$log" "$sentinel" "$sentinels_before"; then
+        echo "the sentinel click at 1000,900 never reached the window below" >&2
+        return 2
+    fi
+    presses=$(lines_with "$log" "ButtonPress event")
+    [ "$presses" -ge $((before + 2)) ]
+}
+
+# lines_with FILE TEXT: how many lines of FILE hold the fixed TEXT.
+lines_with() {
+    grep -cF -- "$2" "$1" || true
+}
+
+# more_lines_with FILE TEXT COUNT: whether more than COUNT lines of FILE hold TEXT.
+more_lines_with() {
+    [ "$(lines_with "$1" "$2")" -gt "$3" ]
 }
 
 # overlay_window: the id of the overlay's window (the one with the host's window class).
@@ -131,8 +139,23 @@ overlay_window() {
     xdotool search --class '^Corvane Board$' | head -n 1
 }
 
+# overlay_viewable: whether a window of the host's class is mapped and shows on the screen.
+overlay_viewable() {
+    local window
+    for window in $(xdotool search --class '^Corvane Board$'); do
+        xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+    done
+    return 1
+}
+
 # window_geometry ID: where window ID lies on the screen, as "X Y WIDTH HEIGHT".
 window_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$NF} /Absolute upper-left Y:/ {y=$NF}
         /^  Width:/ {w=$NF} /^  Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# window_at ID "X Y WIDTH HEIGHT": whether window ID lies there (the server moves it on its own
+# time after the host asked).
+window_at() {
+    [ "$(window_geometry "$1")" = "$2" ]
 }

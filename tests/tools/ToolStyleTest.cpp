@@ -26,18 +26,6 @@ BrushPreset builtInPreset(const char* id) {
     return BrushPresetCatalog::builtIn().presetById(id).value();
 }
 
-TEST(ToolStyleTest, DefaultStyleHasTheDocumentedValues) {
-    const ToolStyle& style = *ToolStyle::defaultStyle();
-    EXPECT_EQ(style.argbColor(), 0xFFFF2D2D);
-    EXPECT_EQ(style.thickness(), 4.0);
-    EXPECT_EQ(style.opacity(), 1.0);
-    EXPECT_FALSE(style.brushPresetId());
-    EXPECT_EQ(style.brushKind(), BrushKind::pressurePen);
-    EXPECT_EQ(style.footprintAspectRatio(), 1.0);
-    EXPECT_EQ(style.hardness(), 1.0);
-    EXPECT_EQ(style.grain(), 0.0);
-}
-
 TEST(ToolStyleTest, CopyWithNothingGivenIsANewStyleWithEqualFields) {
     const auto original = ToolStyle::fromBrushPreset(0xFF112233, builtInPreset("dry-brush"));
     const auto copy = original->copyWith({});

@@ -89,10 +89,15 @@ TEST_F(BoardShellPageFilesTest, ExportUsesTheLogicalViewportAndRunsOnceAtATime) 
 TEST_F(BoardShellPageFilesTest, AnAnswerAfterTheTeardownShowsNothing) {
     page_->exportCurrentBoard();
     settle();
+    ASSERT_EQ(fake_.heldExports.size(), 1U) << "the export is still under way at the teardown";
     page_.reset();
+    const std::vector<std::string> eventsAtTeardown = fake_.eventNames();
+    const std::vector<std::string> hostCallsAtTeardown = fake_.hostCalls;
+
     fake_.heldExports.front().setValue(BoardExportResult::success("/exports/board.png"));
-    settle();
-    SUCCEED();
+    EXPECT_GT(executor_.runUntilIdle(), 0U) << "the answer is delivered, to nobody";
+    EXPECT_EQ(fake_.eventNames(), eventsAtTeardown) << "nothing is logged for the gone page";
+    EXPECT_EQ(fake_.hostCalls, hostCallsAtTeardown) << "nothing is asked of the host";
 }
 
 }  // namespace

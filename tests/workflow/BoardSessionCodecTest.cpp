@@ -524,9 +524,12 @@ INSTANTIATE_TEST_SUITE_P(
                         const ToolStyle& style = *s.items()[0]->style();
                         EXPECT_EQ(style.argbColor(), 0xFFFF2D2D);
                         EXPECT_EQ(style.thickness(), 4.0);
+                        EXPECT_EQ(style.opacity(), 1.0);
+                        EXPECT_FALSE(style.brushPresetId());
                         EXPECT_EQ(style.brushKind(), BrushKind::pressurePen);
                         EXPECT_EQ(style.footprintAspectRatio(), 1.0);
                         EXPECT_EQ(style.hardness(), 1.0);
+                        EXPECT_EQ(style.grain(), 0.0);
                     }},
         LenientCase{"styleKeysBent",
                     [](Json& f) {
