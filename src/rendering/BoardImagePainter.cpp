@@ -82,15 +82,20 @@ class RasterizerPool {
     std::vector<std::unique_ptr<CoverageRasterizer>> free_;
 };
 
-// A canvas over the rows of one band, for the steps that go through QPainter: a view of the
-// band's rows is its own device, so bands can be painted side by side.
+// A canvas over the rows of one band, for the steps that go through QPainter, so that bands can
+// be painted side by side. Its device is the buffer from its first row on, not the band alone:
+// QPainter rounds outlines and glyph positions above a device's row 0 otherwise than below it,
+// so a band as a device of its own gets other pixels from text that crosses its top edge.
 class BandCanvas {
   public:
-    // `bits` is the start of row `top`.
-    BandCanvas(uchar* bits, int width, int top, int rows, qsizetype bytesPerLine,
-               QImage::Format format, double scale)
-        : band_(bits, width, rows, bytesPerLine, format), painter_(&band_), canvas_(painter_) {
-        painter_.translate(0.0, -top);
+    // `bits` is the start of the buffer, which holds `height` rows of the image from `firstRow`
+    // on; the band is rows [top, top + rows).
+    BandCanvas(uchar* bits, int width, int height, int firstRow, int top, int rows,
+               qsizetype bytesPerLine, QImage::Format format, double scale)
+        : band_(bits, width, height, bytesPerLine, format),
+          painter_(&band_),
+          canvas_(painter_, QRect(0, top - firstRow, width, rows)) {
+        painter_.translate(0.0, -firstRow);
         if (scale != 1.0) {
             canvas_.scale(scale, scale);
         }
@@ -409,8 +414,8 @@ void BoardImagePainter::paintBandsInto(QImage& rows, int firstRow, int height, d
                     } else if (!step.bounds ||
                                BoardPaintBounds::intersects(*step.bounds, visible)) {
                         if (!canvas) {
-                            canvas.emplace(rowBits(top), width, top, bottom - top, bytesPerLine,
-                                           format, scale);
+                            canvas.emplace(bits, width, endRow - firstRow, firstRow, top,
+                                           bottom - top, bytesPerLine, format, scale);
                         }
                         renderer.paintStep(canvas->canvas(), *pass[i].step);
                     }

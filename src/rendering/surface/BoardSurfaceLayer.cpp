@@ -527,13 +527,12 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     // ever clipped; outside the area the bands lack the items that do not reach it. Kept
     // coverage is blended only inside the area, so when every item is kept the layer itself is
     // painted. An item worked out again may paint anywhere in the bands' rows: then they are
-    // painted in a buffer of those rows, kept between repaints (a new buffer of some megabytes
-    // costs a page fault per 4 KiB, a millisecond and more in a virtual machine).
-    const int firstRow = allKept ? 0 : bands.front() * BoardImagePainter::kBandRows;
-    const int endRow = std::min((bands.back() + 1) * BoardImagePainter::kBandRows, image_.height());
-    if (!allKept && (scratch_.width() != image_.width() || scratch_.height() < endRow - firstRow ||
-                     scratch_.format() != image_.format())) {
-        scratch_ = QImage(image_.width(), endRow - firstRow, image_.format());
+    // painted in a buffer as large as the layer, kept between repaints (a new buffer of some
+    // megabytes costs a page fault per 4 KiB, a millisecond and more in a virtual machine). Its
+    // rows are the layer's, from the top, as text crossing the area's top edge is painted
+    // exactly as over the whole layer only then; rows it never paints are never touched.
+    if (!allKept && (scratch_.size() != image_.size() || scratch_.format() != image_.format())) {
+        scratch_ = QImage(image_.size(), image_.format());
         if (scratch_.isNull()) {
             return false;
         }
@@ -579,7 +578,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
                                         static_cast<std::size_t>(rect->width()),
                                 layerBits + at, columnBytes);
                 }
-                uchar* to = targetBits + (row - firstRow) * targetBytesPerLine + columnOffset;
+                uchar* to = targetBits + row * targetBytesPerLine + columnOffset;
                 if (backdropBits == nullptr) {
                     std::memset(to, 0, columnBytes);
                 } else {
@@ -590,7 +589,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     };
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     BoardImagePainter::paintBandsInto(
-        target, firstRow, image_.height(), devicePixelRatio_,
+        target, 0, image_.height(), devicePixelRatio_,
         BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
         pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers, prepare);
     if (!allKept) {
@@ -600,7 +599,7 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
             const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
             for (int row = rect.top(); row <= rect.bottom(); ++row) {
                 std::memcpy(image_.scanLine(row) + columnOffset,
-                            scratch_.constScanLine(row - firstRow) + columnOffset, columnBytes);
+                            scratch_.constScanLine(row) + columnOffset, columnBytes);
             }
         }
     }
@@ -721,9 +720,8 @@ BoardRenderFrame BoardSurfaceLayer::frameOfItems(const ItemList& items, std::siz
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
                                    Duration fadingInkLifetime, Instant now) {
-    // Text laid out over a band can land a row off where it lands over the whole image (its
-    // glyphs snap to pixels from the band's top): a few items with text go through one canvas,
-    // as a full repaint paints them.
+    // Text goes through a canvas over each band it crosses, laid out anew for each: a few items
+    // with text go through one canvas, as a full repaint paints them.
     const bool text =
         std::any_of(items.begin() + static_cast<std::ptrdiff_t>(from),
                     items.begin() + static_cast<std::ptrdiff_t>(to), [](const BoardItemPtr& item) {

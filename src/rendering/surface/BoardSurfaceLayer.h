@@ -138,9 +138,9 @@ class BoardSurfaceLayer {
     QImage image_;
     // The background alone, for opaque backgrounds: what partial repaints start from.
     QImage backdrop_;
-    // The rows a partial repaint paints into when some item in it is worked out again, kept
-    // between them: a new buffer of some megabytes costs its page faults every time. At most
-    // the size of the image.
+    // What a partial repaint paints into when some item in it is worked out again, kept between
+    // them: a new buffer of some megabytes costs its page faults every time. The size of the
+    // image, of which only the rows painted ever take memory.
     QImage scratch_;
     QSize size_;
     double devicePixelRatio_ = 1.0;
