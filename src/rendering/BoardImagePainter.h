@@ -126,7 +126,9 @@ class BoardImagePainter {
 
     // Paints the listed bands of an image of `height` rows, as `paintBands` does, into `rows`:
     // a buffer as wide as the image that holds its rows from `firstRow` on (bands not wholly
-    // within it are ignored). A few bands so need no buffer the size of the whole image.
+    // within it are ignored). A few bands so need no buffer the size of the whole image, but
+    // text that reaches into them from above `firstRow` may then be painted a little otherwise
+    // (QPainter rounds positions above its device's first row differently).
     // `needed`, when not empty, holds the rectangles (image pixels) whose pixels must be exact,
     // as a region gives them (in bands of rows from the top, left to right, not overlapping):
     // the bands' other pixels may keep what they held or get anything, and shapes and kept

@@ -92,9 +92,15 @@ QtBoardCanvas::QtBoardCanvas(QPainter& painter) : painter_(painter) {
     }
 }
 
+QtBoardCanvas::QtBoardCanvas(QPainter& painter, const QRect& area) : QtBoardCanvas(painter) {
+    area_ = area;
+    painter_.setClipRect(area);
+}
+
 bool QtBoardCanvas::drawsShapes(const CanvasPaint& paint) {
-    if (image_ == nullptr || !DeviceShapeBuilder::draws(paint) || painter_.hasClipping() ||
-        painter_.opacity() != 1.0 ||
+    // The only clip the rasterizer keeps to is the canvas's own area.
+    if (image_ == nullptr || !DeviceShapeBuilder::draws(paint) ||
+        (painter_.hasClipping() && !area_) || painter_.opacity() != 1.0 ||
         painter_.compositionMode() != QPainter::CompositionMode_SourceOver) {
         return false;
     }
@@ -103,10 +109,12 @@ bool QtBoardCanvas::drawsShapes(const CanvasPaint& paint) {
         return false;
     }
     if (rasterizer_ == nullptr) {
+        const QRect painted = area_ ? area_->intersected(image_->rect()) : image_->rect();
         rasterizer_ = std::make_unique<CoverageRasterizer>(
             reinterpret_cast<std::uint32_t*>(image_->bits()), image_->width(), image_->height(),
-            image_->bytesPerLine(), 0, 0, image_->width(), image_->height());
-        shapes_ = std::make_unique<DeviceShapeBuilder>(0.0, image_->height());
+            image_->bytesPerLine(), painted.left(), painted.top(), painted.right() + 1,
+            painted.bottom() + 1);
+        shapes_ = std::make_unique<DeviceShapeBuilder>(painted.top(), painted.bottom() + 1);
     }
     shapes_->setTransform({t.m11(), t.m22(), t.dx(), t.dy()});
     return true;
@@ -125,15 +133,20 @@ QSizeF QtBoardCanvas::devicePixels() const {
     return {device->width() * ratio, device->height() * ratio};
 }
 
+QRectF QtBoardCanvas::paintedDevicePixels() const {
+    const QRectF device(QPointF(0.0, 0.0), devicePixels());
+    return area_ ? device.intersected(QRectF(*area_)) : device;
+}
+
 std::optional<CanvasRect> QtBoardCanvas::visibleArea() const {
     const QTransform t = painter_.deviceTransform();
     if (painter_.device() == nullptr || t.type() > QTransform::TxScale || !(t.m11() > 0.0) ||
         !(t.m22() > 0.0)) {
         return std::nullopt;
     }
-    const QSizeF pixels = devicePixels();
-    return CanvasRect{-t.dx() / t.m11(), -t.dy() / t.m22(), (pixels.width() - t.dx()) / t.m11(),
-                      (pixels.height() - t.dy()) / t.m22()};
+    const QRectF pixels = paintedDevicePixels();
+    return CanvasRect{(pixels.left() - t.dx()) / t.m11(), (pixels.top() - t.dy()) / t.m22(),
+                      (pixels.right() - t.dx()) / t.m11(), (pixels.bottom() - t.dy()) / t.m22()};
 }
 
 void QtBoardCanvas::save() {
@@ -232,8 +245,7 @@ void QtBoardCanvas::paintBlurred(const CanvasPaint& paint, const QRectF& logical
                                                       strokeMargin))
                       .adjusted(-reach, -reach, reach, reach);
     if (painter_.device() != nullptr) {
-        const QRectF device(QPointF(0.0, 0.0), devicePixels());
-        area = area.intersected(device.adjusted(-reach, -reach, reach, reach));
+        area = area.intersected(paintedDevicePixels().adjusted(-reach, -reach, reach, reach));
     }
     if (!(area.width() >= 1.0 && area.height() >= 1.0) ||
         area.width() * area.height() > kMaxBlurMaskPixels) {

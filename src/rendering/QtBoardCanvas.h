@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QPainter>
+#include <QRect>
 #include <QSizeF>
 
 #include "rendering/canvas/BoardCanvas.h"
@@ -31,6 +32,12 @@ namespace corvane {
 class QtBoardCanvas final : public BoardCanvas {
   public:
     explicit QtBoardCanvas(QPainter& painter);
+    // A canvas that paints only the device pixels `area`, to which it clips the painter, with its
+    // own rasterizer kept to them too: each part of an image so gets exactly the pixels of one
+    // canvas over all of it, where QPainter alone can round outlines and glyph positions across
+    // the device's row 0 otherwise than it does further down (a band of rows as a device of its
+    // own). The painter's transform must be the identity when the canvas is made.
+    QtBoardCanvas(QPainter& painter, const QRect& area);
 
     void save() override;
     void restore() override;
@@ -56,6 +63,8 @@ class QtBoardCanvas final : public BoardCanvas {
   private:
     // The size of the painter's device in device pixels.
     QSizeF devicePixels() const;
+    // The device pixels the canvas paints: its area, or the whole device.
+    QRectF paintedDevicePixels() const;
     // Whether shapes painted with `paint` go to the coverage rasterizer in the painter's current
     // state; if so, the shape builder is set to the painter's transform.
     bool drawsShapes(const CanvasPaint& paint);
@@ -68,7 +77,8 @@ class QtBoardCanvas final : public BoardCanvas {
     void drawCapDot(CanvasPath::Point at, const CanvasPaint& paint);
 
     QPainter& painter_;
-    QImage* image_ = nullptr;  // the device, when it is an image the rasterizer can draw on
+    QImage* image_ = nullptr;    // the device, when it is an image the rasterizer can draw on
+    std::optional<QRect> area_;  // the device pixels painted, when not all of them
     std::unique_ptr<CoverageRasterizer> rasterizer_;
     std::unique_ptr<DeviceShapeBuilder> shapes_;
 };

@@ -1,5 +1,6 @@
 #include "rendering/BoardImagePainter.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -109,6 +110,29 @@ TEST(BoardImagePainterTest, BandsPaintExactlyWhatOneCanvasPaints) {
         EXPECT_EQ(largestDifference(paintedWhole(frame, scale), banded), 0) << scale;
         EXPECT_EQ(paintedInBands(frame, scale), banded);
         EXPECT_EQ(paintedInBands(frame, scale, BoardImagePainter::Underlay::transparent), banded);
+    }
+}
+
+// Text is painted through a canvas over each band: small glyphs as cached images, large ones
+// (from 64 device pixels on) as outlines, whose rounding differs above a device's first row.
+// Wherever a text or a label crosses a band edge, the band gets the pixels of one canvas over the
+// whole image. (At scale 1 the toolkit draws outlines of one size a little differently once
+// other sizes were drawn, so the same frame painted twice can differ there: not a band's doing.)
+TEST(BoardImagePainterTest, TextOfEverySizeAcrossBandEdgesIsPaintedAsOneCanvasPaintsIt) {
+    const auto ink = brushStyle(BrushKind::pressurePen, 5.0, {.argbColor = 0xFF2040B0});
+    ItemList items;
+    int i = 0;
+    for (double y = -20.0; y < 300.0; y += 23.3, ++i) {
+        const double size = std::array{18.0, 40.0, 72.0}[static_cast<std::size_t>(i) % 3];
+        items.push_back(testing::textOf({5.0 + (i % 4) * 0.3, y}, "Sg8\nÅj", size, ink));
+        items.push_back(
+            testing::markerOf({330.0 + (i % 3) * 0.25, y + 0.6}, 10 + i * 37, size / 1.5, ink));
+    }
+    const BoardRenderFrame frame =
+        frameOf(*testing::sessionWith(items, BoardBackgroundMode::whiteboard), 400, 300);
+    for (const double scale : {1.5, 2.0}) {
+        EXPECT_EQ(largestDifference(paintedWhole(frame, scale), paintedInBands(frame, scale)), 0)
+            << scale;
     }
 }
 

@@ -624,111 +624,133 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
     }
 }
 
+namespace {
+
+using Rect = CoverageRasterizer::Rect;
+
+// The first of `rects` whose band does not end above `row`. The rectangles come in bands from the
+// top: it is found by halves, as there may be one band to a row.
+std::size_t firstRectNotAbove(std::span<const Rect> rects, int row) {
+    return static_cast<std::size_t>(
+        std::partition_point(rects.begin(), rects.end(),
+                             [row](const Rect& rect) { return rect.bottom <= row; }) -
+        rects.begin());
+}
+
+// Whether any of `rects` within `all` meets where the record's coverage lies.
+bool recordMeetsRects(const CoverageRecord& record, std::span<const Rect> rects, const Rect& all) {
+    const int bottom = std::min(record.bottom(), all.bottom);
+    std::size_t k = firstRectNotAbove(rects, std::max(record.top(), all.top));
+    while (k < rects.size() && rects[k].top < bottom &&
+           (rects[k].left >= record.right() || rects[k].right <= record.left())) {
+        ++k;
+    }
+    return k < rects.size() && rects[k].top < bottom;
+}
+
+// The first row of a coat that may change within `all`: a coat's rows ascend, at most one to an
+// image row, so it lies no further after its first than the rows it starts above them, and
+// without a gap exactly there.
+std::size_t firstChangingRow(const CoverageRecord& record, std::size_t coat, const Rect& all) {
+    const std::vector<CoverageRecord::Row>& rows = record.rows();
+    const CoverageRecord::Coat& kept = record.coats()[coat];
+    std::size_t first =
+        std::min(kept.firstRow + static_cast<std::size_t>(std::max(all.top - kept.top, 0)),
+                 record.rowsEnd(coat));
+    while (first > kept.firstRow && rows[first - 1].row >= all.top) {
+        --first;
+    }
+    return first;
+}
+
+// Blends row `r` of a record over `pixels` (its image row) within the band of rectangles
+// [bandFirst, bandEnd) and `all`. The row's spans and the rectangles across it both go left to
+// right: one walk, from the first rectangle that does not end left of the row's first span.
+void blendRecordRow(const CoverageRecord& record, std::size_t r, std::uint32_t* pixels,
+                    std::uint32_t premultiplied, std::span<const Rect> band, const Rect& all) {
+    const std::vector<CoverageRecord::Row>& rows = record.rows();
+    const std::vector<CoverageRecord::Span>& spans = record.spans();
+    std::size_t span = rows[r].firstSpan;
+    const std::size_t spansEnd = record.spansEnd(r);
+    const int rowStart = spans[span].x;
+    const int rowEnd = spans[spansEnd - 1].x + spans[spansEnd - 1].length;
+    const std::uint8_t* coverage = record.literals().data() + rows[r].firstLiteral;  // of `span`
+    for (auto k =
+             std::partition_point(band.begin(), band.end(),
+                                  [rowStart](const Rect& rect) { return rect.right <= rowStart; });
+         k != band.end() && k->left < rowEnd; ++k) {
+        const int left = std::max(k->left, all.left);
+        const int right = std::min(k->right, all.right);
+        if (left >= right) {
+            continue;
+        }
+        for (; span < spansEnd && spans[span].x + spans[span].length <= left; ++span) {
+            coverage += spans[span].literal ? spans[span].length : 0;
+        }
+        const std::uint8_t* at = coverage;
+        for (std::size_t i = span; i < spansEnd && spans[i].x < right; ++i) {
+            const CoverageRecord::Span& s = spans[i];
+            const int from = std::max(s.x, left);
+            const int to = std::min(s.x + s.length, right);
+            if (s.literal) {
+                blendCoverages(pixels + from, at + (from - s.x), to - from, premultiplied);
+                at += s.length;
+            } else {
+                blendRun(pixels + from, pixels + to, s.coverage, premultiplied);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void CoverageRasterizer::blendRecord(const CoverageRecord& record, std::span<const Rect> within) {
     const Rect all{std::max(clipLeft_, neededLeft_), clipTop_, std::min(clipRight_, neededRight_),
                    clipBottom_};
     const std::span<const Rect> rects = within.empty() ? std::span<const Rect>(&all, 1) : within;
-    // The rectangles come in bands from the top: the first whose band does not end above a row
-    // is found by halves, as there may be one band to a row.
-    const auto firstNotAbove = [rects](int row) {
-        return static_cast<std::size_t>(
-            std::partition_point(rects.begin(), rects.end(),
-                                 [row](const Rect& rect) { return rect.bottom <= row; }) -
-            rects.begin());
-    };
-    if (record.empty()) {
+    if (record.empty() || !recordMeetsRects(record, rects, all)) {
         return;
     }
-    {
-        const int bottom = std::min(record.bottom(), all.bottom);
-        std::size_t k = firstNotAbove(std::max(record.top(), all.top));
-        while (k < rects.size() && rects[k].top < bottom &&
-               (rects[k].left >= record.right() || rects[k].right <= record.left())) {
-            ++k;
-        }
-        if (k == rects.size() || rects[k].top >= bottom) {
-            return;
-        }
-    }
-    const std::vector<CoverageRecord::Row>& rows = record.rows();
-    const std::vector<CoverageRecord::Span>& spans = record.spans();
-    const std::uint8_t* literals = record.literals().data();
     const std::vector<CoverageRecord::Coat>& coats = record.coats();
     for (std::size_t coat = 0; coat < coats.size(); ++coat) {
-        if (coats[coat].bottom <= all.top || coats[coat].top >= all.bottom) {
-            continue;
+        if (coats[coat].bottom > all.top && coats[coat].top < all.bottom) {
+            blendCoat(record, coat, rects, all);
         }
-        const std::uint32_t premultiplied = coats[coat].premultiplied;
-        // A coat's rows ascend, at most one to an image row: the first that may change lies
-        // no further after its first than the rows it starts above them, and without a gap
-        // exactly there.
-        std::size_t firstChanging = std::min(
-            coats[coat].firstRow + static_cast<std::size_t>(std::max(all.top - coats[coat].top, 0)),
-            record.rowsEnd(coat));
-        while (firstChanging > coats[coat].firstRow && rows[firstChanging - 1].row >= all.top) {
-            --firstChanging;
-        }
-        const std::size_t rowsEnd = record.rowsEnd(coat);
-        if (firstChanging == rowsEnd) {
-            continue;
-        }
-        // The band of rectangles across the row: [bandFirst, bandEnd). Found by halves for the
-        // coat's first row, then, as its rows go down, by stepping over the bands they pass.
-        std::size_t bandFirst = firstNotAbove(rows[firstChanging].row);
-        std::size_t bandEnd = bandFirst;
-        for (auto r = firstChanging; r < rowsEnd && rows[r].row < all.bottom; ++r) {
-            const int row = rows[r].row;
-            if (bandEnd == bandFirst || rects[bandFirst].bottom <= row) {
-                while (bandFirst < rects.size() && rects[bandFirst].bottom <= row) {
-                    ++bandFirst;
-                }
-                if (bandFirst == rects.size()) {
-                    break;  // no rectangle lies further down
-                }
-                bandEnd = bandFirst;
-                if (rects[bandFirst].top > row) {
-                    continue;  // no rectangle crosses the row
-                }
-                while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandFirst].top) {
-                    ++bandEnd;
-                }
+    }
+}
+
+void CoverageRasterizer::blendCoat(const CoverageRecord& record, std::size_t coat,
+                                   std::span<const Rect> rects, const Rect& all) {
+    const std::vector<CoverageRecord::Row>& rows = record.rows();
+    const std::uint32_t premultiplied = record.coats()[coat].premultiplied;
+    const std::size_t firstChanging = firstChangingRow(record, coat, all);
+    const std::size_t rowsEnd = record.rowsEnd(coat);
+    if (firstChanging == rowsEnd) {
+        return;
+    }
+    // The band of rectangles across the row: [bandFirst, bandEnd). Found by halves for the
+    // coat's first row, then, as its rows go down, by stepping over the bands they pass.
+    std::size_t bandFirst = firstRectNotAbove(rects, rows[firstChanging].row);
+    std::size_t bandEnd = bandFirst;
+    for (auto r = firstChanging; r < rowsEnd && rows[r].row < all.bottom; ++r) {
+        const int row = rows[r].row;
+        if (bandEnd == bandFirst || rects[bandFirst].bottom <= row) {
+            while (bandFirst < rects.size() && rects[bandFirst].bottom <= row) {
+                ++bandFirst;
             }
-            std::uint32_t* pixels = rowPixels(row);
-            // The row's spans and the rectangles across it both go left to right: one walk, from
-            // the first rectangle that does not end left of the row's first span.
-            std::size_t span = rows[r].firstSpan;
-            const std::size_t spansEnd = record.spansEnd(r);
-            const int rowStart = spans[span].x;
-            const int rowEnd = spans[spansEnd - 1].x + spans[spansEnd - 1].length;
-            const std::uint8_t* coverage = literals + rows[r].firstLiteral;  // of `span`
-            for (auto k = std::partition_point(
-                     rects.begin() + static_cast<std::ptrdiff_t>(bandFirst),
-                     rects.begin() + static_cast<std::ptrdiff_t>(bandEnd),
-                     [rowStart](const Rect& rect) { return rect.right <= rowStart; });
-                 k != rects.begin() + static_cast<std::ptrdiff_t>(bandEnd) && k->left < rowEnd;
-                 ++k) {
-                const int left = std::max(k->left, all.left);
-                const int right = std::min(k->right, all.right);
-                if (left >= right) {
-                    continue;
-                }
-                for (; span < spansEnd && spans[span].x + spans[span].length <= left; ++span) {
-                    coverage += spans[span].literal ? spans[span].length : 0;
-                }
-                const std::uint8_t* at = coverage;
-                for (std::size_t i = span; i < spansEnd && spans[i].x < right; ++i) {
-                    const CoverageRecord::Span& s = spans[i];
-                    const int from = std::max(s.x, left);
-                    const int to = std::min(s.x + s.length, right);
-                    if (s.literal) {
-                        blendCoverages(pixels + from, at + (from - s.x), to - from, premultiplied);
-                        at += s.length;
-                    } else {
-                        blendRun(pixels + from, pixels + to, s.coverage, premultiplied);
-                    }
-                }
+            if (bandFirst == rects.size()) {
+                break;  // no rectangle lies further down
+            }
+            bandEnd = bandFirst;
+            if (rects[bandFirst].top > row) {
+                continue;  // no rectangle crosses the row
+            }
+            while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandFirst].top) {
+                ++bandEnd;
             }
         }
+        blendRecordRow(record, r, rowPixels(row), premultiplied,
+                       rects.subspan(bandFirst, bandEnd - bandFirst), all);
     }
 }
 

@@ -84,6 +84,9 @@ class CoverageRasterizer final : public RasterSink {
     // How many rows ahead memory is asked for while cells and pixels are worked on row by row.
     static constexpr int kPrefetchRows = 3;
 
+    // Blends coat `coat` of `record` within `rects` and `all` (see `blendRecord`).
+    void blendCoat(const CoverageRecord& record, std::size_t coat, std::span<const Rect> rects,
+                   const Rect& all);
     void accumulateEdge(const PolygonEdges::Edge& edge, int stripTop, int stripBottom);
     void blendStrip(int stripTop, int stripBottom, std::uint32_t premultiplied);
     void prefetchTouchedPixels(int stripRow, int row) const;

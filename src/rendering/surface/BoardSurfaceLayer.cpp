@@ -447,65 +447,94 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
                                     std::span<const QRect> covered, const QRegion& changed,
                                     const ItemList& items, std::size_t count,
                                     Duration fadingInkLifetime, Instant now, FreeThreads* helpers) {
-    // 1. The area in device pixels, the pixels painted anew, and the bands of rows they touch.
+    const AreaPixels pixels = pixelsOfArea(area, covered);
+    if (pixels.bands.empty()) {
+        return true;
+    }
+    ReachingItems reaching = itemsReachingArea(area, pixels, items, count, fadingInkLifetime, now);
+    // Where the bands are painted anew. The banded painter gives each band exactly the pixels
+    // of painting the whole layer, so inside the area they are the final pixels, and no item is
+    // ever clipped; outside the area the bands lack the items that do not reach it. Kept
+    // coverage is blended only inside the area, so when every item is kept the layer itself is
+    // painted. An item worked out again may paint anywhere in the bands' rows: then they are
+    // painted in a buffer as large as the layer (`scratch_`).
+    if (!reaching.allKept && !makeScratch()) {
+        return false;
+    }
+    QImage& target = reaching.allKept ? image_ : scratch_;
+    const std::optional<std::vector<std::size_t>> keptAt = keepReplaced(pixels.painted, changed);
+    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
+    BoardImagePainter::paintBandsInto(
+        target, 0, image_.height(), devicePixelRatio_,
+        BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching.commands), {}, {}),
+        pixels.bands, pixels.painted, BoardImagePainter::Underlay::kept, renderer_, &coverage_,
+        helpers, layBackdropKeepingOldPixels(target, pixels.painted, keptAt));
+    if (!reaching.allKept) {
+        copyFromScratch(pixels.painted);
+    }
+    changed_ += changed;
+    return true;
+}
+
+BoardSurfaceLayer::AreaPixels BoardSurfaceLayer::pixelsOfArea(
+    const BoardSurfaceCellArea& area, std::span<const QRect> covered) const {
     // Rounded out to device pixels, neighbouring rectangles may share a row or column: the
     // region makes them disjoint, so that no pixel is painted or swapped twice.
-    const std::vector<QRect> rects = area.rects();
     QRegion devicePixels;
-    for (const QRect& rect : rects) {
+    for (const QRect& rect : area.rects()) {
         devicePixels += devicePixelsOf(rect);
     }
-    const std::vector<QRect> cells(devicePixels.begin(), devicePixels.end());
-    const std::vector<QRect> pixels =
-        covered.empty() ? cells : std::vector<QRect>(covered.begin(), covered.end());
+    AreaPixels pixels;
+    pixels.cells.assign(devicePixels.begin(), devicePixels.end());
+    pixels.painted =
+        covered.empty() ? pixels.cells : std::vector<QRect>(covered.begin(), covered.end());
+    pixels.bounds = devicePixels.boundingRect();
     std::vector<bool> touched(
         static_cast<std::size_t>(BoardImagePainter::bandCount(image_.height())));
-    for (const QRect& device : pixels) {
+    for (const QRect& device : pixels.painted) {
         for (int band = device.top() / BoardImagePainter::kBandRows;
              band <= device.bottom() / BoardImagePainter::kBandRows; ++band) {
             touched[static_cast<std::size_t>(band)] = true;
         }
     }
-    const QRect areaBounds = devicePixels.boundingRect();
-    std::vector<int> bands;
-    std::vector<std::vector<QRect>> bandRects(touched.size());
+    pixels.bandRects.resize(touched.size());
     for (std::size_t band = 0; band < touched.size(); ++band) {
         if (!touched[band]) {
             continue;
         }
-        bands.push_back(static_cast<int>(band));
+        pixels.bands.push_back(static_cast<int>(band));
         const QRect rows(0, static_cast<int>(band) * BoardImagePainter::kBandRows, image_.width(),
                          BoardImagePainter::kBandRows);
         // The few rectangles of the cells, not the many of the pixels, tell which items reach.
-        for (const QRect& rect : cells) {
+        for (const QRect& rect : pixels.cells) {
             if (rect.intersects(rows)) {
-                bandRects[band].push_back(rect.intersected(rows));
+                pixels.bandRects[band].push_back(rect.intersected(rows));
             }
         }
     }
-    if (bands.empty()) {
-        return true;
-    }
+    return pixels;
+}
 
-    // 2. The items that can paint there, in order. They are tested against the area grown by a
-    // device pixel, which its pixels are rounded out to; the painter's own bounds are kept with
-    // the item and rule most out at once.
+BoardSurfaceLayer::ReachingItems BoardSurfaceLayer::itemsReachingArea(
+    const BoardSurfaceCellArea& area, const AreaPixels& pixels, const ItemList& items,
+    std::size_t count, Duration fadingInkLifetime, Instant now) const {
+    // They are tested against the area grown by a device pixel, which its pixels are rounded
+    // out to; the painter's own bounds are kept with the item and rule most out at once.
     const double grow = std::max(1.0, 1.0 / devicePixelRatio_);
-    std::vector<BoardItemRenderCommand> reaching;
-    bool allKept = true;
+    ReachingItems reaching;
     // The list is walked once, by its iterator: finding a position in a list an erase made
     // takes a search.
     auto item = items.begin();
     for (std::size_t index = 0; index < count; ++index, ++item) {
         // What is kept of an item tells, pixel rows and columns, where it paints.
         const BoardSurfaceCoverage::Reach kept =
-            coverage_.reach(item->get(), areaBounds, bands, bandRects);
+            coverage_.reach(item->get(), pixels.bounds, pixels.bands, pixels.bandRects);
         if (kept == BoardSurfaceCoverage::Reach::misses) {
             continue;
         }
         if (kept == BoardSurfaceCoverage::Reach::reaches) {
             // Its kept coverage stands in for it, so the painter never asks for its style.
-            reaching.push_back({*item, {}});
+            reaching.commands.push_back({*item, {}});
             continue;
         }
         BoardItemRenderCommand command{
@@ -517,43 +546,42 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
             continue;
         }
         if (area.touchesItem(**item, command.style, measure_, grow)) {
-            reaching.push_back(std::move(command));
-            allKept = false;
+            reaching.commands.push_back(std::move(command));
+            reaching.allKept = false;
         }
     }
+    return reaching;
+}
 
-    // 3. Where the bands are painted anew. The banded painter gives each band exactly the pixels
-    // of painting the whole layer, so inside the area they are the final pixels, and no item is
-    // ever clipped; outside the area the bands lack the items that do not reach it. Kept
-    // coverage is blended only inside the area, so when every item is kept the layer itself is
-    // painted. An item worked out again may paint anywhere in the bands' rows: then they are
-    // painted in a buffer of those rows, kept between repaints (a new buffer of some megabytes
-    // costs a page fault per 4 KiB, a millisecond and more in a virtual machine).
-    const int firstRow = allKept ? 0 : bands.front() * BoardImagePainter::kBandRows;
-    const int endRow = std::min((bands.back() + 1) * BoardImagePainter::kBandRows, image_.height());
-    if (!allKept && (scratch_.width() != image_.width() || scratch_.height() < endRow - firstRow ||
-                     scratch_.format() != image_.format())) {
-        scratch_ = QImage(image_.width(), endRow - firstRow, image_.format());
-        if (scratch_.isNull()) {
-            return false;
-        }
+bool BoardSurfaceLayer::makeScratch() {
+    // Kept between repaints: a new buffer of some megabytes costs a page fault per 4 KiB, a
+    // millisecond and more in a virtual machine.
+    if (scratch_.size() != image_.size() || scratch_.format() != image_.format()) {
+        scratch_ = QImage(image_.size(), image_.format());
     }
-    QImage& target = allKept ? image_ : scratch_;
+    return !scratch_.isNull();
+}
 
-    // 4. Room to keep the old pixels of the area, for going back.
+std::optional<std::vector<std::size_t>> BoardSurfaceLayer::keepReplaced(
+    const std::vector<QRect>& pixels, const QRegion& changed) {
+    // Room to keep the old pixels of the area, for going back.
     if (!replaced_) {
         replaced_.emplace();
         replaced_->kept = std::move(spareKept_);
     }
     *replaced_ = {items_, layeredCount_, pixels, changed, std::move(replaced_->kept), {}};
-    const std::optional<std::vector<std::size_t>> keptAt = makeRoomToKeep(*replaced_);
+    std::optional<std::vector<std::size_t>> keptAt = makeRoomToKeep(*replaced_);
     if (!keptAt) {
         forgetReplaced();
     }
+    return keptAt;
+}
 
-    // 5. The area is painted anew from the background and the items that reach it. The thread
-    // that paints a band's rows first keeps their old pixels and lays the background there: no
-    // other core then holds the pixels it blends next. Pointers are taken here, as a
+BoardImagePainter::PrepareRows BoardSurfaceLayer::layBackdropKeepingOldPixels(
+    QImage& target, const std::vector<QRect>& pixels,
+    const std::optional<std::vector<std::size_t>>& keptAt) {
+    // The thread that paints a band's rows first keeps their old pixels and lays the background
+    // there: no other core then holds the pixels it blends next. Pointers are taken here, as a
     // `QImage::scanLine` on many threads at once would race on its detach count.
     const qsizetype bytesPerLine = image_.bytesPerLine();
     const uchar* const layerBits = image_.constBits();
@@ -561,7 +589,8 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
     uchar* const targetBits = target.bits();
     const qsizetype targetBytesPerLine = target.bytesPerLine();
     QRgb* const kept = keptAt ? replaced_->kept.data() : nullptr;
-    const auto prepare = [&](int top, int bottom) {
+    const std::size_t* const keptStarts = keptAt ? keptAt->data() : nullptr;
+    return [=, &pixels](int top, int bottom) {
         for (auto rect = std::partition_point(
                  pixels.begin(), pixels.end(),
                  [top](const QRect& pixelRect) { return pixelRect.bottom() < top; });
@@ -574,12 +603,12 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
                  ++row) {
                 const qsizetype at = row * bytesPerLine + columnOffset;
                 if (kept != nullptr) {
-                    std::memcpy(kept + (*keptAt)[index] +
+                    std::memcpy(kept + keptStarts[index] +
                                     static_cast<std::size_t>(row - rect->top()) *
                                         static_cast<std::size_t>(rect->width()),
                                 layerBits + at, columnBytes);
                 }
-                uchar* to = targetBits + (row - firstRow) * targetBytesPerLine + columnOffset;
+                uchar* to = targetBits + row * targetBytesPerLine + columnOffset;
                 if (backdropBits == nullptr) {
                     std::memset(to, 0, columnBytes);
                 } else {
@@ -588,24 +617,17 @@ bool BoardSurfaceLayer::repaintArea(const BoardSurfaceCellArea& area,
             }
         }
     };
-    const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
-    BoardImagePainter::paintBandsInto(
-        target, firstRow, image_.height(), devicePixelRatio_,
-        BoardRenderFrame({ArgbColor(0x00000000u), size}, std::move(reaching), {}, {}), bands,
-        pixels, BoardImagePainter::Underlay::kept, renderer_, &coverage_, helpers, prepare);
-    if (!allKept) {
-        // Back from the buffer into the layer, rectangle by rectangle.
-        for (const QRect& rect : pixels) {
-            const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
-            const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
-            for (int row = rect.top(); row <= rect.bottom(); ++row) {
-                std::memcpy(image_.scanLine(row) + columnOffset,
-                            scratch_.constScanLine(row - firstRow) + columnOffset, columnBytes);
-            }
+}
+
+void BoardSurfaceLayer::copyFromScratch(const std::vector<QRect>& pixels) {
+    for (const QRect& rect : pixels) {
+        const auto columnOffset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
+        const auto columnBytes = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            std::memcpy(image_.scanLine(row) + columnOffset,
+                        scratch_.constScanLine(row) + columnOffset, columnBytes);
         }
     }
-    changed_ += changed;
-    return true;
 }
 
 std::optional<std::vector<std::size_t>> BoardSurfaceLayer::makeRoomToKeep(Replaced& replaced) {
@@ -721,9 +743,8 @@ BoardRenderFrame BoardSurfaceLayer::frameOfItems(const ItemList& items, std::siz
 
 void BoardSurfaceLayer::paintItems(const ItemList& items, std::size_t from, std::size_t to,
                                    Duration fadingInkLifetime, Instant now) {
-    // Text laid out over a band can land a row off where it lands over the whole image (its
-    // glyphs snap to pixels from the band's top): a few items with text go through one canvas,
-    // as a full repaint paints them.
+    // Text goes through a canvas over each band it crosses, laid out anew for each: a few items
+    // with text go through one canvas, as a full repaint paints them.
     const bool text =
         std::any_of(items.begin() + static_cast<std::ptrdiff_t>(from),
                     items.begin() + static_cast<std::ptrdiff_t>(to), [](const BoardItemPtr& item) {

@@ -11,6 +11,7 @@
 
 #include "board/BoardSession.h"
 #include "board/ItemList.h"
+#include "rendering/BoardImagePainter.h"
 #include "rendering/BoardRenderFrame.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 #include "rendering/canvas/ArgbColor.h"
@@ -113,6 +114,40 @@ class BoardSurfaceLayer {
     bool repaintArea(const BoardSurfaceCellArea& area, std::span<const QRect> covered,
                      const QRegion& changed, const ItemList& items, std::size_t count,
                      Duration fadingInkLifetime, Instant now, FreeThreads* helpers);
+    // The steps of `repaintArea`.
+    // The area in device pixels (`cells`, within `bounds`), the pixels painted anew, and the bands
+    // of rows they touch, with the cells' rectangles in each band (indexed by band).
+    struct AreaPixels {
+        std::vector<QRect> cells;
+        std::vector<QRect> painted;
+        QRect bounds;
+        std::vector<int> bands;
+        std::vector<std::vector<QRect>> bandRects;
+    };
+    AreaPixels pixelsOfArea(const BoardSurfaceCellArea& area, std::span<const QRect> covered) const;
+    // The first `count` items that can paint in the area, in order; whether the coverage kept of
+    // each stands in for it.
+    struct ReachingItems {
+        std::vector<BoardItemRenderCommand> commands;
+        bool allKept = true;
+    };
+    ReachingItems itemsReachingArea(const BoardSurfaceCellArea& area, const AreaPixels& pixels,
+                                    const ItemList& items, std::size_t count,
+                                    Duration fadingInkLifetime, Instant now) const;
+    // Makes `scratch_` the image's size; false when there is no memory for it.
+    bool makeScratch();
+    // Keeps in `replaced_` what a repaint of `pixels` replaces, with room for their values;
+    // where each rectangle's values start, or none (forgetting it) past the budget.
+    std::optional<std::vector<std::size_t>> keepReplaced(const std::vector<QRect>& pixels,
+                                                         const QRegion& changed);
+    // For the painting threads: the old values of `pixels` kept at `keptAt` when given, and the
+    // background laid in `target` under them, row after row.
+    BoardImagePainter::PrepareRows layBackdropKeepingOldPixels(
+        QImage& target, const std::vector<QRect>& pixels,
+        const std::optional<std::vector<std::size_t>>& keptAt);
+    // Copies `pixels` from `scratch_` into the image.
+    void copyFromScratch(const std::vector<QRect>& pixels);
+
     // Gathers in `footprint_` the device pixels that the layered items among `went` (indices in
     // `oldItems`) covered; false when there are none or some of them is not kept whole.
     bool gatherFootprint(const ItemList& oldItems, std::span<const std::size_t> went);
@@ -138,9 +173,9 @@ class BoardSurfaceLayer {
     QImage image_;
     // The background alone, for opaque backgrounds: what partial repaints start from.
     QImage backdrop_;
-    // The rows a partial repaint paints into when some item in it is worked out again, kept
-    // between them: a new buffer of some megabytes costs its page faults every time. At most
-    // the size of the image.
+    // What a partial repaint paints into when some item in it is worked out again, kept between
+    // them: a new buffer of some megabytes costs its page faults every time. The size of the
+    // image, of which only the rows painted ever take memory.
     QImage scratch_;
     QSize size_;
     double devicePixelRatio_ = 1.0;

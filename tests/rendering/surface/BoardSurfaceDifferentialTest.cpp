@@ -119,16 +119,21 @@ class RandomPresenter {
         return fading ? "add fading stroke" : "add stroke";
     }
 
+    // Texts and labels of the sizes a presenter uses and larger: from 64 device pixels on, the
+    // toolkit draws glyphs as outlines instead of cached images.
     std::string addAnnotation() {
         const BoardPoint at{coordinate(kWidth), coordinate(kHeight)};
         switch (below(3)) {
             case 0: {
                 static const char* kTexts[] = {"Gain 42", "Q3 plan", "über ☃", "a\nb"};
-                session_ = appendBoardItem(session_, textOf(at, kTexts[below(4)]));
+                static const double kSizes[] = {18.0, 24.0, 40.0, 56.0};
+                session_ =
+                    appendBoardItem(session_, textOf(at, kTexts[below(4)], kSizes[below(4)]));
                 return "add text";
             }
             case 1:
-                session_ = appendBoardItem(session_, markerOf(at, 1 + below(99)));
+                session_ =
+                    appendBoardItem(session_, markerOf(at, 1 + below(999), 10.0 + below(31)));
                 return "add marker";
             default: {
                 const auto kind = static_cast<ShapeKind>(below(4));

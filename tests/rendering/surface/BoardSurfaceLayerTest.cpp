@@ -87,8 +87,24 @@ struct LayerCase {
     bool rebuildAllowed = false;
 };
 
+// A line under labels and texts, some so large that their glyphs are drawn as outlines at the
+// higher ratios, reaching over the top edge of the bands the line lies in.
+ItemList largeLabelsOverALine() {
+    ItemList items{strokeOf(lineOfSamples(20, 110, 380, 112, 30),
+                            styleOf(BrushKind::pressurePen, 3.0, 0xFF2060E0), ToolKind::pen,
+                            "line")};
+    int i = 0;
+    for (double y = 40.0; y < 120.0; y += 7.3, ++i) {
+        const double size = i % 2 == 0 ? 40.0 : 56.0;
+        items.push_back(textOf({5.0 + (i % 4) * 50.3, y}, "Sg8\nÅj", size));
+        items.push_back(markerOf({250.0 + (i % 3) * 50.25, y + 0.6}, 10 + i * 37, size / 1.5));
+    }
+    return items;
+}
+
 std::vector<LayerCase> cases(BoardBackgroundMode background) {
     const BoardSessionPtr board = sessionWith(denseItems(), background);
+    const BoardSessionPtr labelled = sessionWith(largeLabelsOverALine(), background);
     const BoardSessionPtr drawn = appendBoardItem(board, topStroke("top", 200.0));
     const BoardSessionPtr drawnTwice = appendBoardItem(drawn, topStroke("top-2", 230.0));
     const BoardSessionPtr erased = EraseAtCommand({260.0, 140.0}, 10.0).apply(board);
@@ -131,6 +147,7 @@ std::vector<LayerCase> cases(BoardBackgroundMode background) {
          true},
         {"opened onto an empty board", {empty, board}},
         {"undo of clear", {board, cleared, cleared->undo()}, true},
+        {"a line under large labels goes", {labelled, without(labelled, "line")}},
     };
 }
 

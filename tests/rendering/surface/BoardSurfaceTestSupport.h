@@ -85,16 +85,18 @@ inline std::shared_ptr<const ShapeItem> shapeOf(ShapeKind kind, BoardPoint start
                                              1.0, kind, start, end);
 }
 
-inline std::shared_ptr<const NumberedMarkerItem> markerOf(BoardPoint center, std::int64_t number) {
+inline std::shared_ptr<const NumberedMarkerItem> markerOf(BoardPoint center, std::int64_t number,
+                                                          double radius = 14.0) {
     return std::make_shared<const NumberedMarkerItem>(
         "marker", atMillis(0), ToolKind::numberedMarker,
-        styleOf(BrushKind::pressurePen, 4.0, 0xFFE0B020), 0.8, center, number, 14.0);
+        styleOf(BrushKind::pressurePen, 4.0, 0xFFE0B020), 0.8, center, number, radius);
 }
 
-inline std::shared_ptr<const TextAnnotationItem> textOf(BoardPoint anchor, std::string text) {
+inline std::shared_ptr<const TextAnnotationItem> textOf(BoardPoint anchor, std::string text,
+                                                        double fontSize = 18.0) {
     return std::make_shared<const TextAnnotationItem>(
         "text", atMillis(0), ToolKind::text, styleOf(BrushKind::pressurePen, 2.0, 0xFF202020), 1.0,
-        anchor, std::move(text), 18.0);
+        anchor, std::move(text), fontSize);
 }
 
 inline BoardSessionPtr sessionWith(
