@@ -61,15 +61,24 @@ region_answer=0
 click_reaches_below 150 250 || region_answer=$?
 [ "$region_answer" -eq 1 ] || fail "a click on a region passed through (or got no answer)"
 
-# Another window takes the focus; a second start brings the overlay back to the front.
+# Another window takes the focus; a second start brings the overlay back to the front and leaves
+# the keyboard with that window, since the overlay takes the focus only while its text entries
+# are typed into.
 xdotool windowactivate --sync "$below"
 second_status=0
 echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >/dev/null 2>&1 ||
     second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second start exited $second_status"
-overlay_active() { [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$overlay" ]; }
-wait_until 30 overlay_active ||
-    fail "the second start did not activate the overlay ($(xdotool getactivewindow 2>/dev/null))"
+overlay_on_top() {
+    local stacking
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
+    # The last window of the stacking order is the topmost.
+    [ "${stacking##* }" = "$(printf '0x%x' "$overlay")" ]
+}
+wait_until 30 overlay_on_top ||
+    fail "the second start did not bring the overlay to the front: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+[ "$(xdotool getactivewindow 2>/dev/null || true)" = "$below" ] ||
+    fail "the second start took the focus from the presenter's window ($(xdotool getactivewindow 2>/dev/null))"
 
 probe_send overlay '{"listen":"system_events"}'
 grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
