@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace toolkit {
@@ -34,6 +36,45 @@ TEST(NumberTextTest, ReadsNothingButTheWholeTextAsAFiniteDecimal) {
     for (const char* text : texts) {
         EXPECT_EQ(parseDecimalReal(text), std::nullopt) << text;
     }
+}
+
+TEST(NumberTextTest, IntegersTakeHexadecimalOnlyWhenAskedAndNeverRoundBeyond64Bits) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> decimal;
+        std::optional<std::int64_t> hexadecimal;
+    } cases[] = {
+        {"42", 42, 42},
+        {"-7", -7, -7},
+        {"+0x1F", std::nullopt, 31},
+        {"-0X10", std::nullopt, -16},
+        {"0x", std::nullopt, std::nullopt},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max(),
+         std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", kMin, kMin},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"-9223372036854775809", std::nullopt, std::nullopt},
+        {"--1", std::nullopt, std::nullopt},
+        {"-0x-1", std::nullopt, std::nullopt},
+        {" 1", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseInteger(c.text, false), c.decimal) << c.text;
+        EXPECT_EQ(parseInteger(c.text, true), c.hexadecimal) << c.text;
+    }
+}
+
+TEST(NumberTextTest, NonFiniteWordsReadOnlyWhenAskedAndSpelledExactly) {
+    EXPECT_TRUE(std::isnan(*parseReal("NaN", true)));
+    EXPECT_EQ(parseReal("-Infinity", true), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parseReal("+Infinity", true), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parseReal("-2.5", true), -2.5);
+    EXPECT_EQ(parseReal("NaN", false), std::nullopt);
+    EXPECT_EQ(parseReal("nan", true), std::nullopt);
+    EXPECT_EQ(parseReal("inf", true), std::nullopt);
 }
 
 }  // namespace
