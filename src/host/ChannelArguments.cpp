@@ -1,9 +1,6 @@
 #include "host/ChannelArguments.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "toolkit/text/WhiteSpace.h"
 
 namespace corvane::host {
 
@@ -22,72 +19,6 @@ bool allMaps(const toolkit::List& list) {
 }
 
 }  // namespace
-
-std::optional<bool> readBool(const toolkit::Value& value) {
-    if (const bool* flag = value.asBool()) {
-        return *flag;
-    }
-    return std::nullopt;
-}
-
-std::optional<bool> readBoolLoosely(const toolkit::Value& value) {
-    if (const bool* flag = value.asBool()) {
-        return *flag;
-    }
-    if (const auto* integer = value.asInt()) {
-        return *integer != 0;
-    }
-    if (const double* real = value.asDouble()) {
-        // NaN is not zero, so it reads as true: a flag that refuses (a tile frame over its
-        // budget) refuses it rather than taking it for false.
-        return *real != 0.0;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> readNumber(const toolkit::Value& value) {
-    if (const double* real = value.asDouble()) {
-        if (std::isfinite(*real)) {
-            return *real;
-        }
-        return std::nullopt;
-    }
-    if (const auto* integer = value.asInt()) {
-        return static_cast<double>(*integer);
-    }
-    return std::nullopt;
-}
-
-std::optional<double> readDouble(const toolkit::Value& value) {
-    if (const double* real = value.asDouble()) {
-        return *real;
-    }
-    return readNumber(value);
-}
-
-std::optional<std::int64_t> readInteger(const toolkit::Value& value) {
-    if (const auto* integer = value.asInt()) {
-        return *integer;
-    }
-    if (const double* real = value.asDouble()) {
-        // 2^63 is exactly representable: every double in [-2^63, 2^63) truncates into range.
-        constexpr double kLimit = 9223372036854775808.0;
-        if (*real >= -kLimit && *real < kLimit) {
-            return static_cast<std::int64_t>(std::trunc(*real));
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> readText(const toolkit::Value& value) {
-    if (const std::string* text = value.asString()) {
-        if (!toolkit::trimWhiteSpace(*text).empty()) {
-            return *text;
-        }
-    }
-    return std::nullopt;
-}
 
 ChannelArguments::ChannelArguments(const toolkit::Value& arguments) : map_(arguments.asMap()) {}
 

@@ -8,28 +8,41 @@
 
 #include "host/HostGeometry.h"
 #include "host/WindowInteractiveRegion.h"
+#include "toolkit/messaging/ChannelValueReader.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane::host {
 
-// The host's lenient readers of channel values: each takes a value and gives what it can read,
-// or nothing, and the caller falls back to its default. A number that is not finite, or an
-// integer reading of a number outside the 64-bit range, reads as nothing: no unchecked cast.
+// The host's lenient readers of channel values (the rules: toolkit/messaging/ChannelValueReader.h):
+// each takes a value and gives what it can read, or nothing, and the caller falls back to its
+// default. Texts are never numbers nor truth values, numbers never texts.
 //
-//   reader          reads                                              never converts
-//   readBool        a boolean                                          numbers, texts
-//   readBoolLoosely a boolean; a number (non-zero is true)              texts
-//   readNumber      a floating-point number; an integer, converted     booleans, texts
-//   readDouble      as readNumber, but NaN and infinities are kept      booleans, texts
+//   reader          reads                                              rules
+//   readBool        a boolean                                          the arguments'
+//   readBoolLoosely a boolean; a number (non-zero, NaN too, is true)   the values'
+//   readNumber      a finite number                                    the arguments'
+//   readDouble      any number: NaN and infinities are kept            the values'
 //                   (for callers that refuse them rather than fall back)
-//   readInteger     an integer; a floating-point number, truncated     booleans, texts
-//   readText        a text that is not blank after trimming, untrimmed numbers
-std::optional<bool> readBool(const toolkit::Value& value);
-std::optional<bool> readBoolLoosely(const toolkit::Value& value);
-std::optional<double> readNumber(const toolkit::Value& value);
-std::optional<double> readDouble(const toolkit::Value& value);
-std::optional<std::int64_t> readInteger(const toolkit::Value& value);
-std::optional<std::string> readText(const toolkit::Value& value);
+//   readInteger     an integer; a finite number in range, truncated    either
+//   readText        a text that is not blank after trimming, untrimmed either
+inline std::optional<bool> readBool(const toolkit::Value& value) {
+    return toolkit::kHostArgumentReader.boolean(value);
+}
+inline std::optional<bool> readBoolLoosely(const toolkit::Value& value) {
+    return toolkit::kHostValueReader.boolean(value);
+}
+inline std::optional<double> readNumber(const toolkit::Value& value) {
+    return toolkit::kHostArgumentReader.real(value);
+}
+inline std::optional<double> readDouble(const toolkit::Value& value) {
+    return toolkit::kHostValueReader.real(value);
+}
+inline std::optional<std::int64_t> readInteger(const toolkit::Value& value) {
+    return toolkit::kHostArgumentReader.integer(value);
+}
+inline std::optional<std::string> readText(const toolkit::Value& value) {
+    return toolkit::kHostArgumentReader.text(value);
+}
 
 // The arguments of one method call, read by key with a fallback for anything missing or of the
 // wrong kind. Arguments that are not a map read as an empty map. A view: the arguments must
