@@ -5,28 +5,26 @@
 namespace corvane {
 
 FrameScheduler::FrameScheduler(toolkit::Executor& executor, Build build)
-    : executor_(executor),
-      build_(std::move(build)),
-      self_(std::make_shared<FrameScheduler*>(this)) {}
+    : executor_(executor), build_(std::move(build)) {}
 
 FrameScheduler::~FrameScheduler() {
     dispose();
 }
 
 void FrameScheduler::scheduleFrame() {
-    if (!self_ || framePending_) {
+    if (!life_.alive() || framePending_) {
         return;
     }
     framePending_ = true;
-    executor_.post([weak = std::weak_ptr<FrameScheduler*>(self_)] {
-        if (const auto self = weak.lock()) {
-            (*self)->runFrame();
+    executor_.post([watch = life_.watch()] {
+        if (FrameScheduler* self = watch.get()) {
+            self->runFrame();
         }
     });
 }
 
 void FrameScheduler::addPostFrameCallback(Callback callback) {
-    if (!self_) {
+    if (!life_.alive()) {
         return;
     }
     callbacks_.push_back(std::move(callback));
@@ -34,11 +32,11 @@ void FrameScheduler::addPostFrameCallback(Callback callback) {
         return;
     }
     callbacksPosted_ = true;
-    executor_.post([weak = std::weak_ptr<FrameScheduler*>(self_)] {
-        if (const auto self = weak.lock()) {
-            (*self)->callbacksPosted_ = false;
-            if (!(*self)->framePending_) {
-                (*self)->runCallbacks();
+    executor_.post([watch = life_.watch()] {
+        if (FrameScheduler* self = watch.get()) {
+            self->callbacksPosted_ = false;
+            if (!self->framePending_) {
+                self->runCallbacks();
             }
         }
     });
@@ -50,7 +48,7 @@ void FrameScheduler::runFrame() {
     ++frameCount_;
     build_();
     inFrame_ = false;
-    if (self_) {
+    if (life_.alive()) {
         runCallbacks();
     }
 }
@@ -58,9 +56,10 @@ void FrameScheduler::runFrame() {
 void FrameScheduler::runCallbacks() {
     // Callbacks added while these run wait for the next frame (or their own posted job).
     std::vector<Callback> due = std::exchange(callbacks_, {});
-    const std::weak_ptr<FrameScheduler*> weak = self_;
+    // A callback may dispose of the scheduler or destroy it: only the watch may be asked then.
+    const auto watch = life_.watch();
     for (Callback& callback : due) {
-        if (weak.expired()) {
+        if (watch.get() == nullptr) {
             return;
         }
         callback();
@@ -68,7 +67,7 @@ void FrameScheduler::runCallbacks() {
 }
 
 void FrameScheduler::dispose() {
-    self_.reset();
+    life_.end();
     callbacks_.clear();
     framePending_ = false;
 }

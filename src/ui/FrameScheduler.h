@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "toolkit/async/Executor.h"
+#include "toolkit/async/Lifeline.h"
 
 namespace corvane {
 
@@ -44,8 +44,8 @@ class FrameScheduler {
 
     toolkit::Executor& executor_;
     Build build_;
-    // Posted jobs hold this weakly, so a job that outlives the scheduler does nothing.
-    std::shared_ptr<FrameScheduler*> self_;
+    // Posted jobs watch it, so a job that outlives the scheduler does nothing.
+    toolkit::Lifeline<FrameScheduler> life_{this};
     bool framePending_ = false;
     bool inFrame_ = false;
     bool callbacksPosted_ = false;

@@ -9,8 +9,7 @@ InteractiveRegionPublisher::InteractiveRegionPublisher(Send send,
                                                        OnOutcome onOutcome)
     : send_(std::move(send)),
       currentPanelRevision_(std::move(currentPanelRevision)),
-      onOutcome_(std::move(onOutcome)),
-      self_(std::make_shared<InteractiveRegionPublisher*>(this)) {}
+      onOutcome_(std::move(onOutcome)) {}
 
 InteractiveRegionPublisher::~InteractiveRegionPublisher() {
     dispose();
@@ -41,18 +40,17 @@ InteractiveRegionPublisher::Decision InteractiveRegionPublisher::publish(Request
                                                  toolkit::Executor::requireCurrent());
         }
     }();
-    answer.whenComplete([weak = std::weak_ptr<InteractiveRegionPublisher*>(self_),
-                         serial](const toolkit::Outcome<bool>& outcome) {
-        const auto self = weak.lock();
-        if (!self) {
+    answer.whenComplete([watch = life_.watch(), serial](const toolkit::Outcome<bool>& outcome) {
+        InteractiveRegionPublisher* self = watch.get();
+        if (self == nullptr) {
             return;
         }
         if (!outcome.hasValue()) {
-            (*self)->settle(serial, false, "unexpected");
+            self->settle(serial, false, "unexpected");
         } else if (outcome.value()) {
-            (*self)->settle(serial, true, {});
+            self->settle(serial, true, {});
         } else {
-            (*self)->settle(serial, false, "rejected");
+            self->settle(serial, false, "rejected");
         }
     });
     return Decision::sent;
@@ -85,7 +83,7 @@ void InteractiveRegionPublisher::settle(std::int64_t serial, bool accepted,
 }
 
 void InteractiveRegionPublisher::dispose() {
-    self_.reset();
+    life_.end();
 }
 
 }  // namespace corvane

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppBootstrap.h"
 #include "toolkit/async/Future.h"
+#include "toolkit/async/Lifeline.h"
 #include "ui/DockedPanel.h"
 
 namespace corvane {
@@ -74,7 +74,7 @@ class InteractiveRegionPublisher {
     Send send_;
     PanelRevision currentPanelRevision_;
     OnOutcome onOutcome_;
-    std::shared_ptr<InteractiveRegionPublisher*> self_;
+    toolkit::Lifeline<InteractiveRegionPublisher> life_{this};
     std::int64_t serial_ = 0;
     std::optional<Request> inFlight_;
     std::vector<OverlayInteractiveRegion> applied_;
