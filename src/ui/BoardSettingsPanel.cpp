@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -156,10 +157,7 @@ std::string BoardSettingsPanel::shortcutParseErrorText(HotkeyParseError error) {
 
 BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& executor,
                                        QWidget* parent)
-    : QWidget(parent),
-      page_(page),
-      executor_(executor),
-      life_(std::make_shared<BoardSettingsPanel*>(this)) {
+    : QWidget(parent), page_(page), executor_(executor) {
     setStyleSheet(
         QStringLiteral(
             "QLabel, QCheckBox, QToolButton { color: %1; }"
@@ -585,15 +583,14 @@ void BoardSettingsPanel::refreshShortcuts() {
 
 void BoardSettingsPanel::keepShortcutEditorInView(int budget) {
     // The row grows over a few frames; the panel follows it to its end.
-    page_.frames().addPostFrameCallback([weak = std::weak_ptr<BoardSettingsPanel*>(life_), budget] {
-        const auto self = weak.lock();
-        if (!self || !(*self)->isVisible()) {
+    page_.frames().addPostFrameCallback([self = QPointer<BoardSettingsPanel>(this), budget] {
+        if (self.isNull() || !self->isVisible()) {
             return;
         }
-        QScrollBar* bar = (*self)->scroll_->verticalScrollBar();
+        QScrollBar* bar = self->scroll_->verticalScrollBar();
         bar->setValue(bar->maximum());
         if (budget > 0) {
-            (*self)->keepShortcutEditorInView(budget - 1);
+            self->keepShortcutEditorInView(budget - 1);
         }
     });
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,7 +82,6 @@ class BoardSettingsPanel final : public QWidget {
 
     BoardShellPage& page_;
     toolkit::Executor& executor_;
-    std::shared_ptr<BoardSettingsPanel*> life_;
 
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;

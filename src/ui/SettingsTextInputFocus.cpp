@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace corvane {
 
@@ -13,15 +14,9 @@ SettingsTextInputFocus::SettingsTextInputFocus(QLineEdit& field, toolkit::Execut
       field_(field),
       executor_(executor),
       request_(std::move(request)),
-      showMessage_(std::move(showMessage)),
-      life_(std::make_shared<SettingsTextInputFocus*>(this)) {
+      showMessage_(std::move(showMessage)) {
     field_.setReadOnly(true);
     field_.installEventFilter(this);
-}
-
-SettingsTextInputFocus::~SettingsTextInputFocus() {
-    pending_.reset();
-    life_.reset();
 }
 
 bool SettingsTextInputFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -72,13 +67,13 @@ void SettingsTextInputFocus::requestFocus() {
         }
         return toolkit::Future<bool>::ready(false, executor_);
     }();
-    answer.whenComplete([weak = std::weak_ptr<SettingsTextInputFocus*>(life_),
+    // Answers change nothing once the wrapper is gone.
+    answer.whenComplete([self = QPointer<SettingsTextInputFocus>(this),
                          token](const toolkit::Outcome<bool>& outcome) {
-        const auto self = weak.lock();
-        if (!self) {
+        if (self.isNull()) {
             return;
         }
-        SettingsTextInputFocus& focus = **self;
+        SettingsTextInputFocus& focus = *self;
         // A loss of focus cancelled this request; a newer one may be pending.
         if (focus.pending_ != token || !focus.field_.hasFocus()) {
             return;

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <QObject>
-#include <QPointer>
 
 #include "toolkit/async/Future.h"
 
@@ -29,7 +27,6 @@ class SettingsTextInputFocus final : public QObject {
 
     SettingsTextInputFocus(QLineEdit& field, toolkit::Executor& executor, FocusRequest request,
                            ShowMessage showMessage);
-    ~SettingsTextInputFocus() override;
 
     bool inputApproved() const { return approved_; }
     bool requestPending() const { return pending_.has_value(); }
@@ -49,8 +46,6 @@ class SettingsTextInputFocus final : public QObject {
     bool approved_ = false;
     std::optional<std::uint64_t> pending_;
     std::uint64_t nextToken_ = 0;
-    // Answers hold this weakly; they change nothing once the wrapper is gone.
-    std::shared_ptr<SettingsTextInputFocus*> life_;
 };
 
 }  // namespace corvane
