@@ -52,11 +52,11 @@ toolkit::Future<void> NativeInkSubmissionController::request(bool defer) {
     if (defer) {
         return toolkit::Future<void>::ready({}, *executor_);
     }
-    std::weak_ptr<NativeInkSubmissionController> weak = weak_from_this();
-    return queue_->drain([weak] {
-        const auto self = weak.lock();
-        return self ? self->step()
-                    : toolkit::Future<void>::ready({}, toolkit::Executor::requireCurrent());
+    return queue_->drain([watch = life_.watch()] {
+        NativeInkSubmissionController* self = watch.get();
+        return self != nullptr
+                   ? self->step()
+                   : toolkit::Future<void>::ready({}, toolkit::Executor::requireCurrent());
     });
 }
 
@@ -65,12 +65,11 @@ toolkit::Future<void> NativeInkSubmissionController::step() {
     if (!submission) {
         return toolkit::Future<void>::ready({}, *executor_);
     }
-    std::weak_ptr<NativeInkSubmissionController> weak = weak_from_this();
     return callbacks_.submit(submission->frame)
-        .then([weak,
+        .then([watch = life_.watch(),
                onResult = std::move(submission->onResult)](const NativeInkSubmitResult& result) {
-            const auto self = weak.lock();
-            if (self && !self->disposed_ && onResult) {
+            const NativeInkSubmissionController* self = watch.get();
+            if (self != nullptr && !self->disposed_ && onResult) {
                 onResult(result);
             }
         });
@@ -81,10 +80,9 @@ toolkit::Future<void> NativeInkSubmissionController::clear() {
         return toolkit::Future<void>::ready({}, *executor_);
     }
     clearing_ = true;
-    std::weak_ptr<NativeInkSubmissionController> weak = weak_from_this();
     toolkit::Promise<void> done(*executor_);
-    auto settle = [weak, done](const toolkit::Outcome<void>& outcome) mutable {
-        if (const auto self = weak.lock()) {
+    auto settle = [watch = life_.watch(), done](const toolkit::Outcome<void>& outcome) mutable {
+        if (NativeInkSubmissionController* self = watch.get()) {
             self->clearing_ = false;
         }
         done.setOutcome(outcome);

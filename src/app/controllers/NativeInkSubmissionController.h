@@ -7,6 +7,7 @@
 #include "app/NativeInkFrame.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
+#include "toolkit/async/Lifeline.h"
 
 namespace corvane {
 
@@ -45,8 +46,7 @@ struct NativeInkSubmission {
 
 // Keeps at most one native ink submission in flight and coalesces the requests made meanwhile
 // into one more. After dispose nothing is prepared and no result is handed back.
-class NativeInkSubmissionController
-    : public std::enable_shared_from_this<NativeInkSubmissionController> {
+class NativeInkSubmissionController {
   public:
     struct Callbacks {
         std::function<toolkit::Future<void>()> clear;
@@ -74,6 +74,9 @@ class NativeInkSubmissionController
     std::shared_ptr<NativeInkSubmitQueue> queue_;
     bool clearing_ = false;
     bool disposed_ = false;
+    // Answers that come after the controller is gone change nothing; after dispose they still
+    // end the clear, and hand no result back.
+    toolkit::Lifeline<NativeInkSubmissionController> life_{this};
 };
 
 }  // namespace corvane

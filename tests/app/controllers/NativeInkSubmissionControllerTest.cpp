@@ -135,6 +135,21 @@ TEST_F(NativeInkSubmissionControllerTest, AfterDisposeNoResultIsHandedBack) {
     EXPECT_EQ(submitted.size(), 1U);
 }
 
+TEST_F(NativeInkSubmissionControllerTest, AnswersAfterTheControllerIsGoneChangeNothing) {
+    controller->request();
+    executor.runUntilIdle();
+    const Future<void> cleared = controller->clear();
+    controller.reset();
+
+    answerHost(5);
+    clearAnswer.setValue();
+    executor.runUntilIdle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(submitted.size(), 1U);
+    ASSERT_TRUE(cleared.peek() != nullptr) << "the caller of the clear still hears of its end";
+    EXPECT_TRUE(cleared.peek()->hasValue());
+}
+
 TEST_F(NativeInkSubmissionControllerTest, OneClearAtATime) {
     const Future<void> first = controller->clear();
     const Future<void> second = controller->clear();
