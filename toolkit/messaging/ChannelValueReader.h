@@ -48,15 +48,16 @@ class ChannelValueReader {
   public:
     constexpr explicit ChannelValueReader(ChannelValueRules rules) : rules_(rules) {}
 
-    // A boolean.
+    // A boolean; numbers and texts as the rules say.
     std::optional<bool> boolean(const Value& value) const;
-    // An integer; a real truncated toward zero.
+    // An integer; a real truncated toward zero; a number text as the rules say.
     std::optional<std::int64_t> integer(const Value& value) const;
     // An integer; a real rounded to the nearest integer, halves away from zero. Never a text.
     std::optional<std::int64_t> roundedInteger(const Value& value) const;
-    // A real; an integer converted.
+    // A real; an integer converted; NaN, infinities and number texts as the rules say.
     std::optional<double> real(const Value& value) const;
-    // A text that is not blank after trimming white space (as people type it), untrimmed.
+    // A text, untrimmed; a blank one (white space as people type it) and the text form of other
+    // values as the rules say. Never null.
     std::optional<std::string> text(const Value& value) const;
 
   private:
