@@ -33,9 +33,10 @@ std::optional<int> AppDelegate::takeInstanceLock(const std::filesystem::path& lo
 }
 
 void AppDelegate::applicationDidFinishLaunching(toolkit::Executor& executor) {
-    const auto apply = [alive = std::weak_ptr<bool>(alive_)] {
+    // Drawn once for its three applications, two of them on the way to the first window.
+    const auto apply = [alive = std::weak_ptr<bool>(alive_), icon = applicationIcon()] {
         if (alive.lock()) {
-            QApplication::setWindowIcon(applicationIcon());
+            QApplication::setWindowIcon(icon);
         }
     };
     apply();
