@@ -271,6 +271,11 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     } else {
         repaintWholeFrame();
     }
+    if (frameIsLayer_ && layerIsClear()) {
+        // Clear pixels laid over the device change none of its pixels; left unread, the
+        // layer's fresh image takes no resident memory while the board is empty.
+        return;
+    }
     const QImage& shown = frameIsLayer_ ? layer_.image() : frame_;
     if (shown.isNull()) {
         // Out of memory for an image of the surface: paint straight onto the device.
@@ -296,6 +301,13 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
         painter.drawImage(QPointF(0.0, 0.0), shown);
     }
     painter.restore();
+}
+
+bool BoardSurfaceCompositor::layerIsClear() const {
+    // The layer holds some of the painted session's items over its background.
+    const BoardSessionPtr& session = painter_->paintedSession();
+    return session != nullptr && session->items().empty() &&
+           BoardFrameBuilder::backgroundColorFor(session->backgroundMode()).alpha() == 0;
 }
 
 bool BoardSurfaceCompositor::ensureFrameImage() {

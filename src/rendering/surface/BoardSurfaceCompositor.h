@@ -85,6 +85,9 @@ class BoardSurfaceCompositor {
     static SampleKey keyOf(const InkInputSample& sample);
 
     QRegion restart(QSize size, double devicePixelRatio);
+    // True when the painted session has no item and a clear background: all the layer's pixels
+    // are clear.
+    bool layerIsClear() const;
     // Allocates the frame for the surface's size and pixel ratio; false when out of memory.
     bool ensureFrameImage();
     // Without the cache: paints the whole board anew into the frame.
