@@ -33,9 +33,10 @@ std::optional<int> AppDelegate::takeInstanceLock(const std::filesystem::path& lo
 }
 
 void AppDelegate::applicationDidFinishLaunching(toolkit::Executor& executor) {
-    const auto apply = [alive = std::weak_ptr<bool>(alive_)] {
+    // Drawn once for its three applications, two of them on the way to the first window.
+    const auto apply = [alive = std::weak_ptr<bool>(alive_), icon = applicationIcon()] {
         if (alive.lock()) {
-            QApplication::setWindowIcon(applicationIcon());
+            QApplication::setWindowIcon(icon);
         }
     };
     apply();
@@ -45,7 +46,10 @@ void AppDelegate::applicationDidFinishLaunching(toolkit::Executor& executor) {
 
 QIcon AppDelegate::applicationIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
+    // Up to 128 pixels: a window manager scales that up where it shows icons larger. A 256-pixel
+    // size made the icon property four times as large, and the window manager's reading of it
+    // as the window maps held the overlay's first appearance back by about 50 ms.
+    for (const int size : {16, 32, 48, 64, 128}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

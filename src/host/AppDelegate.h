@@ -28,7 +28,8 @@ class AppDelegate {
     // that an icon set meanwhile by anything else is replaced.
     void applicationDidFinishLaunching(toolkit::Executor& executor);
 
-    // The icon of the application, drawn at every size window managers ask for.
+    // The icon of the application, drawn at the sizes window managers commonly show (16 to 128
+    // pixels).
     static QIcon applicationIcon();
 
   private:

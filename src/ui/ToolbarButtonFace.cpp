@@ -1,6 +1,9 @@
 #include "ui/ToolbarButtonFace.h"
 
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 
 namespace corvane {
 
@@ -25,6 +28,23 @@ QString toolbarButtonImageFileName(std::string_view name, ToolbarButtonState sta
 
 QString toolbarButtonImageResourcePath(std::string_view name, ToolbarButtonState state) {
     return QStringLiteral(":/assets/toolbar/buttons/") + toolbarButtonImageFileName(name, state);
+}
+
+QPixmap toolbarButtonPixmap(std::string_view name, ToolbarButtonState state) {
+    const QString path = toolbarButtonImageResourcePath(name, state);
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap)) {
+        return pixmap;
+    }
+    // Named, and not guessed: a reader left to guess loads every image format plugin first
+    // (GIF, ICO, JPEG and their libraries), on the way to the first toolbar on screen.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    pixmap = QPixmap::fromImage(reader.read());
+    if (!pixmap.isNull()) {
+        QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
 }
 
 void paintToolbarButtonFace(QPainter& painter, const QRectF& box, ToolbarGlyph glyph,

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
@@ -63,6 +64,8 @@ inline constexpr double kToolbarGlyphSize = 20.0;
 QString toolbarButtonImageFileName(std::string_view name, ToolbarButtonState state);
 // The image's path among the application's compiled-in resources.
 QString toolbarButtonImageResourcePath(std::string_view name, ToolbarButtonState state);
+// The compiled-in image, decoded once and then kept in the pixmap cache; null when missing.
+QPixmap toolbarButtonPixmap(std::string_view name, ToolbarButtonState state);
 
 // Paints a button face into `box`: active, a tile in `activeFill` under a white glyph; hover, a
 // faint tile under the glyph; normal, the glyph alone. A disabled face draws its glyph dimmed.

@@ -75,7 +75,7 @@ void ToolbarIconButton::paintEvent(QPaintEvent* /*event*/) {
         painter.setOpacity(ToolbarPalette::kDisabledOpacity);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawPixmap(box.toRect(), QPixmap(currentImagePath()));
+    painter.drawPixmap(box.toRect(), toolbarButtonPixmap(*imageName_, faceState()));
 }
 
 void ToolbarIconButton::enterEvent(QEnterEvent* event) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 
 #include "ui/ToolbarButtonFace.h"
 
@@ -47,6 +48,12 @@ TEST(ToolbarButtonImagesTest, EveryImageIsCompiledIntoTheApplication) {
             const QString path = toolbarButtonImageResourcePath(image.name, state);
             const QImage loaded(path);
             EXPECT_EQ(loaded.size(), QSize(36, 36)) << path.toStdString();
+            // The toolbar's own reader names the format instead of guessing it.
+            EXPECT_EQ(toolbarButtonPixmap(image.name, state)
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << path.toStdString();
         }
     }
     EXPECT_EQ(toolbarButtonImageResourcePath("pen", ToolbarButtonState::hover),

@@ -68,6 +68,7 @@ class NativeInkLayerWidget final : public QWidget {
         image_ = QImage();
         update();
     }
+    std::size_t heldImageBytes() const { return static_cast<std::size_t>(image_.sizeInBytes()); }
     void replaceContent(std::vector<NativeProcessedInkFrame> frames,
                         std::vector<NativeInkTileFrame> tileFrames) {
         frames_ = std::move(frames);
@@ -91,6 +92,12 @@ class NativeInkLayerWidget final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override {
+        if (frames_.empty() && tileFrames_.empty()) {
+            // Nothing to lay over the App: no screen-sized image is held until ink arrives, and
+            // the one of the last ink goes.
+            image_ = QImage();
+            return;
+        }
         if (!prepareImage()) {
             return;
         }
@@ -169,6 +176,10 @@ void QtNativeInkView::setHidden(bool hidden) {
 
 bool QtNativeInkView::isHidden() const {
     return !widget_ || widget_->isHidden();
+}
+
+std::size_t QtNativeInkView::heldImageBytes() const {
+    return widget_ ? widget_->heldImageBytes() : 0;
 }
 
 bool QtNativeInkView::hasBackingSurface() const {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 
 #include "host/NativeInkView.h"
@@ -31,6 +32,9 @@ class QtNativeInkView final : public NativeInkView {
     void appendContent(std::vector<NativeProcessedInkFrame> frames,
                        std::vector<NativeInkTileFrame> tileFrames,
                        std::optional<Rect> dirty) override;
+
+    // The bytes of the layer's own image: none while it has no ink to show.
+    std::size_t heldImageBytes() const;
 
   private:
     // The parent deletes the widget with itself; the pointer then reads null.

@@ -271,7 +271,13 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
     } else {
         repaintWholeFrame();
     }
-    if (frame_.isNull()) {
+    if (frameIsLayer_ && layerIsClear()) {
+        // Clear pixels laid over the device change none of its pixels; left unread, the
+        // layer's fresh image takes no resident memory while the board is empty.
+        return;
+    }
+    const QImage& shown = frameIsLayer_ ? layer_.image() : frame_;
+    if (shown.isNull()) {
         // Out of memory for an image of the surface: paint straight onto the device.
         QtBoardCanvas canvas(painter);
         painter_->paint(canvas,
@@ -289,12 +295,19 @@ void BoardSurfaceCompositor::paint(QPainter& painter) {
         // more than painting it.
         for (const QRect& rect : clip) {
             painter.setClipRect(rect, Qt::ReplaceClip);
-            painter.drawImage(QPointF(0.0, 0.0), frame_);
+            painter.drawImage(QPointF(0.0, 0.0), shown);
         }
     } else {
-        painter.drawImage(QPointF(0.0, 0.0), frame_);
+        painter.drawImage(QPointF(0.0, 0.0), shown);
     }
     painter.restore();
+}
+
+bool BoardSurfaceCompositor::layerIsClear() const {
+    // The layer holds some of the painted session's items over its background.
+    const BoardSessionPtr& session = painter_->paintedSession();
+    return session != nullptr && session->items().empty() &&
+           BoardFrameBuilder::backgroundColorFor(session->backgroundMode()).alpha() == 0;
 }
 
 bool BoardSurfaceCompositor::ensureFrameImage() {
@@ -327,21 +340,13 @@ void BoardSurfaceCompositor::refreshFrame() {
     if (frameCurrent_) {
         return;
     }
+    frameIsLayer_ = false;
     const QImage& layer = layer_.image();
     if (layer.isNull() || layer_.liveSession() == nullptr) {
         frame_ = QImage();
         return;
     }
     QRegion restore = layer_.takeChangedArea();
-    if (frame_.size() != layer.size() || frame_.devicePixelRatio() != layer.devicePixelRatio()) {
-        frame_ = QImage();
-        if (!ensureFrameImage() || frame_.size() != layer.size()) {
-            frame_ = QImage();
-            return;  // out of memory: paint straight from the items instead
-        }
-        restore = QRegion(surfaceRect());
-    }
-
     const BoardSurfacePainter& inputs = *painter_;
     const CanvasSize size{static_cast<double>(size_.width()), static_cast<double>(size_.height())};
     const BoardRenderFrame frame = inputs.renderer().buildFrame(
@@ -356,6 +361,22 @@ void BoardSurfaceCompositor::refreshFrame() {
         live.add(BoardSurfaceBounds::ofItem(*command.item, command.style, measure_));
     }
     live.add(BoardSurfaceBounds::ofLaserEffects(frame.effectCommands()));
+    if (frame_.isNull() && live.isEmpty()) {
+        // Until the first live item the frame would be a copy of the layer: windows copy from
+        // the layer instead, and no second screen-sized image is held at rest after start-up.
+        liveArea_ = QRegion();
+        frameIsLayer_ = true;
+        frameCurrent_ = true;
+        return;
+    }
+    if (frame_.size() != layer.size() || frame_.devicePixelRatio() != layer.devicePixelRatio()) {
+        frame_ = QImage();
+        if (!ensureFrameImage() || frame_.size() != layer.size()) {
+            frame_ = QImage();
+            return;  // out of memory: paint straight from the items instead
+        }
+        restore = QRegion(surfaceRect());
+    }
 
     // The frame equals the layer everywhere but where live items were or will be painted, and
     // where the layer itself changed: copy the layer there, then paint the live items whole and

@@ -58,6 +58,9 @@ class BoardSurfaceCompositor {
     void paint(QPainter& painter);
 
     const BoardSurfaceLayer& layer() const { return layer_; }
+    // Whether an image of the frame apart from the layer's is held: only from the first live
+    // item on.
+    bool holdsFrameImage() const { return !frame_.isNull(); }
 
   private:
     // What a stroke painter reads of one sample, bit for bit.
@@ -82,6 +85,9 @@ class BoardSurfaceCompositor {
     static SampleKey keyOf(const InkInputSample& sample);
 
     QRegion restart(QSize size, double devicePixelRatio);
+    // True when the painted session has no item and a clear background: all the layer's pixels
+    // are clear.
+    bool layerIsClear() const;
     // Allocates the frame for the surface's size and pixel ratio; false when out of memory.
     bool ensureFrameImage();
     // Without the cache: paints the whole board anew into the frame.
@@ -105,6 +111,8 @@ class BoardSurfaceCompositor {
     // over the layer. Live items are painted whole into it and windows copy from it, so that no
     // item is ever painted under the clip of a partial repaint.
     QImage frame_;
+    // The frame is the layer's image as it stands: no live item has been painted yet.
+    bool frameIsLayer_ = false;
     QRegion liveArea_;
     bool frameCurrent_ = false;
     BoardSurfaceBounds::TextMeasure measure_;

@@ -14,6 +14,7 @@
 #include "rendering/BoardFrameBuilder.h"
 #include "rendering/BoardImagePainter.h"
 #include "rendering/BoardPaintBounds.h"
+#include "rendering/ClearImage.h"
 #include "rendering/FreeThreads.h"
 #include "rendering/QtBoardCanvas.h"
 #include "rendering/surface/BoardSurfaceBounds.h"
@@ -689,16 +690,16 @@ QRegion BoardSurfaceLayer::rebuild(const BoardSessionPtr& session, QSize size,
     background_ = BoardFrameBuilder::backgroundColorFor(session->backgroundMode());
     const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
                        static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
-    if (image_.size() != pixels || image_.format() != QImage::Format_ARGB32_Premultiplied) {
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    }
+    // Fresh zeroed memory rather than a fill of the old image: its pages stay untouched, and
+    // out of the resident memory, until they are first painted or read.
+    image_ = QImage();
+    image_ = clearImage(pixels);
     if (image_.isNull()) {
         // Out of memory for the layer: paint nothing rather than garbage.
         reset();
         return QRegion(QRect(QPoint(0, 0), size));
     }
     image_.setDevicePixelRatio(devicePixelRatio);
-    image_.fill(Qt::transparent);
     if (background_.alpha() != 0) {
         // The background as a full repaint lays it, edges included, kept for partial repaints.
         {

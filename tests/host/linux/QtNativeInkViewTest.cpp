@@ -82,6 +82,25 @@ TEST_F(QtNativeInkViewTest, ClearedOrHiddenLayerShowsTheBoardOnly) {
     EXPECT_EQ(shown(board).pixelColor(50, 20), QColor(Qt::white));
 }
 
+TEST_F(QtNativeInkViewTest, HoldsAnImageOnlyWhileItHasInk) {
+    auto& layer = static_cast<QtNativeInkView&>(*view);
+    shown(board);
+    EXPECT_EQ(layer.heldImageBytes(), 0U) << "no ink yet";
+
+    drawInk(1);
+    shown(board);
+    EXPECT_GT(layer.heldImageBytes(), 0U);
+
+    view->replaceContent({}, {});
+    EXPECT_EQ(shown(board).pixelColor(50, 20), QColor(Qt::white));
+    EXPECT_EQ(layer.heldImageBytes(), 0U) << "replaced by nothing";
+
+    drawInk(1);
+    shown(board);
+    view->clearContents();
+    EXPECT_EQ(layer.heldImageBytes(), 0U) << "cleared";
+}
+
 TEST_F(QtNativeInkViewTest, AppendedFramesDrawOverWhatIsThere) {
     drawInk(1);
     NativeProcessedInkFrame more;

@@ -219,6 +219,31 @@ TEST(BoardSurfaceCompositorDamageTest, ANewSegmentRepaintsLittleAndNeverRebuilds
                     .isEmpty());
 }
 
+TEST(BoardSurfaceCompositorDamageTest, TheFrameImageWaitsForTheFirstLiveItem) {
+    IncrementalScreen screen;
+    BoardSessionPtr session = sessionWith(variedItems());
+    const Instant now = atMillis(20'000);
+    screen.show({.session = session, .now = now});
+    screen.expectExact("stored items only");
+    EXPECT_FALSE(screen.compositor().holdsFrameImage()) << "a copy of the layer";
+    session = appendBoardItem(session, strokeOf(lineOfSamples(330, 20, 390, 60, 8),
+                                                styleOf(BrushKind::marker, 6, 0xFF40F040)));
+    screen.show({.session = session, .now = now});
+    screen.expectExact("an item added");
+    EXPECT_FALSE(screen.compositor().holdsFrameImage());
+
+    DraftStroke draft(styleOf(BrushKind::pressurePen, 4.0));
+    for (int i = 0; i < 4; ++i) {
+        draft.add(sampleAt(40.0 + 7.0 * i, 200.0 - 4.0 * i, std::int64_t{8} * i));
+        screen.show(
+            {.session = session, .currentItem = draft.item(), .now = now + milliseconds(8 * i)});
+        screen.expectExact("drawing, sample " + std::to_string(i));
+    }
+    EXPECT_TRUE(screen.compositor().holdsFrameImage());
+    screen.show({.session = appendBoardItem(session, draft.item()), .now = now + milliseconds(40)});
+    screen.expectExact("drawn");
+}
+
 TEST(BoardSurfaceCompositorDamageTest, TheLaserRepaintsWhereItWasAndWhereItIs) {
     IncrementalScreen screen;
     const BoardSessionPtr session = sessionWith(variedItems());
