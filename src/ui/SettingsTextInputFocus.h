@@ -32,7 +32,6 @@ class SettingsTextInputFocus final : public QObject {
     ~SettingsTextInputFocus() override;
 
     bool inputApproved() const { return approved_; }
-    bool requestPending() const { return pending_.has_value(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
