@@ -2,10 +2,6 @@
 
 namespace corvane {
 
-std::string_view boardVisibilityName(BoardVisibility visibility) {
-    return visibility == BoardVisibility::visible ? "visible" : "hidden";
-}
-
 std::string_view interactionModeName(InteractionMode mode) {
     switch (mode) {
         case InteractionMode::idle:
@@ -16,20 +12,6 @@ std::string_view interactionModeName(InteractionMode mode) {
             return "temporaryAnnotating";
     }
     return "idle";
-}
-
-std::string_view availabilityStateName(AvailabilityState availability) {
-    switch (availability) {
-        case AvailabilityState::normal:
-            return "normal";
-        case AvailabilityState::permissionBlocked:
-            return "permissionBlocked";
-        case AvailabilityState::hotkeyUnavailable:
-            return "hotkeyUnavailable";
-        case AvailabilityState::suspended:
-            return "suspended";
-    }
-    return "normal";
 }
 
 std::string_view boardBackgroundModeName(BoardBackgroundMode mode) {
@@ -47,15 +29,6 @@ std::string_view boardBackgroundModeName(BoardBackgroundMode mode) {
 std::optional<BoardBackgroundMode> boardBackgroundModeFromName(std::string_view name) {
     for (const BoardBackgroundMode mode : kAllBoardBackgroundModes) {
         if (boardBackgroundModeName(mode) == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<BoardBackgroundMode> boardBackgroundModeFromIndex(std::int64_t index) {
-    for (const BoardBackgroundMode mode : kAllBoardBackgroundModes) {
-        if (static_cast<std::int64_t>(mode) == index) {
             return mode;
         }
     }

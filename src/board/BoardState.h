@@ -34,17 +34,13 @@ inline constexpr std::array<BoardBackgroundMode, 3> kAllBoardBackgroundModes = {
     BoardBackgroundMode::transparent, BoardBackgroundMode::whiteboard,
     BoardBackgroundMode::blackboard};
 
-// Names for diagnostics ("visible", "pointer", "permissionBlocked", ...).
-std::string_view boardVisibilityName(BoardVisibility visibility);
+// Names for diagnostics ("idle", "pointer", "temporaryAnnotating").
 std::string_view interactionModeName(InteractionMode mode);
-std::string_view availabilityStateName(AvailabilityState availability);
 
 // "transparent", "whiteboard" or "blackboard".
 std::string_view boardBackgroundModeName(BoardBackgroundMode mode);
 // The mode with exactly that name (case-sensitive), or none.
 std::optional<BoardBackgroundMode> boardBackgroundModeFromName(std::string_view name);
-// The mode with that index (0, 1 or 2), or none.
-std::optional<BoardBackgroundMode> boardBackgroundModeFromIndex(std::int64_t index);
 
 // The three state values of a board, bundled; remembered by the runtime before a host
 // interaction. No value equality.

@@ -146,14 +146,10 @@ class ItemList {
 
     const_iterator begin() const { return {this, slots_.data(), 0}; }
     const_iterator end() const { return {this, slots_.data() + slots_.size(), 0}; }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
     using reverse_iterator = const_reverse_iterator;
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    const_reverse_iterator crbegin() const { return rbegin(); }
-    const_reverse_iterator crend() const { return rend(); }
 
     // Makes room for the chunk references of a list of `count` items.
     void reserve(std::size_t count);

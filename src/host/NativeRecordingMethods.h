@@ -37,7 +37,6 @@ class NativeRecordingMethods : public std::enable_shared_from_this<NativeRecordi
     // The fourteen-entry capability map.
     toolkit::Map capabilities() const;
     toolkit::Map currentStatus() const;
-    bool hasSession() const { return session_ != nullptr; }
 
     // The status map without a session: {"phase", "elapsedMs": 0, "bytesWritten": 0} and the
     // optional entries given.

@@ -21,7 +21,6 @@ enum class ProcessedStrokeFrameOwnership {
     loomCurrentInputNativeFrameCache,
 };
 
-std::string_view inkEngineAlphaFormatName(InkEngineAlphaFormat format);
 std::string_view processedStrokeFrameOwnershipName(ProcessedStrokeFrameOwnership ownership);
 
 // One stroke as brush dabs for the host's native ink layer: the stroke's id, its submission

@@ -52,18 +52,6 @@ std::string_view recordingPhaseName(RecordingPhase phase) {
     return kPhases.name(phase);
 }
 
-std::string_view recordingFailureReasonName(RecordingFailureReason reason) {
-    return kReasons.name(reason);
-}
-
-std::string_view recordingPermissionStateName(RecordingPermissionState state) {
-    return kPermissions.name(state);
-}
-
-std::string_view overlayCapturePolicyName(OverlayCapturePolicy policy) {
-    return kPolicies.name(policy);
-}
-
 std::string_view recordingKnownLimitationName(RecordingKnownLimitation limitation) {
     return kLimitations.name(limitation);
 }

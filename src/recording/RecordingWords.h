@@ -31,9 +31,6 @@ enum class OverlayCapturePolicy { includeOverlay, excludeOverlay, userSelectable
 enum class RecordingKnownLimitation { drmProtectedContent, hdrColorConversion };
 
 std::string_view recordingPhaseName(RecordingPhase phase);
-std::string_view recordingFailureReasonName(RecordingFailureReason reason);
-std::string_view recordingPermissionStateName(RecordingPermissionState state);
-std::string_view overlayCapturePolicyName(OverlayCapturePolicy policy);
 std::string_view recordingKnownLimitationName(RecordingKnownLimitation limitation);
 
 // Exact, case-sensitive; nothing for a word that names no value (each reader of the channel

@@ -100,6 +100,29 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
     return out;
 }
 
+QString panelStyleSheet() {
+    return QStringLiteral(
+               "QLabel, QCheckBox, QToolButton { color: %1; }"
+               // The style's own box would draw the light text colour as a pale tick on white.
+               "QCheckBox { spacing: 8px; padding: 2px 0; }"
+               "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #66FFFFFF;"
+               " border-radius: 4px; background: #14FFFFFF; }"
+               "QCheckBox::indicator:checked { background: %2; border-color: %2; }"
+               "QLineEdit { color: %1; background: #14FFFFFF; border: 1px solid #33FFFFFF;"
+               " border-radius: 6px; padding: 4px 6px; }"
+               "QLineEdit:focus { border: 1.4px solid %2; }"
+               "QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
+               " padding: 7px 10px; }"
+               "QPushButton:disabled { background: #33FFFFFF; color: %3; }"
+               "QToolButton { background: transparent; border: none; text-align: left; }"
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+               "QScrollBar::handle:vertical { background: #55FFFFFF; border-radius: 2px;"
+               " min-height: 24px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(colorName(kText), colorName(kPrimary), colorName(kMuted));
+}
+
 }  // namespace
 
 int BoardSettingsPanel::shortcutListHeight(int maxHeight) {
@@ -158,27 +181,19 @@ std::string BoardSettingsPanel::shortcutParseErrorText(HotkeyParseError error) {
 BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& executor,
                                        QWidget* parent)
     : QWidget(parent), page_(page), executor_(executor) {
-    setStyleSheet(
-        QStringLiteral(
-            "QLabel, QCheckBox, QToolButton { color: %1; }"
-            // The style's own box would draw the light text colour as a pale tick on white.
-            "QCheckBox { spacing: 8px; padding: 2px 0; }"
-            "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #66FFFFFF;"
-            " border-radius: 4px; background: #14FFFFFF; }"
-            "QCheckBox::indicator:checked { background: %2; border-color: %2; }"
-            "QLineEdit { color: %1; background: #14FFFFFF; border: 1px solid #33FFFFFF;"
-            " border-radius: 6px; padding: 4px 6px; }"
-            "QLineEdit:focus { border: 1.4px solid %2; }"
-            "QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
-            " padding: 7px 10px; }"
-            "QPushButton:disabled { background: #33FFFFFF; color: %3; }"
-            "QToolButton { background: transparent; border: none; text-align: left; }"
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
-            "QScrollBar::handle:vertical { background: #55FFFFFF; border-radius: 2px;"
-            " min-height: 24px; }"
-            "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(colorName(kText), colorName(kPrimary), colorName(kMuted)));
+    setStyleSheet(panelStyleSheet());
+    QWidget* content = addScrollingColumn();
+    addDrawingDefaults(content);
+    addAnnotationEditor(content);
+    addSwitches();
+    addSessionSection(content);
+    addExportSection(content);
+    addShortcutEditor(content);
+    column_->addStretch(1);
+}
+
+// A scroll view over the column that holds every section.
+QWidget* BoardSettingsPanel::addScrollingColumn() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -196,8 +211,11 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     column_->setContentsMargins(16, 14, 16, 14);
     column_->setSpacing(0);
     scroll_->setWidget(content);
+    return content;
+}
 
-    // The heading and the drawing defaults.
+// The heading, its save button and the drawing defaults.
+void BoardSettingsPanel::addDrawingDefaults(QWidget* content) {
     auto* heading = new QHBoxLayout();
     auto* title = new QLabel(QStringLiteral("Settings"), content);
     QFont headingFont = title->font();
@@ -230,8 +248,10 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
         column_->addSpacing(6);
         rows_[name] = value;
     }
+}
 
-    // The newest text annotation.
+// The editor of the newest text annotation.
+void BoardSettingsPanel::addAnnotationEditor(QWidget* content) {
     annotationBox_ = new QWidget(content);
     auto* annotationLayout = new QVBoxLayout(annotationBox_);
     annotationLayout->setContentsMargins(0, 8, 0, 0);
@@ -242,8 +262,10 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
         page_.updateTextAnnotation(annotationId_, text.toStdString());
     });
     column_->addWidget(annotationBox_);
+}
 
-    // Switches.
+// The presentation effects and the recording sources.
+void BoardSettingsPanel::addSwitches() {
     column_->addSpacing(10);
     halo_ = addSwitch(column_, QStringLiteral("cursor halo"),
                       QStringLiteral("presentation-cursor-halo-toggle"),
@@ -261,8 +283,10 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     microphone_ =
         addSwitch(column_, QStringLiteral("microphone"), QStringLiteral("record-microphone-toggle"),
                   [this](bool on) { page_.setRecordMicrophone(on); });
+}
 
-    // Sessions.
+// The session title, saving and the list of recent sessions.
+void BoardSettingsPanel::addSessionSection(QWidget* content) {
     column_->addWidget(divider(content));
     title_ =
         addTextField(column_, QStringLiteral("session title"),
@@ -293,8 +317,10 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     recentRows_->setContentsMargins(0, 0, 0, 0);
     recentBox_->hide();
     column_->addWidget(recentBox_);
+}
 
-    // Export.
+// The export path and the export button.
+void BoardSettingsPanel::addExportSection(QWidget* content) {
     column_->addWidget(divider(content));
     exportPath_ = addTextField(column_, QStringLiteral("export path"),
                                QStringLiteral("board-export-target-path"),
@@ -309,8 +335,10 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
     column_->addWidget(exportButton_);
     exportStatus_ = statusLabel(QStringLiteral("board-export-status"), content);
     column_->addWidget(exportStatus_);
+}
 
-    // The shortcut editor.
+// The shortcut editor, folded until its button opens it.
+void BoardSettingsPanel::addShortcutEditor(QWidget* content) {
     column_->addWidget(divider(content));
     shortcutToggle_ = new QToolButton(content);
     shortcutToggle_->setObjectName(QStringLiteral("shortcut-editor"));
@@ -370,7 +398,6 @@ BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& 
             keepShortcutEditorInView(8);
         }
     });
-    column_->addStretch(1);
 }
 
 QLineEdit* BoardSettingsPanel::addTextField(QVBoxLayout* layout, const QString& label,

@@ -71,6 +71,13 @@ class BoardSettingsPanel final : public QWidget {
         QLabel* error = nullptr;
     };
 
+    QWidget* addScrollingColumn();
+    void addDrawingDefaults(QWidget* content);
+    void addAnnotationEditor(QWidget* content);
+    void addSwitches();
+    void addSessionSection(QWidget* content);
+    void addExportSection(QWidget* content);
+    void addShortcutEditor(QWidget* content);
     QLineEdit* addTextField(QVBoxLayout* layout, const QString& label, const QString& name,
                             const QString& focusName);
     QCheckBox* addSwitch(QVBoxLayout* layout, const QString& label, const QString& name,

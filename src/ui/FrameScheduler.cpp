@@ -45,7 +45,6 @@ void FrameScheduler::addPostFrameCallback(Callback callback) {
 void FrameScheduler::runFrame() {
     framePending_ = false;
     inFrame_ = true;
-    ++frameCount_;
     build_();
     inFrame_ = false;
     if (life_.alive()) {

@@ -31,11 +31,6 @@ class FrameScheduler {
     // bring one, so the callback gets a posted job of its own instead.
     void addPostFrameCallback(Callback callback);
 
-    bool framePending() const { return framePending_; }
-    bool inFrame() const { return inFrame_; }
-    // Frames built so far.
-    std::size_t frameCount() const { return frameCount_; }
-
     void dispose();
 
   private:
@@ -49,7 +44,6 @@ class FrameScheduler {
     bool framePending_ = false;
     bool inFrame_ = false;
     bool callbacksPosted_ = false;
-    std::size_t frameCount_ = 0;
     std::vector<Callback> callbacks_;
 };
 

@@ -27,7 +27,6 @@ class InlineTextField final : public QTextEdit {
     // The caret is drawn kCaretWidth wide in this colour while the field has focus; it does not
     // blink.
     void setCaretColor(const QColor& color);
-    const QColor& caretColor() const { return caretColor_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

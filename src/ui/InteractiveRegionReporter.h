@@ -32,8 +32,6 @@ class InteractiveRegionReporter final : public QObject {
     // Forgets what was reported, so the next measurement is reported whatever it is.
     void reset();
 
-    const std::optional<QRectF>& lastReported() const { return last_; }
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

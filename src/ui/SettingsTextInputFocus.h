@@ -29,7 +29,6 @@ class SettingsTextInputFocus final : public QObject {
                            ShowMessage showMessage);
 
     bool inputApproved() const { return approved_; }
-    bool requestPending() const { return pending_.has_value(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -35,7 +35,6 @@ class ToolbarIconButton : public QAbstractButton {
     // Sets what a press does; none disables the button.
     void setOperation(std::function<void()> operation);
 
-    bool isHovering() const { return hovering_; }
     ToolbarButtonState faceState() const;
     // The resource path of the image drawn now; empty for a button drawn from its glyph.
     QString currentImagePath() const;

@@ -85,6 +85,115 @@ void drawCurvedArrow(GlyphPen& pen, bool mirrored) {
     pen.path(mirror.map(head));
 }
 
+void drawPin(GlyphPen& pen) {
+    QPainterPath drop;
+    drop.moveTo(12.0, 21.0);
+    drop.cubicTo(12.0, 21.0, 5.0, 14.5, 5.0, 9.5);
+    drop.arcTo(QRectF(5.0, 2.5, 14.0, 14.0), 180.0, -180.0);
+    drop.cubicTo(19.0, 14.5, 12.0, 21.0, 12.0, 21.0);
+    pen.path(drop);
+    pen.circle(12.0, 9.5, 2.5);
+}
+
+void drawRestart(GlyphPen& pen) {
+    pen.arc(12.0, 13.0, 7.0, 100.0, 290.0);
+    const QPointF end = onCircle(12.0, 13.0, 7.0, 100.0);
+    pen.polyline({{end.x() + 3.5, end.y() - 3.0}, end, {end.x() + 3.5, end.y() + 3.0}});
+}
+
+void drawGesture(GlyphPen& pen) {
+    QPainterPath wave;
+    wave.moveTo(3.5, 15.0);
+    wave.cubicTo(6.0, 7.0, 9.5, 6.0, 10.5, 9.0);
+    wave.cubicTo(11.5, 12.0, 7.5, 17.5, 10.0, 18.5);
+    wave.cubicTo(12.5, 19.5, 14.5, 11.0, 17.0, 11.5);
+    wave.cubicTo(19.0, 12.0, 17.5, 16.5, 20.5, 16.5);
+    pen.path(wave);
+}
+
+void drawBrush(GlyphPen& pen) {
+    pen.line(19.5, 4.5, 11.0, 13.0);
+    QPainterPath tip;
+    tip.moveTo(11.0, 13.0);
+    tip.cubicTo(8.0, 12.0, 6.0, 14.5, 6.0, 17.0);
+    tip.cubicTo(6.0, 19.0, 5.0, 19.5, 4.0, 20.0);
+    tip.cubicTo(8.0, 20.5, 12.5, 19.5, 12.0, 14.0);
+    tip.closeSubpath();
+    pen.path(tip);
+}
+
+void drawPointerArrow(GlyphPen& pen) {
+    pen.outline(1.5);
+    pen.polygon({{6.5, 3.5},
+                 {6.5, 18.5},
+                 {10.2, 15.0},
+                 {12.8, 20.5},
+                 {15.0, 19.5},
+                 {12.5, 14.0},
+                 {17.5, 14.0}});
+}
+
+void drawHourglass(GlyphPen& pen) {
+    pen.line(6.0, 3.5, 18.0, 3.5);
+    pen.line(6.0, 20.5, 18.0, 20.5);
+    pen.polygon({{7.5, 3.5}, {16.5, 3.5}, {12.0, 12.0}});
+    pen.polygon({{7.5, 20.5}, {16.5, 20.5}, {12.0, 12.0}});
+}
+
+void drawTune(GlyphPen& pen) {
+    pen.line(4.0, 6.0, 20.0, 6.0);
+    pen.line(4.0, 12.0, 20.0, 12.0);
+    pen.line(4.0, 18.0, 20.0, 18.0);
+    pen.fill();
+    pen.circle(15.0, 6.0, 2.5);
+    pen.circle(8.0, 12.0, 2.5);
+    pen.circle(13.0, 18.0, 2.5);
+}
+
+void drawSweep(GlyphPen& pen) {
+    pen.line(14.0, 3.5, 10.5, 12.0);
+    pen.polygon({{6.0, 12.0}, {16.0, 12.0}, {18.0, 20.5}, {4.0, 20.5}});
+    pen.line(8.5, 16.0, 8.0, 20.5);
+    pen.line(13.0, 16.0, 13.5, 20.5);
+}
+
+void drawDisplaySettings(GlyphPen& pen) {
+    pen.rect(3.0, 4.0, 18.0, 12.5, 1.5);
+    pen.line(12.0, 16.5, 12.0, 20.0);
+    pen.line(8.0, 20.0, 16.0, 20.0);
+    pen.circle(12.0, 10.25, 2.25);
+}
+
+void drawLightMode(GlyphPen& pen) {
+    pen.circle(12.0, 12.0, 4.0);
+    for (int ray = 0; ray < 8; ++ray) {
+        const double degrees = 45.0 * ray;
+        const QPointF inner = onCircle(12.0, 12.0, 7.0, degrees);
+        const QPointF outer = onCircle(12.0, 12.0, 9.5, degrees);
+        pen.line(inner.x(), inner.y(), outer.x(), outer.y());
+    }
+}
+
+void drawDarkMode(GlyphPen& pen) {
+    QPainterPath moon;
+    moon.addEllipse(QPointF(12.0, 12.0), 8.0, 8.0);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(16.5, 8.0), 6.5, 6.5);
+    pen.fill();
+    pen.path(moon.subtracted(bite));
+}
+
+void drawVisibilityOff(GlyphPen& pen) {
+    QPainterPath eye;
+    eye.moveTo(2.5, 12.0);
+    eye.cubicTo(5.5, 6.5, 18.5, 6.5, 21.5, 12.0);
+    eye.cubicTo(18.5, 17.5, 5.5, 17.5, 2.5, 12.0);
+    pen.path(eye);
+    pen.circle(12.0, 12.0, 2.75);
+    pen.line(4.0, 4.0, 20.0, 20.0);
+}
+
+// Glyphs of a few strokes are drawn in place; the longer drawings have functions of their own.
 void drawGlyph(GlyphPen& pen, ToolbarGlyph glyph) {
     switch (glyph) {
         case ToolbarGlyph::pencil:
@@ -114,22 +223,12 @@ void drawGlyph(GlyphPen& pen, ToolbarGlyph glyph) {
             pen.line(12.0, 5.5, 12.0, 19.0);
             pen.line(9.0, 19.0, 15.0, 19.0);
             return;
-        case ToolbarGlyph::pin: {
-            QPainterPath drop;
-            drop.moveTo(12.0, 21.0);
-            drop.cubicTo(12.0, 21.0, 5.0, 14.5, 5.0, 9.5);
-            drop.arcTo(QRectF(5.0, 2.5, 14.0, 14.0), 180.0, -180.0);
-            drop.cubicTo(19.0, 14.5, 12.0, 21.0, 12.0, 21.0);
-            pen.path(drop);
-            pen.circle(12.0, 9.5, 2.5);
+        case ToolbarGlyph::pin:
+            drawPin(pen);
             return;
-        }
-        case ToolbarGlyph::restart: {
-            pen.arc(12.0, 13.0, 7.0, 100.0, 290.0);
-            const QPointF end = onCircle(12.0, 13.0, 7.0, 100.0);
-            pen.polyline({{end.x() + 3.5, end.y() - 3.0}, end, {end.x() + 3.5, end.y() + 3.0}});
+        case ToolbarGlyph::restart:
+            drawRestart(pen);
             return;
-        }
         case ToolbarGlyph::cleaning:
             pen.polygon({{4.5, 14.5}, {13.5, 5.5}, {19.5, 11.5}, {12.0, 19.0}, {9.0, 19.0}});
             pen.line(9.0, 10.0, 15.0, 16.0);
@@ -140,42 +239,17 @@ void drawGlyph(GlyphPen& pen, ToolbarGlyph glyph) {
             pen.fill();
             pen.circle(12.0, 12.0, 4.0);
             return;
-        case ToolbarGlyph::gesture: {
-            QPainterPath wave;
-            wave.moveTo(3.5, 15.0);
-            wave.cubicTo(6.0, 7.0, 9.5, 6.0, 10.5, 9.0);
-            wave.cubicTo(11.5, 12.0, 7.5, 17.5, 10.0, 18.5);
-            wave.cubicTo(12.5, 19.5, 14.5, 11.0, 17.0, 11.5);
-            wave.cubicTo(19.0, 12.0, 17.5, 16.5, 20.5, 16.5);
-            pen.path(wave);
+        case ToolbarGlyph::gesture:
+            drawGesture(pen);
             return;
-        }
-        case ToolbarGlyph::brush: {
-            pen.line(19.5, 4.5, 11.0, 13.0);
-            QPainterPath tip;
-            tip.moveTo(11.0, 13.0);
-            tip.cubicTo(8.0, 12.0, 6.0, 14.5, 6.0, 17.0);
-            tip.cubicTo(6.0, 19.0, 5.0, 19.5, 4.0, 20.0);
-            tip.cubicTo(8.0, 20.5, 12.5, 19.5, 12.0, 14.0);
-            tip.closeSubpath();
-            pen.path(tip);
+        case ToolbarGlyph::brush:
+            drawBrush(pen);
             return;
-        }
         case ToolbarGlyph::pointerArrow:
-            pen.outline(1.5);
-            pen.polygon({{6.5, 3.5},
-                         {6.5, 18.5},
-                         {10.2, 15.0},
-                         {12.8, 20.5},
-                         {15.0, 19.5},
-                         {12.5, 14.0},
-                         {17.5, 14.0}});
+            drawPointerArrow(pen);
             return;
         case ToolbarGlyph::hourglass:
-            pen.line(6.0, 3.5, 18.0, 3.5);
-            pen.line(6.0, 20.5, 18.0, 20.5);
-            pen.polygon({{7.5, 3.5}, {16.5, 3.5}, {12.0, 12.0}});
-            pen.polygon({{7.5, 20.5}, {16.5, 20.5}, {12.0, 12.0}});
+            drawHourglass(pen);
             return;
         case ToolbarGlyph::undo:
             drawCurvedArrow(pen, false);
@@ -184,25 +258,13 @@ void drawGlyph(GlyphPen& pen, ToolbarGlyph glyph) {
             drawCurvedArrow(pen, true);
             return;
         case ToolbarGlyph::tune:
-            pen.line(4.0, 6.0, 20.0, 6.0);
-            pen.line(4.0, 12.0, 20.0, 12.0);
-            pen.line(4.0, 18.0, 20.0, 18.0);
-            pen.fill();
-            pen.circle(15.0, 6.0, 2.5);
-            pen.circle(8.0, 12.0, 2.5);
-            pen.circle(13.0, 18.0, 2.5);
+            drawTune(pen);
             return;
         case ToolbarGlyph::sweep:
-            pen.line(14.0, 3.5, 10.5, 12.0);
-            pen.polygon({{6.0, 12.0}, {16.0, 12.0}, {18.0, 20.5}, {4.0, 20.5}});
-            pen.line(8.5, 16.0, 8.0, 20.5);
-            pen.line(13.0, 16.0, 13.5, 20.5);
+            drawSweep(pen);
             return;
         case ToolbarGlyph::displaySettings:
-            pen.rect(3.0, 4.0, 18.0, 12.5, 1.5);
-            pen.line(12.0, 16.5, 12.0, 20.0);
-            pen.line(8.0, 20.0, 16.0, 20.0);
-            pen.circle(12.0, 10.25, 2.25);
+            drawDisplaySettings(pen);
             return;
         case ToolbarGlyph::layersClear:
             pen.polygon({{12.0, 3.5}, {20.5, 9.0}, {12.0, 14.5}, {3.5, 9.0}});
@@ -210,38 +272,19 @@ void drawGlyph(GlyphPen& pen, ToolbarGlyph glyph) {
             pen.line(4.0, 3.5, 20.0, 20.5);
             return;
         case ToolbarGlyph::lightMode:
-            pen.circle(12.0, 12.0, 4.0);
-            for (int ray = 0; ray < 8; ++ray) {
-                const double degrees = 45.0 * ray;
-                const QPointF inner = onCircle(12.0, 12.0, 7.0, degrees);
-                const QPointF outer = onCircle(12.0, 12.0, 9.5, degrees);
-                pen.line(inner.x(), inner.y(), outer.x(), outer.y());
-            }
+            drawLightMode(pen);
             return;
-        case ToolbarGlyph::darkMode: {
-            QPainterPath moon;
-            moon.addEllipse(QPointF(12.0, 12.0), 8.0, 8.0);
-            QPainterPath bite;
-            bite.addEllipse(QPointF(16.5, 8.0), 6.5, 6.5);
-            pen.fill();
-            pen.path(moon.subtracted(bite));
+        case ToolbarGlyph::darkMode:
+            drawDarkMode(pen);
             return;
-        }
         case ToolbarGlyph::touch:
             pen.rect(10.0, 8.0, 4.5, 13.0, 2.25);
             pen.arc(12.25, 8.5, 4.5, 0.0, 180.0);
             pen.arc(12.25, 8.5, 7.5, 20.0, 140.0);
             return;
-        case ToolbarGlyph::visibilityOff: {
-            QPainterPath eye;
-            eye.moveTo(2.5, 12.0);
-            eye.cubicTo(5.5, 6.5, 18.5, 6.5, 21.5, 12.0);
-            eye.cubicTo(18.5, 17.5, 5.5, 17.5, 2.5, 12.0);
-            pen.path(eye);
-            pen.circle(12.0, 12.0, 2.75);
-            pen.line(4.0, 4.0, 20.0, 20.0);
+        case ToolbarGlyph::visibilityOff:
+            drawVisibilityOff(pen);
             return;
-        }
         case ToolbarGlyph::power:
             pen.arc(12.0, 13.0, 7.5, 60.0, -300.0);
             pen.line(12.0, 3.0, 12.0, 11.5);

@@ -285,8 +285,8 @@ std::optional<StrokeItem::SampleList> readSamples(JsonValue& value, const LocalZ
     return samples;
 }
 
-// The item, or null when it cannot be read.
-BoardItemPtr readItem(JsonValue& value, const LocalZone& zone) {
+// The members of one stored item as they were read, before its kind says which it needs.
+struct StoredItemMembers {
     JsonScalar type;
     JsonScalar kindName;
     JsonScalar id;
@@ -304,97 +304,149 @@ BoardItemPtr readItem(JsonValue& value, const LocalZone& zone) {
     std::optional<BoardPoint> end;
     std::optional<BoardPoint> anchor;
     std::optional<BoardPoint> center;
+};
+
+// What every kind of item has.
+struct StoredItemHeader {
+    std::string kind;
+    std::string id;
+    NotatedInstant created;
+    ToolKind tool;
+    double opacity;
+};
+
+// The members of the item; none when the value is no object.
+std::optional<StoredItemMembers> readItemMembers(JsonValue& value, const LocalZone& zone) {
+    StoredItemMembers item;
     const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
         if (key == "samples") {
-            samples = readSamples(member, zone);
+            item.samples = readSamples(member, zone);
         } else if (key == "type") {
-            type = member.scalar();
+            item.type = member.scalar();
         } else if (key == "kind") {
-            kindName = member.scalar();
+            item.kindName = member.scalar();
         } else if (key == "id") {
-            id = member.scalar();
+            item.id = member.scalar();
         } else if (key == "created_at") {
-            createdAt = member.scalar();
+            item.createdAt = member.scalar();
         } else if (key == "tool") {
-            toolName = member.scalar();
+            item.toolName = member.scalar();
         } else if (key == "style") {
-            style = readStyle(member);
+            item.style = readStyle(member);
         } else if (key == "opacity") {
-            opacity = member.scalar();
+            item.opacity = member.scalar();
         } else if (key == "shape_kind") {
-            shapeName = member.scalar();
+            item.shapeName = member.scalar();
         } else if (key == "start") {
-            start = readPoint(member);
+            item.start = readPoint(member);
         } else if (key == "end") {
-            end = readPoint(member);
+            item.end = readPoint(member);
         } else if (key == "anchor") {
-            anchor = readPoint(member);
+            item.anchor = readPoint(member);
         } else if (key == "text") {
-            text = member.scalar();
+            item.text = member.scalar();
         } else if (key == "font_size") {
-            fontSize = member.scalar();
+            item.fontSize = member.scalar();
         } else if (key == "center") {
-            center = readPoint(member);
+            item.center = readPoint(member);
         } else if (key == "number") {
-            number = member.scalar();
+            item.number = member.scalar();
         } else if (key == "radius") {
-            radius = member.scalar();
+            item.radius = member.scalar();
         }
     });
     if (!isObject) {
-        return nullptr;
+        return std::nullopt;
     }
-    auto itemKind = reader.text(type);
-    if (!itemKind) {
-        itemKind = reader.text(kindName);
-    }
-    auto itemId = reader.text(id);
-    const auto created = reader.time(createdAt, zone);
-    const auto tool =
-        toolName.kind == JsonScalar::Kind::text ? toolKindFromName(toolName.text) : std::nullopt;
-    if (!itemKind || !itemId || !created || !tool) {
-        return nullptr;
-    }
-    const double itemOpacity = reader.real(opacity).value_or(1.0);
+    return item;
+}
 
-    if (*itemKind == kStrokeType) {
-        if (!samples) {
-            return nullptr;
-        }
-        return std::make_shared<const StrokeItem>(std::move(*itemId), created->instant, *tool,
-                                                  std::move(style), itemOpacity,
-                                                  std::move(*samples), created->notation);
+// The kind ("type", else the older "kind"), id, creation time and tool; none when one is missing.
+std::optional<StoredItemHeader> readItemHeader(const StoredItemMembers& item,
+                                               const LocalZone& zone) {
+    auto itemKind = reader.text(item.type);
+    if (!itemKind) {
+        itemKind = reader.text(item.kindName);
     }
-    if (*itemKind == kShapeType) {
-        const auto shapeKind = shapeName.kind == JsonScalar::Kind::text
-                                   ? shapeKindFromName(shapeName.text)
-                                   : std::nullopt;
-        if (!shapeKind || !start || !end) {
-            return nullptr;
-        }
-        return std::make_shared<const ShapeItem>(std::move(*itemId), created->instant, *tool,
-                                                 std::move(style), itemOpacity, *shapeKind, *start,
-                                                 *end, created->notation);
+    auto itemId = reader.text(item.id);
+    const auto created = reader.time(item.createdAt, zone);
+    const auto tool = item.toolName.kind == JsonScalar::Kind::text
+                          ? toolKindFromName(item.toolName.text)
+                          : std::nullopt;
+    if (!itemKind || !itemId || !created || !tool) {
+        return std::nullopt;
     }
-    if (*itemKind == kTextAnnotationType || *itemKind == kTextType) {
-        auto content = reader.text(text);
-        const auto size = reader.real(fontSize);
-        if (!anchor || !content || !size) {
-            return nullptr;
-        }
-        return std::make_shared<const TextAnnotationItem>(
-            std::move(*itemId), created->instant, *tool, std::move(style), itemOpacity, *anchor,
-            std::move(*content), *size, created->notation);
+    return StoredItemHeader{.kind = std::move(*itemKind),
+                            .id = std::move(*itemId),
+                            .created = *created,
+                            .tool = *tool,
+                            .opacity = reader.real(item.opacity).value_or(1.0)};
+}
+
+BoardItemPtr makeStroke(StoredItemHeader& header, StoredItemMembers& item) {
+    if (!item.samples) {
+        return nullptr;
     }
-    if (*itemKind == kNumberedMarkerType) {
-        const auto markerNumber = reader.integer(number);
-        const auto markerRadius = reader.real(radius);
-        if (!center || !markerNumber || !markerRadius) {
-            return nullptr;
-        }
-        return std::make_shared<const NumberedMarkerItem>(
-            std::move(*itemId), created->instant, *tool, std::move(style), itemOpacity, *center,
-            *markerNumber, *markerRadius, created->notation);
+    return std::make_shared<const StrokeItem>(std::move(header.id), header.created.instant,
+                                              header.tool, std::move(item.style), header.opacity,
+                                              std::move(*item.samples), header.created.notation);
+}
+
+BoardItemPtr makeShape(StoredItemHeader& header, StoredItemMembers& item) {
+    const auto shapeKind = item.shapeName.kind == JsonScalar::Kind::text
+                               ? shapeKindFromName(item.shapeName.text)
+                               : std::nullopt;
+    if (!shapeKind || !item.start || !item.end) {
+        return nullptr;
+    }
+    return std::make_shared<const ShapeItem>(
+        std::move(header.id), header.created.instant, header.tool, std::move(item.style),
+        header.opacity, *shapeKind, *item.start, *item.end, header.created.notation);
+}
+
+BoardItemPtr makeTextAnnotation(StoredItemHeader& header, StoredItemMembers& item) {
+    auto content = reader.text(item.text);
+    const auto size = reader.real(item.fontSize);
+    if (!item.anchor || !content || !size) {
+        return nullptr;
+    }
+    return std::make_shared<const TextAnnotationItem>(
+        std::move(header.id), header.created.instant, header.tool, std::move(item.style),
+        header.opacity, *item.anchor, std::move(*content), *size, header.created.notation);
+}
+
+BoardItemPtr makeNumberedMarker(StoredItemHeader& header, StoredItemMembers& item) {
+    const auto markerNumber = reader.integer(item.number);
+    const auto markerRadius = reader.real(item.radius);
+    if (!item.center || !markerNumber || !markerRadius) {
+        return nullptr;
+    }
+    return std::make_shared<const NumberedMarkerItem>(
+        std::move(header.id), header.created.instant, header.tool, std::move(item.style),
+        header.opacity, *item.center, *markerNumber, *markerRadius, header.created.notation);
+}
+
+// The item, or null when it cannot be read.
+BoardItemPtr readItem(JsonValue& value, const LocalZone& zone) {
+    auto item = readItemMembers(value, zone);
+    if (!item) {
+        return nullptr;
+    }
+    auto header = readItemHeader(*item, zone);
+    if (!header) {
+        return nullptr;
+    }
+    if (header->kind == kStrokeType) {
+        return makeStroke(*header, *item);
+    }
+    if (header->kind == kShapeType) {
+        return makeShape(*header, *item);
+    }
+    if (header->kind == kTextAnnotationType || header->kind == kTextType) {
+        return makeTextAnnotation(*header, *item);
+    }
+    if (header->kind == kNumberedMarkerType) {
+        return makeNumberedMarker(*header, *item);
     }
     return nullptr;
 }

@@ -2,10 +2,6 @@
 
 namespace corvane {
 
-std::string_view boardSessionSaveStatusName(BoardSessionSaveStatus status) {
-    return status == BoardSessionSaveStatus::saved ? "saved" : "failure";
-}
-
 std::string_view boardSessionLoadStatusName(BoardSessionLoadStatus status) {
     switch (status) {
         case BoardSessionLoadStatus::loaded:

@@ -21,8 +21,7 @@ enum class BoardSessionStoreFailureCode : std::uint8_t {
     writeFailed,
 };
 
-// "saved" / "failure"; "loaded" / "migrated" / "failure"; "fileMissing", "invalidJson", ...
-std::string_view boardSessionSaveStatusName(BoardSessionSaveStatus status);
+// "loaded" / "migrated" / "failure"; "fileMissing", "invalidJson", ...
 std::string_view boardSessionLoadStatusName(BoardSessionLoadStatus status);
 std::string_view boardSessionStoreFailureCodeName(BoardSessionStoreFailureCode code);
 

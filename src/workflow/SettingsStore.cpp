@@ -14,10 +14,6 @@ std::string_view settingsLoadStatusName(SettingsLoadStatus status) {
     return {};
 }
 
-std::string_view settingsSaveStatusName(SettingsSaveStatus status) {
-    return status == SettingsSaveStatus::saved ? "saved" : "failure";
-}
-
 std::string_view settingsFailureCodeName(SettingsFailureCode code) {
     switch (code) {
         case SettingsFailureCode::invalidJson:

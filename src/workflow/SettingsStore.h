@@ -14,10 +14,9 @@ enum class SettingsLoadStatus { loaded, defaultsUsed, failure };
 enum class SettingsSaveStatus { saved, failure };
 enum class SettingsFailureCode { invalidJson, readFailed, writeFailed };
 
-// "loaded", "defaultsUsed", "failure"; "saved", "failure"; "invalidJson", "readFailed",
-// "writeFailed" (the code travels in diagnostic events by this name).
+// "loaded", "defaultsUsed", "failure"; "invalidJson", "readFailed", "writeFailed" (the code
+// travels in diagnostic events by this name).
 std::string_view settingsLoadStatusName(SettingsLoadStatus status);
-std::string_view settingsSaveStatusName(SettingsSaveStatus status);
 std::string_view settingsFailureCodeName(SettingsFailureCode code);
 
 struct SettingsFailure {

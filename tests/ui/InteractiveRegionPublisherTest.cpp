@@ -1,6 +1,7 @@
 #include "ui/InteractiveRegionPublisher.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,11 +50,15 @@ class InteractiveRegionPublisherTest : public testing::Test {
 TEST_F(InteractiveRegionPublisherTest, SendsOnlyWhatTheHostHasNotGot) {
     EXPECT_EQ(publisher_.publish(request(kToolbar), false), Decision::sent);
     EXPECT_EQ(publisher_.publish(request(kToolbar), true), Decision::sameInFlight);
+    EXPECT_EQ(publisher_.appliedDevicePixelRatio(), std::nullopt) << "nothing accepted yet";
     answer(0, true);
+    EXPECT_EQ(publisher_.appliedDevicePixelRatio(), 1.0);
     EXPECT_EQ(publisher_.publish(request(kToolbar), true), Decision::alreadyApplied);
     EXPECT_EQ(publisher_.publish(request(kToolbar, 2.0), false), Decision::sent)
         << "the same rectangles at another pixel ratio are news";
     EXPECT_EQ(sent_.size(), 2U);
+    answer(1, true);
+    EXPECT_EQ(publisher_.appliedDevicePixelRatio(), 2.0);
 }
 
 TEST_F(InteractiveRegionPublisherTest, ANewerRequestSupersedesAnOlderAnswer) {
@@ -74,6 +79,7 @@ TEST_F(InteractiveRegionPublisherTest, ARefusedListWaitsForARetry) {
     EXPECT_EQ(outcomes_.front().failureCode, "rejected");
     EXPECT_TRUE(outcomes_.front().sameRevision);
     EXPECT_TRUE(publisher_.appliedRegions().empty()) << "nothing counts as held any more";
+    EXPECT_EQ(publisher_.appliedDevicePixelRatio(), std::nullopt);
     EXPECT_EQ(publisher_.publish(request(kToolbar), false), Decision::knownRejected);
     EXPECT_EQ(publisher_.publish(request(kToolbar), true), Decision::sent);
     answer(1, true);

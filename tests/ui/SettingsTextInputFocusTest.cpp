@@ -56,14 +56,17 @@ TEST_F(SettingsTextInputFocusTest, AClickAsksOnceAndAGrantMakesTheFieldEditable)
     EXPECT_EQ(host_.calls(), 1) << "the focus and the click are one request";
     EXPECT_TRUE(field_->isReadOnly());
     ASSERT_EQ(host_.heldCount(), 1U);
+    EXPECT_FALSE(focus_->inputApproved());
     host_.release(true);
     settle();
+    EXPECT_TRUE(focus_->inputApproved());
     EXPECT_FALSE(field_->isReadOnly());
     QTest::keyClicks(field_, QStringLiteral("abc"));
     EXPECT_EQ(field_->text(), QStringLiteral("abc"));
 
     // Focus elsewhere: read-only again, and the next focus asks again.
     other_->setFocus();
+    EXPECT_FALSE(focus_->inputApproved());
     EXPECT_TRUE(field_->isReadOnly());
     host_.holdAll(false);
     field_->setFocus();

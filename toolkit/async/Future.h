@@ -117,7 +117,6 @@ class Promise {
         : state_(std::make_shared<detail::FutureState<T>>(&executor)) {}
 
     Future<T> future() const { return Future<T>(state_); }
-    bool isCompleted() const { return state_->outcome.has_value(); }
 
     template <class U = T>
     requires(!std::is_void_v<U>) bool setValue(U value) {

@@ -129,7 +129,6 @@ class StreamController {
     }
 
     bool hasListener() const { return !state_->listeners.empty(); }
-    bool isClosed() const { return state_->closed; }
 
     void add(T value) {
         deliver([value = std::move(value)](const StreamHandlers<T>& handlers) {

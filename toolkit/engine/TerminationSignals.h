@@ -20,8 +20,6 @@ class TerminationSignals {
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    bool isWatching() const { return fd_ >= 0; }
-
   private:
     void drain();
 

@@ -38,7 +38,6 @@ class NativeInkSubmitScheduler {
     void dispose();
 
     bool throttleArmed() const { return throttleTimer_.isActive(); }
-    bool resyncArmed() const { return resyncTimer_.isActive(); }
 
   private:
     Callbacks callbacks_;

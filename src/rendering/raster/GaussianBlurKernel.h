@@ -19,9 +19,7 @@ class GaussianBlurKernel {
 
     double sigma() const { return sigma_; }
     bool isIdentity() const { return radius_ == 0 && edgeWeight_ == 0.0; }
-    // The full taps on each side of the centre of one box, and the weight of its end taps
-    // (before normalisation; 0 when the box has none).
-    int boxRadius() const { return radius_; }
+    // The weight of the end taps of one box (before normalisation; 0 when the box has none).
     double edgeWeight() const { return edgeWeight_; }
     // How far a pixel spreads in each direction after the three boxes.
     int extent() const;

@@ -100,10 +100,6 @@ void BoardSurfaceDamage::add(const QRegion& region) {
     }
 }
 
-void BoardSurfaceDamage::addEverything() {
-    region_ = QRegion(surface_);
-}
-
 QRegion BoardSurfaceDamage::region() const {
     return merged(region_);
 }
@@ -116,18 +112,6 @@ bool BoardSurfaceDamage::coversEverything() const {
 bool BoardSurfaceDamage::intersects(const QRectF& area) const {
     const QRect rect = onSurface(area, surface_);
     return !rect.isEmpty() && region().intersects(rect);
-}
-
-double BoardSurfaceDamage::coveredShare() const {
-    const double total = static_cast<double>(surface_.width()) * surface_.height();
-    if (!(total > 0.0)) {
-        return 0.0;
-    }
-    double covered = 0.0;
-    for (const QRect& rect : region()) {
-        covered += static_cast<double>(rect.width()) * rect.height();
-    }
-    return covered / total;
 }
 
 QRegion BoardSurfaceDamage::merged(const QRegion& region) {

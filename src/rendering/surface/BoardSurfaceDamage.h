@@ -27,15 +27,12 @@ class BoardSurfaceDamage {
 
     void add(const QRectF& area);
     void add(const QRegion& region);
-    void addEverything();
 
     bool isEmpty() const { return region_.isEmpty(); }
     bool coversEverything() const;
     bool intersects(const QRectF& area) const;
     // The damage as at most `kMaxRects` rectangles.
     QRegion region() const;
-    // The share of the surface's area the damage covers, 0..1.
-    double coveredShare() const;
 
   private:
     // The damage merged into at most `kMaxRects` rectangles.

@@ -61,10 +61,6 @@ class BoardSurfaceLayer {
     const QImage& image() const { return image_; }
     // The stored items painted live, in order, over a transparent background; null while empty.
     const BoardSessionPtr& liveSession() const { return liveSession_; }
-    // Lays texts out for `BoardSurfaceBounds` at the layer's pixel ratio; empty while empty.
-    const BoardSurfaceBounds::TextMeasure& textMeasure() const { return measure_; }
-    // How many stored items, from the first, the image holds.
-    std::size_t layeredItemCount() const { return layeredCount_; }
     // Where the image changed since the last call, in logical pixels.
     QRegion takeChangedArea();
     // Full repaints of the layer since it was made (appends and partial repaints do not count).
