@@ -25,6 +25,7 @@
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/NativeInkCommitState.h"
 #include "app/controllers/NativeInkFrameComposer.h"
+#include "app/controllers/NativeInkSampleFilter.h"
 #include "app/controllers/NativeInkSubmissionController.h"
 #include "app/controllers/NativeInkSubmitScheduler.h"
 #include "app/controllers/SessionFileCoordinator.h"
@@ -63,16 +64,6 @@ struct CursorVisualSnapshot {
     bool inside = false;
     bool pressed = false;
     friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
-};
-
-// How many host pen samples extended strokes, and how many of them carried each optional reading.
-struct NativeInputSampleCounts {
-    std::int64_t samples = 0;
-    std::int64_t pressureAvailable = 0;
-    std::int64_t tiltAvailable = 0;
-    std::int64_t azimuthAvailable = 0;
-    friend bool operator==(const NativeInputSampleCounts&,
-                           const NativeInputSampleCounts&) = default;
 };
 
 // The application's only page and its main loop: it owns the board session and every controller
@@ -122,7 +113,9 @@ class BoardShellPage final : public QWidget {
     }
     const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return loadedDisplays_; }
     const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
-    const NativeInputSampleCounts& nativeInputSampleCounts() const { return nativeSampleCounts_; }
+    const NativeInputSampleCounts& nativeInputSampleCounts() const {
+        return nativeSampleFilter_.counts();
+    }
     // The host's native ink layer: whether it paints the board's ink now, whether the in-app
     // surface keeps painting until the host confirms, the last answer whether the layer could
     // paint the current frame, and the committed item still waiting for the host's confirmation.
@@ -304,9 +297,6 @@ class BoardShellPage final : public QWidget {
     void updateBoardMouseCursor();
 
     // Host pen samples (BoardShellPageNativeInput.cpp).
-    bool shouldAcceptNativeInkSample(const InkInputSample& sample) const;
-    bool isSampleInViewport(const InkInputSample& sample) const;
-    bool isSampleInInteractiveRegion(const InkInputSample& sample) const;
     void recordNativeInputSampleAccepted(const InkInputSample& sample);
 
     // Which items the host's native ink layer paints and what the in-app surface still paints
@@ -533,7 +523,7 @@ class BoardShellPage final : public QWidget {
     bool recordMicrophone_ = false;
 
     // Host pen samples.
-    NativeInputSampleCounts nativeSampleCounts_;
+    NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};
 
     // The host's native ink layer. Item answers are kept for the page's life under signatures
     // that leave out geometry, so a growing stroke keeps its answer.
