@@ -52,7 +52,15 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
               onRegionRequestFinished(outcome);
           }),
-      effectTimer_(executor) {
+      effectTimer_(executor),
+      nativeInk_(bootstrap_, executor, clock_, frames_,
+                 {.session = [this]() -> const BoardSessionPtr& { return session(); },
+                  .draftItem = [this]() -> const BoardItemPtr& { return drawingDraft_.item(); },
+                  .viewport = [this] { return viewportSize_; },
+                  .laserTrailLifetime = [this] { return laserTrailLifetime_; },
+                  .fadingInkLifetime = [this] { return fadingInkLifetime_; },
+                  .record = [this](const DiagnosticEvent& event) { record(event); },
+                  .alive = mountedCheck()}) {
     setObjectName(QString::fromLatin1(kObjectName));
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAutoFillBackground(false);
@@ -114,7 +122,7 @@ BoardShellPage::~BoardShellPage() {
     sessionFiles_->dispose();
     boardExport_->dispose();
     regionPublisher_.dispose();
-    disposeNativeInkSubmission();
+    nativeInk_.dispose();
     nativePointerSubscription_.cancel();
     inkSampleSubscription_.cancel();
     hotkeySubscription_.cancel();
@@ -155,7 +163,7 @@ void BoardShellPage::startUp() {
                 }});
 
     createFileCoordinators();
-    createNativeInkSubmission();
+    nativeInk_.start();
 
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
@@ -290,11 +298,11 @@ void BoardShellPage::buildVisibleLayers() {
     inputLayer_->setGeometry(rect());
     inputLayer_->show();
     // The host's native ink layer paints what it can; the surface paints the rest.
-    const bool hides = nativeInkHidesRoutableVellumInk();
-    const bool suppressed = hides && canFullySuppressVellumInk();
+    const bool hides = nativeInk_.hidesRoutableVellumInk();
+    const bool suppressed = hides && nativeInk_.canFullySuppressVellumInk();
     inputLayer_->surface().setPainter(BoardSurfacePainter({
-        .session = sessionForSurface(sessionForVellumSurface(hides)),
-        .currentItem = currentItemForVellumSurface(hides),
+        .session = sessionForSurface(nativeInk_.sessionForVellumSurface(hides)),
+        .currentItem = nativeInk_.currentItemForVellumSurface(hides),
         .now = at,
         .laserTrail = effects_.laserTrail(),
         .laserTrailLifetime = laserTrailLifetime_,
@@ -302,7 +310,7 @@ void BoardShellPage::buildVisibleLayers() {
         .renderer = CustomPainterBoardRenderer{},
         .nativeInkPaintingSuppressed = suppressed,
     }));
-    scheduleNativeInkSubmitIfNeeded(viewportSize_);
+    nativeInk_.scheduleSubmitIfNeeded(viewportSize_);
 
     effectsOverlay_->setGeometry(rect());
     effectsOverlay_->setVisible(shouldShowPresentationEffects());

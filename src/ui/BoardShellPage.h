@@ -23,11 +23,7 @@
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
-#include "app/controllers/NativeInkCommitState.h"
-#include "app/controllers/NativeInkFrameComposer.h"
 #include "app/controllers/NativeInkSampleFilter.h"
-#include "app/controllers/NativeInkSubmissionController.h"
-#include "app/controllers/NativeInkSubmitScheduler.h"
 #include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "settings/HotkeyBindingParser.h"
@@ -38,12 +34,12 @@
 #include "toolkit/async/Timer.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
+#include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
-#include "ui/NativeInkSplitCache.h"
 
 class QWindow;
 
@@ -119,13 +115,13 @@ class BoardShellPage final : public QWidget {
     // The host's native ink layer: whether it paints the board's ink now, whether the in-app
     // surface keeps painting until the host confirms, the last answer whether the layer could
     // paint the current frame, and the committed item still waiting for the host's confirmation.
-    bool nativeInkPaintingActive() const { return nativeInkPaintingActive_; }
+    bool nativeInkPaintingActive() const { return nativeInk_.paintingActive(); }
     bool nativeInkOptimisticSuppressionDisabled() const {
-        return nativeInkOptimisticSuppressionDisabled_;
+        return nativeInk_.optimisticSuppressionDisabled();
     }
-    bool nativeInkFramePaintable() const { return nativeInkFramePaintable_; }
-    bool nativeInkNeedsPreflight() const { return nativeInkNeedsPreflight_; }
-    const NativeInkCommitState& nativeInkCommitState() const { return nativeInkCommitState_; }
+    bool nativeInkFramePaintable() const { return nativeInk_.framePaintable(); }
+    bool nativeInkNeedsPreflight() const { return nativeInk_.needsPreflight(); }
+    const NativeInkCommitState& nativeInkCommitState() const { return nativeInk_.commitState(); }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
     FrameScheduler& frames() { return frames_; }
     const std::optional<std::string>& editingTextAnnotationId() const {
@@ -298,58 +294,6 @@ class BoardShellPage final : public QWidget {
 
     // Host pen samples (BoardShellPageNativeInput.cpp).
     void recordNativeInputSampleAccepted(const InkInputSample& sample);
-
-    // Which items the host's native ink layer paints and what the in-app surface still paints
-    // (BoardShellPageNativeInkRouting.cpp). The answers are cached: they are asked several times
-    // per frame and each one builds the frame's render commands.
-    bool nativeInkRoutingEligible(QSizeF size) const;
-    bool canNativeInkPaintSingleItem(const BoardItemPtr& item, bool asPreview);
-    bool canRouteItemAsNativeInkItem(const BoardItemPtr& item) {
-        return canNativeInkPaintSingleItem(item, false);
-    }
-    bool canRouteItemAsNativePreview(const BoardItemPtr& item) {
-        return canNativeInkPaintSingleItem(item, true);
-    }
-    // The stored items parted between the native layer and the surface for the current
-    // session and viewport.
-    const NativeInkFrameComposer::Split& nativeInkSplit() {
-        return nativeInkSplit_.of(session(), viewportSize_);
-    }
-    BoardItemPtr nativeInkRoutableCurrentItem();
-    static bool shouldDeferNativeCurrentPreview(const BoardItemPtr& item);
-    bool canNativeInkPaintCommands(const BoardSession& session, const BoardItemPtr& currentItem);
-    bool canNativeInkPaintStoredFrame(QSizeF size);
-    std::size_t currentPreviewSignature(QSizeF size, const BoardItemPtr& item) const;
-    bool canNativeInkPaintCurrentPreview(QSizeF size, const BoardItemPtr& item);
-    bool canNativeInkOwnCurrentFrame(QSizeF size);
-    bool nativeInkCommitPreviewRequiresStoredPreflight() const;
-    bool nativeInkSuppressionAllowed() const;
-    bool nativeInkCurrentPreviewPaintable();
-    bool nativeInkHidesRoutableVellumInk();
-    bool canFullySuppressVellumInk();
-    BoardSessionPtr sessionForVellumSurface(bool hides);
-    BoardItemPtr currentItemForVellumSurface(bool hides);
-    void forgetCurrentPreviewPaintability();
-
-    // The cycle that keeps the host's native ink layer in step with the board
-    // (BoardShellPageNativeInkCycle.cpp).
-    void createNativeInkSubmission();
-    void disposeNativeInkSubmission();
-    void scheduleNativeInkSubmitIfNeeded(QSizeF size);
-    void scheduleNativeInkSubmitPostFrame();
-    void queueNativeInkSubmitForCurrentState(bool forceCurrent = false);
-    std::optional<NativeInkSubmission> prepareNativeInkSubmission();
-    void handleNativeInkSubmitResult(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
-    void recordNativeInkSubmit(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
-    void deactivateNativeInkPainting(bool clearHost);
-    void scheduleNativeInkDeactivationPostFrame(bool clearHost);
-    void clearNativeInkCommitPreview();
-    void setNativeInkOptimisticSuppressionDisabled(bool value);
-    // A drawn item was committed: it stays on screen until the host confirms it.
-    void beginNativeInkCommit(const BoardItemPtr& committed);
-    // After the board was shown, cleared or loaded, or the display or its pixel ratio changed:
-    // the layer gets the whole board again.
-    void forceNativeInkRefresh();
 
     // Inline text editing (BoardShellPageText.cpp).
     void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
@@ -525,28 +469,8 @@ class BoardShellPage final : public QWidget {
     // Host pen samples.
     NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};
 
-    // The host's native ink layer. Item answers are kept for the page's life under signatures
-    // that leave out geometry, so a growing stroke keeps its answer.
-    bool nativeInkPaintingActive_ = false;
-    bool nativeInkOptimisticSuppressionDisabled_ = false;
-    bool nativeInkFramePaintable_ = false;
-    bool nativeInkNeedsPreflight_ = false;
-    std::map<std::size_t, bool> itemPaintability_;
-    std::optional<std::size_t> currentPreviewSignature_;
-    std::optional<bool> currentPreviewPaintable_;
-    BoardSessionPtr paintabilitySession_;
-    std::optional<QSizeF> paintabilityViewport_;
-    std::optional<bool> storedFramePaintable_;
-    std::optional<std::size_t> lastNativeInkSubmitSignature_;
-    bool nativeInkSubmitPostFrameScheduled_ = false;
-    NativeInkCommitState nativeInkCommitState_;
-    NativeInkFrameComposer nativeInkFrameComposer_;
-    std::shared_ptr<NativeInkSubmissionController> nativeInkSubmissions_;
-    std::unique_ptr<NativeInkSubmitScheduler> nativeInkSubmitScheduler_;
-    // Frames that change neither the session nor the viewport hand the surface and the layer
-    // the same parts again.
-    NativeInkSplitCache nativeInkSplit_{
-        [this](const BoardItemPtr& item) { return canRouteItemAsNativeInkItem(item); }};
+    // The host's native ink layer.
+    BoardNativeInk nativeInk_;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;

@@ -32,7 +32,7 @@ void BoardShellPage::dropGesture() {
     activePointer_.reset();
     toolInput_.clearLaserTrailId();
     cursorPressed_ = false;
-    clearNativeInkCommitPreview();
+    nativeInk_.clearCommitPreview();
 }
 
 void BoardShellPage::selectTool(ToolKind tool) {
@@ -120,9 +120,9 @@ void BoardShellPage::clearBoard() {
     clearTransientInputState();
     requestRebuild();
     if (bootstrap_->nativeCompositorInk) {
-        deactivateNativeInkPainting(true);
+        nativeInk_.deactivatePainting(true);
     }
-    forceNativeInkRefresh();
+    nativeInk_.forceRefresh();
 }
 
 toolkit::Future<void> BoardShellPage::togglePointerMode() {
@@ -227,7 +227,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             requestRebuild();
             return;
         case BoardInteractionUpdate::refreshNativeInk:
-            forceNativeInkRefresh();
+            nativeInk_.forceRefresh();
             return;
     }
 }

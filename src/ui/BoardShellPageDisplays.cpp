@@ -154,7 +154,7 @@ toolkit::Future<bool> BoardShellPage::applySelectedDisplay(const OverlayDisplayI
                 return;
             }
             if (answer.hasValue() && answer.value()) {
-                forceNativeInkRefresh();
+                nativeInk_.forceRefresh();
                 applied.setValue(true);
                 return;
             }

@@ -59,7 +59,7 @@ void BoardShellPage::applyLoadedSession(const BoardSessionPtr& loaded) {
     }
     sessionController_.replace(sessionAfterLoad(*session(), *loaded));
     clearTransientInputState();
-    forceNativeInkRefresh();
+    nativeInk_.forceRefresh();
     expireRestoredFadingInk();
 }
 

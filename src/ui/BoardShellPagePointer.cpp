@@ -36,7 +36,7 @@ bool BoardShellPage::shouldTrackCursorVisuals() const {
 bool BoardShellPage::commitBoardItem(const BoardItemPtr& item) {
     const BoardItemPtr committed = DrawingDraftController::committedSnapshot(item);
     sessionController_.commit(committed);
-    beginNativeInkCommit(committed);
+    nativeInk_.beginCommit(committed);
     return committed && isFadingStroke(*committed);
 }
 
@@ -77,7 +77,7 @@ void BoardShellPage::handlePointerDown(const BoardPointerEvent& event,
         toolInput_.clearLaserTrailId();
     }
     activePointer_ = event.pointerId;
-    clearNativeInkCommitPreview();
+    nativeInk_.clearCommitPreview();
     trackCursorFromEvent(event, true);
     wantsEffectTimer = registerPresentationClick(event.position, time) || wantsEffectTimer;
     const ToolKind tool = session()->currentTool();

@@ -80,7 +80,7 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
             sessionController_.replace(rescaled.session);
         }
         requestRebuild();
-        forceNativeInkRefresh();
+        nativeInk_.forceRefresh();
     }
     lastDevicePixelRatio_ = ratio;
 
