@@ -52,6 +52,15 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
               onRegionRequestFinished(outcome);
           }),
+      displays_(bootstrap_, executor, clock_,
+                {.record = [this](const DiagnosticEvent& event) { record(event); },
+                 .onStepRefused = [this] { suspendAfterRefusedHostStep(); },
+                 .onMoved = [this] { nativeInk_.forceRefresh(); },
+                 .onLoadSettled = [this] { scheduleInitialVisibleOverlayPublish(); },
+                 .onLoaded = [this] { requestRebuild(); },
+                 .onSelected = [this] { onDisplaySelected(); },
+                 .onTopologyReloaded = [this] { onDisplayTopologyReloaded(); },
+                 .alive = mountedCheck()}),
       effectTimer_(executor),
       nativeInk_(bootstrap_, executor, clock_, frames_,
                  {.session = [this]() -> const BoardSessionPtr& { return session(); },
@@ -169,7 +178,7 @@ void BoardShellPage::startUp() {
     recordingHud_ = RecordingHudState{};
     subscribe();
     applyStartUpSettingsStatuses();
-    loadDisplays(false);
+    displays_.load(false);
     sessionFiles_->refreshRecent();
     requestRebuild();
 }
@@ -208,7 +217,7 @@ void BoardShellPage::subscribe() {
             page.handleRecordingHudState(state);
         }));
     displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.reloadDisplaysAfterTopologyChange(); }));
+        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); }));
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {

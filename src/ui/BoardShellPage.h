@@ -34,6 +34,7 @@
 #include "toolkit/async/Timer.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
+#include "ui/BoardDisplays.h"
 #include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
 #include "ui/DockedPanel.h"
@@ -107,8 +108,8 @@ class BoardShellPage final : public QWidget {
     const std::vector<std::function<void()>>& deferredPointerEvents() const {
         return deferredPointerEvents_;
     }
-    const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return loadedDisplays_; }
-    const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
+    const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return displays_.loaded(); }
+    const std::optional<std::string>& selectedDisplayId() const { return displays_.selectedId(); }
     const NativeInputSampleCounts& nativeInputSampleCounts() const {
         return nativeSampleFilter_.counts();
     }
@@ -350,15 +351,8 @@ class BoardShellPage final : public QWidget {
     void scheduleInitialVisibleOverlayPublish();
 
     // Displays (BoardShellPageDisplays.cpp).
-    toolkit::Future<bool> loadDisplays(bool force);
-    std::optional<OverlayDisplayInfo> preferredDisplay(
-        const std::vector<OverlayDisplayInfo>& displays) const;
-    toolkit::Future<bool> applySelectedDisplay(const OverlayDisplayInfo& display,
-                                               std::int64_t request);
-    void recordDisplayFailure(const std::string& operation, const std::string& code);
-    void applyDisplaySelection(const OverlayDisplayInfo& display, std::int64_t request);
-    void reloadDisplaysAfterTopologyChange();
-    bool isCurrentDisplayRequest(std::int64_t request) const;
+    void onDisplaySelected();
+    void onDisplayTopologyReloaded();
 
     // The floating layout (BoardShellPageLayout.cpp).
     QPointF clampedToolbarPosition() const;
@@ -427,11 +421,7 @@ class BoardShellPage final : public QWidget {
     bool initialOverlayPublishScheduled_ = false;
 
     // Displays.
-    std::vector<OverlayDisplayInfo> loadedDisplays_;
-    std::optional<std::string> selectedDisplayId_;
-    bool displaysRequested_ = false;
-    bool displayReloadPending_ = false;
-    std::int64_t displayRequestId_ = 0;
+    BoardDisplays displays_;
 
     // Effects, latency and the recording badge.
     toolkit::PeriodicTimer effectTimer_;

@@ -148,7 +148,7 @@ void BoardShellPage::layoutFloatingViews() {
         dockedPanelViewRevision_ = dockedPanelRevision_;
     }
     if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
-        displays->setDisplays(loadedDisplays_, selectedDisplayId_);
+        displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);

@@ -157,13 +157,13 @@ DrawingPreferencesPatch BoardShellPage::currentDrawingDefaults(bool includeWidth
         .inkColor = toolStyle_->argbColor(),
         .brushPresetId = brushPresets_.selectedPresetId(),
     };
-    if (selectedDisplayId_) {
-        changes.preferredDisplayId = selectedDisplayId_;
-        const auto found =
-            std::find_if(loadedDisplays_.begin(), loadedDisplays_.end(),
-                         [&](const OverlayDisplayInfo& d) { return d.id == *selectedDisplayId_; });
-        if (found != loadedDisplays_.end()) {
-            changes.displayIndex = static_cast<std::int64_t>(found - loadedDisplays_.begin());
+    if (displays_.selectedId()) {
+        changes.preferredDisplayId = displays_.selectedId();
+        const auto found = std::find_if(
+            displays_.loaded().begin(), displays_.loaded().end(),
+            [&](const OverlayDisplayInfo& d) { return d.id == *displays_.selectedId(); });
+        if (found != displays_.loaded().end()) {
+            changes.displayIndex = static_cast<std::int64_t>(found - displays_.loaded().begin());
         }
     }
     DrawingPreferencesPatch patch = pendingDrawingDefaults_.copyWith(changes);
