@@ -335,8 +335,8 @@ void BoardShellPage::buildVisibleLayers() {
 
     toolbar_->setVisible(menuVisible_);
     if (menuVisible_) {
-        if (toolbarReporterRevision_ != reportedRegionRevision_) {
-            toolbarReporterRevision_ = reportedRegionRevision_;
+        if (toolbarReporterRevision_ != regions_.revision) {
+            toolbarReporterRevision_ = regions_.revision;
             toolbarReporter_->reset();
         }
         toolbar_->setInputs({.session = session(),
@@ -358,7 +358,7 @@ void BoardShellPage::buildVisibleLayers() {
 void BoardShellPage::clearTransientInputState() {
     dropGesture();
     editingTextAnnotationId_.reset();
-    textEditorRegion_.reset();
+    regions_.textEditor.reset();
     publishCursorVisual();
 }
 

@@ -41,6 +41,7 @@
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
+#include "ui/ReportedRegions.h"
 
 class QWindow;
 
@@ -407,13 +408,7 @@ class BoardShellPage final : public QWidget {
     std::optional<QPointF> toolbarGrabOffset_;
 
     // Interactive regions.
-    bool popupMenuOpen_ = false;
-    std::optional<QRectF> popupMenuRegion_;
-    std::optional<QRectF> toolbarRegion_;
-    std::optional<QRectF> displayPanelRegion_;
-    std::optional<QRectF> settingsPanelRegion_;
-    std::optional<QRectF> textEditorRegion_;
-    std::int64_t reportedRegionRevision_ = 0;
+    ReportedRegions regions_;
     bool regionUpdateScheduled_ = false;
     bool retryFailedPending_ = false;
     std::optional<double> lastDevicePixelRatio_;

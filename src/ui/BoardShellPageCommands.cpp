@@ -40,7 +40,7 @@ void BoardShellPage::selectTool(ToolKind tool) {
     sessionController_.selectTool(tool);
     if (tool != ToolKind::text) {
         editingTextAnnotationId_.reset();
-        textEditorRegion_.reset();
+        regions_.textEditor.reset();
     }
     if (tool == ToolKind::highlighter && previous != ToolKind::highlighter) {
         const BrushPreset preset =
@@ -164,8 +164,8 @@ void BoardShellPage::setDockedPanel(std::optional<DockedPanel> panel, bool rollb
     ++dockedPanelRevision_;
     rollbackOnRejection_ = rollbackOnRejection;
     // The panel's reporter measures again under the new revision.
-    displayPanelRegion_.reset();
-    settingsPanelRegion_.reset();
+    regions_.displayPanel.reset();
+    regions_.settingsPanel.reset();
 }
 
 void BoardShellPage::requestExit() {

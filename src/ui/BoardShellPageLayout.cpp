@@ -57,11 +57,11 @@ int pixelLength(double length) {
 }  // namespace
 
 std::optional<QRectF> BoardShellPage::toolbarRegion() const {
-    return toolbarRegion_;
+    return regions_.toolbar;
 }
 
 QPointF BoardShellPage::clampedToolbarPosition() const {
-    return FloatingLayout::clampToolbarPosition(toolbarPosition_, viewportSize_, toolbarRegion_);
+    return FloatingLayout::clampToolbarPosition(toolbarPosition_, viewportSize_, regions_.toolbar);
 }
 
 void BoardShellPage::startToolbarDrag(QPointF position) {
@@ -78,7 +78,7 @@ void BoardShellPage::dragToolbarTo(QPointF position) {
         return;
     }
     toolbarPosition_ = FloatingLayout::clampToolbarPosition(position - *toolbarGrabOffset_,
-                                                            viewportSize_, toolbarRegion_);
+                                                            viewportSize_, regions_.toolbar);
     requestRebuild();
 }
 
@@ -99,14 +99,14 @@ void BoardShellPage::layoutFloatingViews() {
 
     if (recordingHudView_->isVisible()) {
         std::vector<QRectF> blockers;
-        if (toolbarRegion_) {
-            blockers.push_back(*toolbarRegion_);
+        if (regions_.toolbar) {
+            blockers.push_back(*regions_.toolbar);
         }
-        if (dockedPanel_ == DockedPanel::displays && displayPanelRegion_) {
-            blockers.push_back(*displayPanelRegion_);
+        if (dockedPanel_ == DockedPanel::displays && regions_.displayPanel) {
+            blockers.push_back(*regions_.displayPanel);
         }
-        if (dockedPanel_ == DockedPanel::settings && settingsPanelRegion_) {
-            blockers.push_back(*settingsPanelRegion_);
+        if (dockedPanel_ == DockedPanel::settings && regions_.settingsPanel) {
+            blockers.push_back(*regions_.settingsPanel);
         }
         const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
         recordingHudView_->setGeometry(
@@ -151,7 +151,7 @@ void BoardShellPage::layoutFloatingViews() {
         displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
-        FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
+        FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, regions_.toolbar);
     if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
         settings->refresh(pixelLength(layout.height));
     }
