@@ -42,6 +42,7 @@
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 #include "ui/ReportedRegions.h"
+#include "ui/SettingsEditingState.h"
 
 class QWindow;
 
@@ -205,28 +206,33 @@ class BoardShellPage final : public QWidget {
     HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
     // The hotkeys the editor shows: the draft, else the saved ones.
     const HotkeySettings& shownHotkeys() const {
-        return draftHotkeys_ ? *draftHotkeys_ : savedHotkeys_;
+        return settingsEdit_.draftHotkeys ? *settingsEdit_.draftHotkeys
+                                          : settingsEdit_.savedHotkeys;
     }
-    const HotkeySettings& savedHotkeys() const { return savedHotkeys_; }
-    const std::map<std::string, std::string>& shortcutDrafts() const { return shortcutDrafts_; }
+    const HotkeySettings& savedHotkeys() const { return settingsEdit_.savedHotkeys; }
+    const std::map<std::string, std::string>& shortcutDrafts() const {
+        return settingsEdit_.shortcutDrafts;
+    }
     const std::map<std::string, HotkeyParseError>& shortcutParseErrors() const {
-        return shortcutParseErrors_;
+        return settingsEdit_.shortcutParseErrors;
     }
     // Not while saving, with a parse error or with two actions on one combination.
     bool canSaveShortcuts() const;
-    bool savingShortcuts() const { return savingShortcuts_; }
-    bool shortcutsConfirmed() const { return shortcutsConfirmed_; }
-    const std::optional<std::string>& shortcutStatus() const { return shortcutStatus_; }
-    std::int64_t shortcutEditorRevision() const { return shortcutEditorRevision_; }
+    bool savingShortcuts() const { return settingsEdit_.savingShortcuts; }
+    bool shortcutsConfirmed() const { return settingsEdit_.shortcutsConfirmed; }
+    const std::optional<std::string>& shortcutStatus() const {
+        return settingsEdit_.shortcutStatus;
+    }
+    std::int64_t shortcutEditorRevision() const { return settingsEdit_.shortcutEditorRevision; }
     const DrawingPreferencesPatch& pendingDrawingDefaults() const {
-        return pendingDrawingDefaults_;
+        return settingsEdit_.pendingDrawingDefaults;
     }
-    bool savingDrawingDefaults() const { return savingDrawingDefaults_; }
+    bool savingDrawingDefaults() const { return settingsEdit_.savingDrawingDefaults; }
     const std::optional<std::string>& drawingDefaultsStatus() const {
-        return drawingDefaultsStatus_;
+        return settingsEdit_.drawingDefaultsStatus;
     }
-    bool recordSystemAudio() const { return recordSystemAudio_; }
-    bool recordMicrophone() const { return recordMicrophone_; }
+    bool recordSystemAudio() const { return settingsEdit_.recordSystemAudio; }
+    bool recordMicrophone() const { return settingsEdit_.recordMicrophone; }
 
     // Presentation effect switches.
     void setCursorHaloEnabled(bool enabled);
@@ -436,20 +442,7 @@ class BoardShellPage final : public QWidget {
     BoardSessionPtr surfaceSession_;
 
     // The settings panel's editing state.
-    HotkeySettings savedHotkeys_;
-    std::optional<HotkeySettings> draftHotkeys_;
-    std::map<std::string, std::string> shortcutDrafts_;
-    std::map<std::string, HotkeyParseError> shortcutParseErrors_;
-    bool savingShortcuts_ = false;
-    bool shortcutsConfirmed_ = false;
-    std::optional<std::string> shortcutStatus_;
-    std::int64_t shortcutEditorRevision_ = 0;
-    DrawingPreferencesPatch pendingDrawingDefaults_;
-    std::int64_t drawingDefaultsRevision_ = 0;
-    bool savingDrawingDefaults_ = false;
-    std::optional<std::string> drawingDefaultsStatus_;
-    bool recordSystemAudio_ = false;
-    bool recordMicrophone_ = false;
+    SettingsEditingState settingsEdit_;
 
     // Host pen samples.
     NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};
