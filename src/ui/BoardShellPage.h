@@ -401,10 +401,9 @@ class BoardShellPage final : public QWidget {
     std::unique_ptr<BoardExportCoordinator> boardExport_;
 
     // The cursor.
+    // The cursor as the input reports it, and as the cursor and effects layers last showed it.
+    CursorVisualSnapshot cursorTracked_;
     CursorVisualSnapshot cursorVisual_;
-    std::optional<QPointF> cursorPosition_;
-    bool cursorInside_ = false;
-    bool cursorPressed_ = false;
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};

@@ -31,7 +31,7 @@ void BoardShellPage::dropGesture() {
     drawingDraft_.clear();
     activePointer_.reset();
     toolInput_.clearLaserTrailId();
-    cursorPressed_ = false;
+    cursorTracked_.pressed = false;
     nativeInk_.clearCommitPreview();
 }
 
@@ -186,7 +186,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerEntered:
-            cursorInside_ = false;
+            cursorTracked_.inside = false;
             requestRebuild();
             publishCursorVisual();
             return;
