@@ -268,9 +268,9 @@ void BoardShellPage::build() {
     viewportSize_ = QSizeF(size());
     // A window with no pixels (the screen the toolkit makes while no monitor is on) gives the page
     // a size of its own making: the toolbar is placed once the window has a real one.
-    if (!toolbarPositionInitialized_ && !window()->size().isEmpty()) {
-        toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
-        toolbarPositionInitialized_ = true;
+    if (!toolbarPlacement_.initialized && !window()->size().isEmpty()) {
+        toolbarPlacement_.position = FloatingLayout::initialToolbarPosition(viewportSize_);
+        toolbarPlacement_.initialized = true;
     }
     const bool hidden = session()->visibility() == BoardVisibility::hidden;
     hiddenLayer_->setGeometry(rect());

@@ -56,6 +56,15 @@ class PresentationEffectsOverlay;
 class RecordingHud;
 class TransientMessageBar;
 
+// Where the floating toolbar stands, in the overlay window's logical pixels: whether it was
+// placed on the current display yet, and the offset of the pointer that drags it.
+struct ToolbarPlacement {
+    bool initialized = false;
+    QPointF position{0.0, 0.0};
+    bool dragging = false;
+    std::optional<QPointF> grabOffset;
+};
+
 // What the cursor and effects layers show of the mouse: where it is over the board, whether it
 // is over the board at all and whether a button is down.
 struct CursorVisualSnapshot {
@@ -102,8 +111,8 @@ class BoardShellPage final : public QWidget {
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
     std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
-    bool toolbarDragging() const { return toolbarDragging_; }
-    QPointF toolbarPosition() const { return toolbarPosition_; }
+    bool toolbarDragging() const { return toolbarPlacement_.dragging; }
+    QPointF toolbarPosition() const { return toolbarPlacement_.position; }
     QSizeF viewportSize() const { return viewportSize_; }
     const CursorVisualSnapshot& cursorVisual() const { return cursorVisual_; }
     const RecordingHudState& recordingHud() const { return recordingHud_; }
@@ -407,10 +416,7 @@ class BoardShellPage final : public QWidget {
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};
-    bool toolbarPositionInitialized_ = false;
-    QPointF toolbarPosition_{0.0, 0.0};
-    bool toolbarDragging_ = false;
-    std::optional<QPointF> toolbarGrabOffset_;
+    ToolbarPlacement toolbarPlacement_;
 
     // Interactive regions.
     ReportedRegions regions_;

@@ -19,14 +19,14 @@ void BoardShellPage::onDisplaySelected() {
         confirmedDockedPanel_.reset();
     }
     // The toolbar starts again at the top centre of the display it is now on.
-    toolbarPositionInitialized_ = false;
-    toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
+    toolbarPlacement_.initialized = false;
+    toolbarPlacement_.position = FloatingLayout::initialToolbarPosition(viewportSize_);
     requestRebuild();
     scheduleInteractiveRegionUpdate();
 }
 
 void BoardShellPage::onDisplayTopologyReloaded() {
-    toolbarPosition_ = clampedToolbarPosition();
+    toolbarPlacement_.position = clampedToolbarPosition();
     requestRebuild();
     scheduleInteractiveRegionUpdate();
 }

@@ -61,33 +61,34 @@ std::optional<QRectF> BoardShellPage::toolbarRegion() const {
 }
 
 QPointF BoardShellPage::clampedToolbarPosition() const {
-    return FloatingLayout::clampToolbarPosition(toolbarPosition_, viewportSize_, regions_.toolbar);
+    return FloatingLayout::clampToolbarPosition(toolbarPlacement_.position, viewportSize_,
+                                                regions_.toolbar);
 }
 
 void BoardShellPage::startToolbarDrag(QPointF position) {
-    if (!mounted() || toolbarDragging_) {
+    if (!mounted() || toolbarPlacement_.dragging) {
         return;
     }
-    toolbarGrabOffset_ = position - clampedToolbarPosition();
-    toolbarDragging_ = true;
+    toolbarPlacement_.grabOffset = position - clampedToolbarPosition();
+    toolbarPlacement_.dragging = true;
     publishInteractiveRegions(true);
 }
 
 void BoardShellPage::dragToolbarTo(QPointF position) {
-    if (!mounted() || !toolbarDragging_ || !toolbarGrabOffset_) {
+    if (!mounted() || !toolbarPlacement_.dragging || !toolbarPlacement_.grabOffset) {
         return;
     }
-    toolbarPosition_ = FloatingLayout::clampToolbarPosition(position - *toolbarGrabOffset_,
-                                                            viewportSize_, regions_.toolbar);
+    toolbarPlacement_.position = FloatingLayout::clampToolbarPosition(
+        position - *toolbarPlacement_.grabOffset, viewportSize_, regions_.toolbar);
     requestRebuild();
 }
 
 void BoardShellPage::endToolbarDrag() {
-    if (!mounted() || !toolbarDragging_) {
+    if (!mounted() || !toolbarPlacement_.dragging) {
         return;
     }
-    toolbarDragging_ = false;
-    toolbarGrabOffset_.reset();
+    toolbarPlacement_.dragging = false;
+    toolbarPlacement_.grabOffset.reset();
     publishInteractiveRegions(true);
 }
 
@@ -151,7 +152,7 @@ void BoardShellPage::layoutFloatingViews() {
         displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
-        FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, regions_.toolbar);
+        FloatingLayout::panelLayout(viewportSize_, toolbarPlacement_.position, regions_.toolbar);
     if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
         settings->refresh(pixelLength(layout.height));
     }

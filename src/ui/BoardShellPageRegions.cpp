@@ -11,7 +11,7 @@ std::vector<OverlayInteractiveRegion> BoardShellPage::currentInteractiveRegions(
          .viewport = viewportSize_,
          .menuVisible = menuVisible_,
          .editingText = editingTextAnnotationId_.has_value(),
-         .toolbarDragging = toolbarDragging_,
+         .toolbarDragging = toolbarPlacement_.dragging,
          .dockedPanel = dockedPanel_});
 }
 
@@ -167,10 +167,10 @@ void BoardShellPage::closeMenuSurfaces() {
     closePopupMenu();
     setDockedPanel(std::nullopt, false);
     confirmedDockedPanel_.reset();
-    toolbarDragging_ = false;
+    toolbarPlacement_.dragging = false;
     regions_.popupMenuOpen = false;
     regions_.popupMenu.reset();
-    toolbarGrabOffset_.reset();
+    toolbarPlacement_.grabOffset.reset();
     regions_.toolbar.reset();
     ++regions_.revision;
 }
