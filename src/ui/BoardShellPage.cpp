@@ -52,7 +52,24 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
               onRegionRequestFinished(outcome);
           }),
-      effectTimer_(executor) {
+      displays_(bootstrap_, executor, clock_,
+                {.record = [this](const DiagnosticEvent& event) { record(event); },
+                 .onStepRefused = [this] { suspendAfterRefusedHostStep(); },
+                 .onMoved = [this] { nativeInk_.forceRefresh(); },
+                 .onLoadSettled = [this] { scheduleInitialVisibleOverlayPublish(); },
+                 .onLoaded = [this] { requestRebuild(); },
+                 .onSelected = [this] { onDisplaySelected(); },
+                 .onTopologyReloaded = [this] { onDisplayTopologyReloaded(); },
+                 .alive = mountedCheck()}),
+      effectTimer_(executor),
+      nativeInk_(bootstrap_, executor, clock_, frames_,
+                 {.session = [this]() -> const BoardSessionPtr& { return session(); },
+                  .draftItem = [this]() -> const BoardItemPtr& { return drawingDraft_.item(); },
+                  .viewport = [this] { return viewportSize_; },
+                  .laserTrailLifetime = [this] { return laserTrailLifetime_; },
+                  .fadingInkLifetime = [this] { return fadingInkLifetime_; },
+                  .record = [this](const DiagnosticEvent& event) { record(event); },
+                  .alive = mountedCheck()}) {
     setObjectName(QString::fromLatin1(kObjectName));
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAutoFillBackground(false);
@@ -114,7 +131,7 @@ BoardShellPage::~BoardShellPage() {
     sessionFiles_->dispose();
     boardExport_->dispose();
     regionPublisher_.dispose();
-    disposeNativeInkSubmission();
+    nativeInk_.dispose();
     nativePointerSubscription_.cancel();
     inkSampleSubscription_.cancel();
     hotkeySubscription_.cancel();
@@ -155,13 +172,13 @@ void BoardShellPage::startUp() {
                 }});
 
     createFileCoordinators();
-    createNativeInkSubmission();
+    nativeInk_.start();
 
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
     applyStartUpSettingsStatuses();
-    loadDisplays(false);
+    displays_.load(false);
     sessionFiles_->refreshRecent();
     requestRebuild();
 }
@@ -200,7 +217,7 @@ void BoardShellPage::subscribe() {
             page.handleRecordingHudState(state);
         }));
     displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.reloadDisplaysAfterTopologyChange(); }));
+        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); }));
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {
@@ -251,9 +268,9 @@ void BoardShellPage::build() {
     viewportSize_ = QSizeF(size());
     // A window with no pixels (the screen the toolkit makes while no monitor is on) gives the page
     // a size of its own making: the toolbar is placed once the window has a real one.
-    if (!toolbarPositionInitialized_ && !window()->size().isEmpty()) {
-        toolbarPosition_ = FloatingLayout::initialToolbarPosition(viewportSize_);
-        toolbarPositionInitialized_ = true;
+    if (!toolbarPlacement_.initialized && !window()->size().isEmpty()) {
+        toolbarPlacement_.position = FloatingLayout::initialToolbarPosition(viewportSize_);
+        toolbarPlacement_.initialized = true;
     }
     const bool hidden = session()->visibility() == BoardVisibility::hidden;
     hiddenLayer_->setGeometry(rect());
@@ -290,11 +307,11 @@ void BoardShellPage::buildVisibleLayers() {
     inputLayer_->setGeometry(rect());
     inputLayer_->show();
     // The host's native ink layer paints what it can; the surface paints the rest.
-    const bool hides = nativeInkHidesRoutableVellumInk();
-    const bool suppressed = hides && canFullySuppressVellumInk();
+    const bool hides = nativeInk_.hidesRoutableVellumInk();
+    const bool suppressed = hides && nativeInk_.canFullySuppressVellumInk();
     inputLayer_->surface().setPainter(BoardSurfacePainter({
-        .session = sessionForSurface(sessionForVellumSurface(hides)),
-        .currentItem = currentItemForVellumSurface(hides),
+        .session = sessionForSurface(nativeInk_.sessionForVellumSurface(hides)),
+        .currentItem = nativeInk_.currentItemForVellumSurface(hides),
         .now = at,
         .laserTrail = effects_.laserTrail(),
         .laserTrailLifetime = laserTrailLifetime_,
@@ -302,7 +319,7 @@ void BoardShellPage::buildVisibleLayers() {
         .renderer = CustomPainterBoardRenderer{},
         .nativeInkPaintingSuppressed = suppressed,
     }));
-    scheduleNativeInkSubmitIfNeeded(viewportSize_);
+    nativeInk_.scheduleSubmitIfNeeded(viewportSize_);
 
     effectsOverlay_->setGeometry(rect());
     effectsOverlay_->setVisible(shouldShowPresentationEffects());
@@ -318,8 +335,8 @@ void BoardShellPage::buildVisibleLayers() {
 
     toolbar_->setVisible(menuVisible_);
     if (menuVisible_) {
-        if (toolbarReporterRevision_ != reportedRegionRevision_) {
-            toolbarReporterRevision_ = reportedRegionRevision_;
+        if (toolbarReporterRevision_ != regions_.revision) {
+            toolbarReporterRevision_ = regions_.revision;
             toolbarReporter_->reset();
         }
         toolbar_->setInputs({.session = session(),
@@ -341,7 +358,7 @@ void BoardShellPage::buildVisibleLayers() {
 void BoardShellPage::clearTransientInputState() {
     dropGesture();
     editingTextAnnotationId_.reset();
-    textEditorRegion_.reset();
+    regions_.textEditor.reset();
     publishCursorVisual();
 }
 

@@ -23,10 +23,7 @@
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
-#include "app/controllers/NativeInkCommitState.h"
-#include "app/controllers/NativeInkFrameComposer.h"
-#include "app/controllers/NativeInkSubmissionController.h"
-#include "app/controllers/NativeInkSubmitScheduler.h"
+#include "app/controllers/NativeInkSampleFilter.h"
 #include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "settings/HotkeyBindingParser.h"
@@ -37,12 +34,15 @@
 #include "toolkit/async/Timer.h"
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
+#include "ui/BoardDisplays.h"
+#include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
-#include "ui/NativeInkSplitCache.h"
+#include "ui/ReportedRegions.h"
+#include "ui/SettingsEditingState.h"
 
 class QWindow;
 
@@ -56,6 +56,15 @@ class PresentationEffectsOverlay;
 class RecordingHud;
 class TransientMessageBar;
 
+// Where the floating toolbar stands, in the overlay window's logical pixels: whether it was
+// placed on the current display yet, and the offset of the pointer that drags it.
+struct ToolbarPlacement {
+    bool initialized = false;
+    QPointF position{0.0, 0.0};
+    bool dragging = false;
+    std::optional<QPointF> grabOffset;
+};
+
 // What the cursor and effects layers show of the mouse: where it is over the board, whether it
 // is over the board at all and whether a button is down.
 struct CursorVisualSnapshot {
@@ -63,16 +72,6 @@ struct CursorVisualSnapshot {
     bool inside = false;
     bool pressed = false;
     friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
-};
-
-// How many host pen samples extended strokes, and how many of them carried each optional reading.
-struct NativeInputSampleCounts {
-    std::int64_t samples = 0;
-    std::int64_t pressureAvailable = 0;
-    std::int64_t tiltAvailable = 0;
-    std::int64_t azimuthAvailable = 0;
-    friend bool operator==(const NativeInputSampleCounts&,
-                           const NativeInputSampleCounts&) = default;
 };
 
 // The application's only page and its main loop: it owns the board session and every controller
@@ -112,27 +111,29 @@ class BoardShellPage final : public QWidget {
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
     std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
-    bool toolbarDragging() const { return toolbarDragging_; }
-    QPointF toolbarPosition() const { return toolbarPosition_; }
+    bool toolbarDragging() const { return toolbarPlacement_.dragging; }
+    QPointF toolbarPosition() const { return toolbarPlacement_.position; }
     QSizeF viewportSize() const { return viewportSize_; }
     const CursorVisualSnapshot& cursorVisual() const { return cursorVisual_; }
     const RecordingHudState& recordingHud() const { return recordingHud_; }
     const std::vector<std::function<void()>>& deferredPointerEvents() const {
         return deferredPointerEvents_;
     }
-    const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return loadedDisplays_; }
-    const std::optional<std::string>& selectedDisplayId() const { return selectedDisplayId_; }
-    const NativeInputSampleCounts& nativeInputSampleCounts() const { return nativeSampleCounts_; }
+    const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return displays_.loaded(); }
+    const std::optional<std::string>& selectedDisplayId() const { return displays_.selectedId(); }
+    const NativeInputSampleCounts& nativeInputSampleCounts() const {
+        return nativeSampleFilter_.counts();
+    }
     // The host's native ink layer: whether it paints the board's ink now, whether the in-app
     // surface keeps painting until the host confirms, the last answer whether the layer could
     // paint the current frame, and the committed item still waiting for the host's confirmation.
-    bool nativeInkPaintingActive() const { return nativeInkPaintingActive_; }
+    bool nativeInkPaintingActive() const { return nativeInk_.paintingActive(); }
     bool nativeInkOptimisticSuppressionDisabled() const {
-        return nativeInkOptimisticSuppressionDisabled_;
+        return nativeInk_.optimisticSuppressionDisabled();
     }
-    bool nativeInkFramePaintable() const { return nativeInkFramePaintable_; }
-    bool nativeInkNeedsPreflight() const { return nativeInkNeedsPreflight_; }
-    const NativeInkCommitState& nativeInkCommitState() const { return nativeInkCommitState_; }
+    bool nativeInkFramePaintable() const { return nativeInk_.framePaintable(); }
+    bool nativeInkNeedsPreflight() const { return nativeInk_.needsPreflight(); }
+    const NativeInkCommitState& nativeInkCommitState() const { return nativeInk_.commitState(); }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
     FrameScheduler& frames() { return frames_; }
     const std::optional<std::string>& editingTextAnnotationId() const {
@@ -214,28 +215,33 @@ class BoardShellPage final : public QWidget {
     HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
     // The hotkeys the editor shows: the draft, else the saved ones.
     const HotkeySettings& shownHotkeys() const {
-        return draftHotkeys_ ? *draftHotkeys_ : savedHotkeys_;
+        return settingsEdit_.draftHotkeys ? *settingsEdit_.draftHotkeys
+                                          : settingsEdit_.savedHotkeys;
     }
-    const HotkeySettings& savedHotkeys() const { return savedHotkeys_; }
-    const std::map<std::string, std::string>& shortcutDrafts() const { return shortcutDrafts_; }
+    const HotkeySettings& savedHotkeys() const { return settingsEdit_.savedHotkeys; }
+    const std::map<std::string, std::string>& shortcutDrafts() const {
+        return settingsEdit_.shortcutDrafts;
+    }
     const std::map<std::string, HotkeyParseError>& shortcutParseErrors() const {
-        return shortcutParseErrors_;
+        return settingsEdit_.shortcutParseErrors;
     }
     // Not while saving, with a parse error or with two actions on one combination.
     bool canSaveShortcuts() const;
-    bool savingShortcuts() const { return savingShortcuts_; }
-    bool shortcutsConfirmed() const { return shortcutsConfirmed_; }
-    const std::optional<std::string>& shortcutStatus() const { return shortcutStatus_; }
-    std::int64_t shortcutEditorRevision() const { return shortcutEditorRevision_; }
+    bool savingShortcuts() const { return settingsEdit_.savingShortcuts; }
+    bool shortcutsConfirmed() const { return settingsEdit_.shortcutsConfirmed; }
+    const std::optional<std::string>& shortcutStatus() const {
+        return settingsEdit_.shortcutStatus;
+    }
+    std::int64_t shortcutEditorRevision() const { return settingsEdit_.shortcutEditorRevision; }
     const DrawingPreferencesPatch& pendingDrawingDefaults() const {
-        return pendingDrawingDefaults_;
+        return settingsEdit_.pendingDrawingDefaults;
     }
-    bool savingDrawingDefaults() const { return savingDrawingDefaults_; }
+    bool savingDrawingDefaults() const { return settingsEdit_.savingDrawingDefaults; }
     const std::optional<std::string>& drawingDefaultsStatus() const {
-        return drawingDefaultsStatus_;
+        return settingsEdit_.drawingDefaultsStatus;
     }
-    bool recordSystemAudio() const { return recordSystemAudio_; }
-    bool recordMicrophone() const { return recordMicrophone_; }
+    bool recordSystemAudio() const { return settingsEdit_.recordSystemAudio; }
+    bool recordMicrophone() const { return settingsEdit_.recordMicrophone; }
 
     // Presentation effect switches.
     void setCursorHaloEnabled(bool enabled);
@@ -304,62 +310,7 @@ class BoardShellPage final : public QWidget {
     void updateBoardMouseCursor();
 
     // Host pen samples (BoardShellPageNativeInput.cpp).
-    bool shouldAcceptNativeInkSample(const InkInputSample& sample) const;
-    bool isSampleInViewport(const InkInputSample& sample) const;
-    bool isSampleInInteractiveRegion(const InkInputSample& sample) const;
     void recordNativeInputSampleAccepted(const InkInputSample& sample);
-
-    // Which items the host's native ink layer paints and what the in-app surface still paints
-    // (BoardShellPageNativeInkRouting.cpp). The answers are cached: they are asked several times
-    // per frame and each one builds the frame's render commands.
-    bool nativeInkRoutingEligible(QSizeF size) const;
-    bool canNativeInkPaintSingleItem(const BoardItemPtr& item, bool asPreview);
-    bool canRouteItemAsNativeInkItem(const BoardItemPtr& item) {
-        return canNativeInkPaintSingleItem(item, false);
-    }
-    bool canRouteItemAsNativePreview(const BoardItemPtr& item) {
-        return canNativeInkPaintSingleItem(item, true);
-    }
-    // The stored items parted between the native layer and the surface for the current
-    // session and viewport.
-    const NativeInkFrameComposer::Split& nativeInkSplit() {
-        return nativeInkSplit_.of(session(), viewportSize_);
-    }
-    BoardItemPtr nativeInkRoutableCurrentItem();
-    static bool shouldDeferNativeCurrentPreview(const BoardItemPtr& item);
-    bool canNativeInkPaintCommands(const BoardSession& session, const BoardItemPtr& currentItem);
-    bool canNativeInkPaintStoredFrame(QSizeF size);
-    std::size_t currentPreviewSignature(QSizeF size, const BoardItemPtr& item) const;
-    bool canNativeInkPaintCurrentPreview(QSizeF size, const BoardItemPtr& item);
-    bool canNativeInkOwnCurrentFrame(QSizeF size);
-    bool nativeInkCommitPreviewRequiresStoredPreflight() const;
-    bool nativeInkSuppressionAllowed() const;
-    bool nativeInkCurrentPreviewPaintable();
-    bool nativeInkHidesRoutableVellumInk();
-    bool canFullySuppressVellumInk();
-    BoardSessionPtr sessionForVellumSurface(bool hides);
-    BoardItemPtr currentItemForVellumSurface(bool hides);
-    void forgetCurrentPreviewPaintability();
-
-    // The cycle that keeps the host's native ink layer in step with the board
-    // (BoardShellPageNativeInkCycle.cpp).
-    void createNativeInkSubmission();
-    void disposeNativeInkSubmission();
-    void scheduleNativeInkSubmitIfNeeded(QSizeF size);
-    void scheduleNativeInkSubmitPostFrame();
-    void queueNativeInkSubmitForCurrentState(bool forceCurrent = false);
-    std::optional<NativeInkSubmission> prepareNativeInkSubmission();
-    void handleNativeInkSubmitResult(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
-    void recordNativeInkSubmit(const NativeInkSubmitResult& result, bool frameHasCurrentItem);
-    void deactivateNativeInkPainting(bool clearHost);
-    void scheduleNativeInkDeactivationPostFrame(bool clearHost);
-    void clearNativeInkCommitPreview();
-    void setNativeInkOptimisticSuppressionDisabled(bool value);
-    // A drawn item was committed: it stays on screen until the host confirms it.
-    void beginNativeInkCommit(const BoardItemPtr& committed);
-    // After the board was shown, cleared or loaded, or the display or its pixel ratio changed:
-    // the layer gets the whole board again.
-    void forceNativeInkRefresh();
 
     // Inline text editing (BoardShellPageText.cpp).
     void beginTextAnnotationEdit(const std::shared_ptr<const TextAnnotationItem>& annotation);
@@ -416,15 +367,8 @@ class BoardShellPage final : public QWidget {
     void scheduleInitialVisibleOverlayPublish();
 
     // Displays (BoardShellPageDisplays.cpp).
-    toolkit::Future<bool> loadDisplays(bool force);
-    std::optional<OverlayDisplayInfo> preferredDisplay(
-        const std::vector<OverlayDisplayInfo>& displays) const;
-    toolkit::Future<bool> applySelectedDisplay(const OverlayDisplayInfo& display,
-                                               std::int64_t request);
-    void recordDisplayFailure(const std::string& operation, const std::string& code);
-    void applyDisplaySelection(const OverlayDisplayInfo& display, std::int64_t request);
-    void reloadDisplaysAfterTopologyChange();
-    bool isCurrentDisplayRequest(std::int64_t request) const;
+    void onDisplaySelected();
+    void onDisplayTopologyReloaded();
 
     // The floating layout (BoardShellPageLayout.cpp).
     QPointF clampedToolbarPosition() const;
@@ -466,26 +410,16 @@ class BoardShellPage final : public QWidget {
     std::unique_ptr<BoardExportCoordinator> boardExport_;
 
     // The cursor.
+    // The cursor as the input reports it, and as the cursor and effects layers last showed it.
+    CursorVisualSnapshot cursorTracked_;
     CursorVisualSnapshot cursorVisual_;
-    std::optional<QPointF> cursorPosition_;
-    bool cursorInside_ = false;
-    bool cursorPressed_ = false;
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};
-    bool toolbarPositionInitialized_ = false;
-    QPointF toolbarPosition_{0.0, 0.0};
-    bool toolbarDragging_ = false;
-    std::optional<QPointF> toolbarGrabOffset_;
+    ToolbarPlacement toolbarPlacement_;
 
     // Interactive regions.
-    bool popupMenuOpen_ = false;
-    std::optional<QRectF> popupMenuRegion_;
-    std::optional<QRectF> toolbarRegion_;
-    std::optional<QRectF> displayPanelRegion_;
-    std::optional<QRectF> settingsPanelRegion_;
-    std::optional<QRectF> textEditorRegion_;
-    std::int64_t reportedRegionRevision_ = 0;
+    ReportedRegions regions_;
     bool regionUpdateScheduled_ = false;
     bool retryFailedPending_ = false;
     std::optional<double> lastDevicePixelRatio_;
@@ -493,11 +427,7 @@ class BoardShellPage final : public QWidget {
     bool initialOverlayPublishScheduled_ = false;
 
     // Displays.
-    std::vector<OverlayDisplayInfo> loadedDisplays_;
-    std::optional<std::string> selectedDisplayId_;
-    bool displaysRequested_ = false;
-    bool displayReloadPending_ = false;
-    std::int64_t displayRequestId_ = 0;
+    BoardDisplays displays_;
 
     // Effects, latency and the recording badge.
     toolkit::PeriodicTimer effectTimer_;
@@ -517,46 +447,13 @@ class BoardShellPage final : public QWidget {
     BoardSessionPtr surfaceSession_;
 
     // The settings panel's editing state.
-    HotkeySettings savedHotkeys_;
-    std::optional<HotkeySettings> draftHotkeys_;
-    std::map<std::string, std::string> shortcutDrafts_;
-    std::map<std::string, HotkeyParseError> shortcutParseErrors_;
-    bool savingShortcuts_ = false;
-    bool shortcutsConfirmed_ = false;
-    std::optional<std::string> shortcutStatus_;
-    std::int64_t shortcutEditorRevision_ = 0;
-    DrawingPreferencesPatch pendingDrawingDefaults_;
-    std::int64_t drawingDefaultsRevision_ = 0;
-    bool savingDrawingDefaults_ = false;
-    std::optional<std::string> drawingDefaultsStatus_;
-    bool recordSystemAudio_ = false;
-    bool recordMicrophone_ = false;
+    SettingsEditingState settingsEdit_;
 
     // Host pen samples.
-    NativeInputSampleCounts nativeSampleCounts_;
+    NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};
 
-    // The host's native ink layer. Item answers are kept for the page's life under signatures
-    // that leave out geometry, so a growing stroke keeps its answer.
-    bool nativeInkPaintingActive_ = false;
-    bool nativeInkOptimisticSuppressionDisabled_ = false;
-    bool nativeInkFramePaintable_ = false;
-    bool nativeInkNeedsPreflight_ = false;
-    std::map<std::size_t, bool> itemPaintability_;
-    std::optional<std::size_t> currentPreviewSignature_;
-    std::optional<bool> currentPreviewPaintable_;
-    BoardSessionPtr paintabilitySession_;
-    std::optional<QSizeF> paintabilityViewport_;
-    std::optional<bool> storedFramePaintable_;
-    std::optional<std::size_t> lastNativeInkSubmitSignature_;
-    bool nativeInkSubmitPostFrameScheduled_ = false;
-    NativeInkCommitState nativeInkCommitState_;
-    NativeInkFrameComposer nativeInkFrameComposer_;
-    std::shared_ptr<NativeInkSubmissionController> nativeInkSubmissions_;
-    std::unique_ptr<NativeInkSubmitScheduler> nativeInkSubmitScheduler_;
-    // Frames that change neither the session nor the viewport hand the surface and the layer
-    // the same parts again.
-    NativeInkSplitCache nativeInkSplit_{
-        [this](const BoardItemPtr& item) { return canRouteItemAsNativeInkItem(item); }};
+    // The host's native ink layer.
+    BoardNativeInk nativeInk_;
 
     // Subscriptions, cancelled at teardown.
     toolkit::Subscription nativePointerSubscription_;

@@ -31,8 +31,8 @@ void BoardShellPage::dropGesture() {
     drawingDraft_.clear();
     activePointer_.reset();
     toolInput_.clearLaserTrailId();
-    cursorPressed_ = false;
-    clearNativeInkCommitPreview();
+    cursorTracked_.pressed = false;
+    nativeInk_.clearCommitPreview();
 }
 
 void BoardShellPage::selectTool(ToolKind tool) {
@@ -40,7 +40,7 @@ void BoardShellPage::selectTool(ToolKind tool) {
     sessionController_.selectTool(tool);
     if (tool != ToolKind::text) {
         editingTextAnnotationId_.reset();
-        textEditorRegion_.reset();
+        regions_.textEditor.reset();
     }
     if (tool == ToolKind::highlighter && previous != ToolKind::highlighter) {
         const BrushPreset preset =
@@ -120,9 +120,9 @@ void BoardShellPage::clearBoard() {
     clearTransientInputState();
     requestRebuild();
     if (bootstrap_->nativeCompositorInk) {
-        deactivateNativeInkPainting(true);
+        nativeInk_.deactivatePainting(true);
     }
-    forceNativeInkRefresh();
+    nativeInk_.forceRefresh();
 }
 
 toolkit::Future<void> BoardShellPage::togglePointerMode() {
@@ -164,8 +164,8 @@ void BoardShellPage::setDockedPanel(std::optional<DockedPanel> panel, bool rollb
     ++dockedPanelRevision_;
     rollbackOnRejection_ = rollbackOnRejection;
     // The panel's reporter measures again under the new revision.
-    displayPanelRegion_.reset();
-    settingsPanelRegion_.reset();
+    regions_.displayPanel.reset();
+    regions_.settingsPanel.reset();
 }
 
 void BoardShellPage::requestExit() {
@@ -186,7 +186,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerEntered:
-            cursorInside_ = false;
+            cursorTracked_.inside = false;
             requestRebuild();
             publishCursorVisual();
             return;
@@ -227,7 +227,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             requestRebuild();
             return;
         case BoardInteractionUpdate::refreshNativeInk:
-            forceNativeInkRefresh();
+            nativeInk_.forceRefresh();
             return;
     }
 }

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/controllers/SessionLoadRule.h"
 #include "ui/BoardShellPage.h"
 
 namespace corvane {
@@ -56,21 +57,9 @@ void BoardShellPage::applyLoadedSession(const BoardSessionPtr& loaded) {
     if (!mounted() || !loaded) {
         return;
     }
-    // The file brings the items, the background and the tool. Whether the board is shown, passes
-    // clicks through, is held or is suspended is the host's state as much as the board's, so it
-    // stays as it is: a fresh board's state here would draw while the host passes clicks on.
-    const BoardSessionPtr& current = session();
-    BoardSessionChanges kept{.visibility = current->visibility(),
-                             .interactionMode = current->interactionMode(),
-                             .availability = current->availability()};
-    if (current->temporaryReturnMode()) {
-        kept.temporaryReturnMode = current->temporaryReturnMode();
-    } else {
-        kept.clearTemporaryReturnMode = true;
-    }
-    sessionController_.replace(loaded->copyWith(kept));
+    sessionController_.replace(sessionAfterLoad(*session(), *loaded));
     clearTransientInputState();
-    forceNativeInkRefresh();
+    nativeInk_.forceRefresh();
     expireRestoredFadingInk();
 }
 

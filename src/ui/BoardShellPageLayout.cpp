@@ -57,37 +57,38 @@ int pixelLength(double length) {
 }  // namespace
 
 std::optional<QRectF> BoardShellPage::toolbarRegion() const {
-    return toolbarRegion_;
+    return regions_.toolbar;
 }
 
 QPointF BoardShellPage::clampedToolbarPosition() const {
-    return FloatingLayout::clampToolbarPosition(toolbarPosition_, viewportSize_, toolbarRegion_);
+    return FloatingLayout::clampToolbarPosition(toolbarPlacement_.position, viewportSize_,
+                                                regions_.toolbar);
 }
 
 void BoardShellPage::startToolbarDrag(QPointF position) {
-    if (!mounted() || toolbarDragging_) {
+    if (!mounted() || toolbarPlacement_.dragging) {
         return;
     }
-    toolbarGrabOffset_ = position - clampedToolbarPosition();
-    toolbarDragging_ = true;
+    toolbarPlacement_.grabOffset = position - clampedToolbarPosition();
+    toolbarPlacement_.dragging = true;
     publishInteractiveRegions(true);
 }
 
 void BoardShellPage::dragToolbarTo(QPointF position) {
-    if (!mounted() || !toolbarDragging_ || !toolbarGrabOffset_) {
+    if (!mounted() || !toolbarPlacement_.dragging || !toolbarPlacement_.grabOffset) {
         return;
     }
-    toolbarPosition_ = FloatingLayout::clampToolbarPosition(position - *toolbarGrabOffset_,
-                                                            viewportSize_, toolbarRegion_);
+    toolbarPlacement_.position = FloatingLayout::clampToolbarPosition(
+        position - *toolbarPlacement_.grabOffset, viewportSize_, regions_.toolbar);
     requestRebuild();
 }
 
 void BoardShellPage::endToolbarDrag() {
-    if (!mounted() || !toolbarDragging_) {
+    if (!mounted() || !toolbarPlacement_.dragging) {
         return;
     }
-    toolbarDragging_ = false;
-    toolbarGrabOffset_.reset();
+    toolbarPlacement_.dragging = false;
+    toolbarPlacement_.grabOffset.reset();
     publishInteractiveRegions(true);
 }
 
@@ -99,14 +100,14 @@ void BoardShellPage::layoutFloatingViews() {
 
     if (recordingHudView_->isVisible()) {
         std::vector<QRectF> blockers;
-        if (toolbarRegion_) {
-            blockers.push_back(*toolbarRegion_);
+        if (regions_.toolbar) {
+            blockers.push_back(*regions_.toolbar);
         }
-        if (dockedPanel_ == DockedPanel::displays && displayPanelRegion_) {
-            blockers.push_back(*displayPanelRegion_);
+        if (dockedPanel_ == DockedPanel::displays && regions_.displayPanel) {
+            blockers.push_back(*regions_.displayPanel);
         }
-        if (dockedPanel_ == DockedPanel::settings && settingsPanelRegion_) {
-            blockers.push_back(*settingsPanelRegion_);
+        if (dockedPanel_ == DockedPanel::settings && regions_.settingsPanel) {
+            blockers.push_back(*regions_.settingsPanel);
         }
         const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
         recordingHudView_->setGeometry(
@@ -148,10 +149,10 @@ void BoardShellPage::layoutFloatingViews() {
         dockedPanelViewRevision_ = dockedPanelRevision_;
     }
     if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
-        displays->setDisplays(loadedDisplays_, selectedDisplayId_);
+        displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
-        FloatingLayout::panelLayout(viewportSize_, toolbarPosition_, toolbarRegion_);
+        FloatingLayout::panelLayout(viewportSize_, toolbarPlacement_.position, regions_.toolbar);
     if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
         settings->refresh(pixelLength(layout.height));
     }

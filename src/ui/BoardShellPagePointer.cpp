@@ -36,7 +36,7 @@ bool BoardShellPage::shouldTrackCursorVisuals() const {
 bool BoardShellPage::commitBoardItem(const BoardItemPtr& item) {
     const BoardItemPtr committed = DrawingDraftController::committedSnapshot(item);
     sessionController_.commit(committed);
-    beginNativeInkCommit(committed);
+    nativeInk_.beginCommit(committed);
     return committed && isFadingStroke(*committed);
 }
 
@@ -77,7 +77,7 @@ void BoardShellPage::handlePointerDown(const BoardPointerEvent& event,
         toolInput_.clearLaserTrailId();
     }
     activePointer_ = event.pointerId;
-    clearNativeInkCommitPreview();
+    nativeInk_.clearCommitPreview();
     trackCursorFromEvent(event, true);
     wantsEffectTimer = registerPresentationClick(event.position, time) || wantsEffectTimer;
     const ToolKind tool = session()->currentTool();
@@ -169,7 +169,7 @@ void BoardShellPage::handlePointerCancel(const BoardPointerEvent& event) {
     drawingDraft_.clear();
     activePointer_.reset();
     toolInput_.clearLaserTrailId();
-    cursorPressed_ = false;
+    cursorTracked_.pressed = false;
     requestRebuild();
     publishCursorVisual();
 }
@@ -178,7 +178,7 @@ void BoardShellPage::handleCursorHover(const BoardPointerEvent& event) {
     if (!mounted() || !event.isMouse()) {
         return;
     }
-    if (shouldTrackCursorVisuals() || cursorPressed_) {
+    if (shouldTrackCursorVisuals() || cursorTracked_.pressed) {
         trackCursorFromEvent(event, std::nullopt);
     }
 }
@@ -187,8 +187,8 @@ void BoardShellPage::handleCursorExit() {
     if (!mounted()) {
         return;
     }
-    cursorInside_ = false;
-    cursorPressed_ = false;
+    cursorTracked_.inside = false;
+    cursorTracked_.pressed = false;
     requestRebuild();
     publishCursorVisual();
 }
@@ -198,10 +198,10 @@ void BoardShellPage::trackCursorFromEvent(const BoardPointerEvent& event,
     if (!event.isMouse()) {
         return;
     }
-    cursorPosition_ = event.position;
-    cursorInside_ = true;
+    cursorTracked_.position = event.position;
+    cursorTracked_.inside = true;
     if (pressed) {
-        cursorPressed_ = *pressed;
+        cursorTracked_.pressed = *pressed;
     }
     publishCursorVisual();
 }
@@ -210,12 +210,10 @@ void BoardShellPage::publishCursorVisual() {
     if (!mounted()) {
         return;
     }
-    const CursorVisualSnapshot snapshot{
-        .position = cursorPosition_, .inside = cursorInside_, .pressed = cursorPressed_};
-    if (snapshot == cursorVisual_) {
+    if (cursorTracked_ == cursorVisual_) {
         return;
     }
-    cursorVisual_ = snapshot;
+    cursorVisual_ = cursorTracked_;
     updateCursorLayers();
 }
 
@@ -251,7 +249,7 @@ void BoardShellPage::updateCursorLayers() {
 void BoardShellPage::updateBoardMouseCursor() {
     // The drawn cursor stands in for the system pointer only while the board draws and no
     // button is down.
-    const bool platformPointer = !canHandleBoardInput() || cursorPressed_;
+    const bool platformPointer = !canHandleBoardInput() || cursorTracked_.pressed;
     inputLayer_->setCursor(platformPointer ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 

@@ -5,41 +5,14 @@
 
 namespace corvane {
 
-namespace {
-
-OverlayInteractiveRegion regionOf(const QRectF& rect) {
-    return {.left = rect.left(), .top = rect.top(), .right = rect.right(), .bottom = rect.bottom()};
-}
-
-}  // namespace
-
 std::vector<OverlayInteractiveRegion> BoardShellPage::currentInteractiveRegions() const {
-    std::vector<OverlayInteractiveRegion> regions;
-    if (session()->visibility() != BoardVisibility::visible) {
-        return regions;
-    }
-    const QRectF viewport(QPointF(0.0, 0.0), viewportSize_);
-    if (menuVisible_ && toolbarRegion_) {
-        regions.push_back(regionOf(*toolbarRegion_));
-    }
-    if (editingTextAnnotationId_ && textEditorRegion_) {
-        regions.push_back(regionOf(*textEditorRegion_));
-    }
-    if (toolbarDragging_) {
-        // The pointer keeps reaching the page while it drags the toolbar off the toolbar.
-        regions.push_back(regionOf(viewport));
-    }
-    if (popupMenuOpen_) {
-        // Until the menu has measured itself, all of it may be anywhere.
-        regions.push_back(regionOf(popupMenuRegion_.value_or(viewport)));
-    }
-    if (menuVisible_ && dockedPanel_ == DockedPanel::displays && displayPanelRegion_) {
-        regions.push_back(regionOf(*displayPanelRegion_));
-    }
-    if (menuVisible_ && dockedPanel_ == DockedPanel::settings && settingsPanelRegion_) {
-        regions.push_back(regionOf(*settingsPanelRegion_));
-    }
-    return regions;
+    return regions_.interactive(
+        {.boardVisible = session()->visibility() == BoardVisibility::visible,
+         .viewport = viewportSize_,
+         .menuVisible = menuVisible_,
+         .editingText = editingTextAnnotationId_.has_value(),
+         .toolbarDragging = toolbarPlacement_.dragging,
+         .dockedPanel = dockedPanel_});
 }
 
 void BoardShellPage::setDevicePixelRatioSource(std::function<double()> source) {
@@ -80,13 +53,12 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
             sessionController_.replace(rescaled.session);
         }
         requestRebuild();
-        forceNativeInkRefresh();
+        nativeInk_.forceRefresh();
     }
     lastDevicePixelRatio_ = ratio;
 
     // A docked panel publishes once its reporter has measured it.
-    if ((dockedPanel_ == DockedPanel::settings && !settingsPanelRegion_) ||
-        (dockedPanel_ == DockedPanel::displays && !displayPanelRegion_)) {
+    if (!regions_.panelMeasured(dockedPanel_)) {
         return;
     }
     const InteractiveRegionPublisher::Decision decision =
@@ -130,10 +102,10 @@ void BoardShellPage::onRegionRequestFinished(const InteractiveRegionPublisher::O
 }
 
 void BoardShellPage::setReportedToolbarRegion(std::optional<QRectF> region) {
-    if (!mounted() || region == toolbarRegion_) {
+    if (!mounted() || region == regions_.toolbar) {
         return;
     }
-    toolbarRegion_ = region;
+    regions_.toolbar = region;
     requestRebuild();
     publishInteractiveRegions(true);
 }
@@ -142,8 +114,7 @@ void BoardShellPage::setReportedPanelRegion(DockedPanel panel, std::optional<QRe
     if (!mounted()) {
         return;
     }
-    std::optional<QRectF>& slot =
-        panel == DockedPanel::settings ? settingsPanelRegion_ : displayPanelRegion_;
+    std::optional<QRectF>& slot = regions_.panel(panel);
     if (region == slot) {
         return;
     }
@@ -153,46 +124,41 @@ void BoardShellPage::setReportedPanelRegion(DockedPanel panel, std::optional<QRe
 }
 
 void BoardShellPage::clearAllReportedRegions() {
-    popupMenuRegion_.reset();
-    toolbarRegion_.reset();
-    displayPanelRegion_.reset();
-    settingsPanelRegion_.reset();
-    textEditorRegion_.reset();
-    ++reportedRegionRevision_;
+    regions_.clearAll();
 }
 
 void BoardShellPage::activatePopupMenuCapture() {
-    if (!mounted() || popupMenuOpen_) {
+    if (!mounted() || regions_.popupMenuOpen) {
         return;
     }
-    popupMenuOpen_ = true;
-    popupMenuRegion_.reset();
+    regions_.popupMenuOpen = true;
+    regions_.popupMenu.reset();
     requestRebuild();
     publishInteractiveRegions(true);
 }
 
 void BoardShellPage::setPopupMenuRegion(QRectF region) {
-    if (!mounted() || !popupMenuOpen_ || popupMenuRegion_ == region) {
+    if (!mounted() || !regions_.popupMenuOpen || regions_.popupMenu == region) {
         return;
     }
-    popupMenuRegion_ = region;
+    regions_.popupMenu = region;
     requestRebuild();
     publishInteractiveRegions(true);
 }
 
 void BoardShellPage::deactivatePopupMenuCapture() {
-    if (!mounted() || !popupMenuOpen_) {
+    if (!mounted() || !regions_.popupMenuOpen) {
         return;
     }
     closePopupMenu();
-    popupMenuOpen_ = false;
-    popupMenuRegion_.reset();
+    regions_.popupMenuOpen = false;
+    regions_.popupMenu.reset();
     requestRebuild();
     publishInteractiveRegions(true);
 }
 
 void BoardShellPage::closePopupMenu() {
-    if (popupMenuOpen_) {
+    if (regions_.popupMenuOpen) {
         toolbar_->closeBrushPresetMenu();
     }
 }
@@ -201,12 +167,12 @@ void BoardShellPage::closeMenuSurfaces() {
     closePopupMenu();
     setDockedPanel(std::nullopt, false);
     confirmedDockedPanel_.reset();
-    toolbarDragging_ = false;
-    popupMenuOpen_ = false;
-    popupMenuRegion_.reset();
-    toolbarGrabOffset_.reset();
-    toolbarRegion_.reset();
-    ++reportedRegionRevision_;
+    toolbarPlacement_.dragging = false;
+    regions_.popupMenuOpen = false;
+    regions_.popupMenu.reset();
+    toolbarPlacement_.grabOffset.reset();
+    regions_.toolbar.reset();
+    ++regions_.revision;
 }
 
 void BoardShellPage::scheduleInitialVisibleOverlayPublish() {

@@ -58,43 +58,45 @@ void BoardShellPage::applyStartUpSettingsStatuses() {
     const SettingsOperationResult& result = bootstrap_->initialSettings;
     const BoardSettings& settings = result.settings;
     if (!settings.preferredDisplayId() && settings.displayIndex() >= 0) {
-        drawingDefaultsStatus_ = "Choose a display and save defaults to remember it.";
+        settingsEdit_.drawingDefaultsStatus = "Choose a display and save defaults to remember it.";
     }
-    savedHotkeys_ = settings.hotkeys().snapshot();
-    shortcutsConfirmed_ = result.hotkeysRegistered;
+    settingsEdit_.savedHotkeys = settings.hotkeys().snapshot();
+    settingsEdit_.shortcutsConfirmed = result.hotkeysRegistered;
     if (result.succeeded() && result.hotkeysRegistered) {
         if (permissionRequired(result)) {
-            shortcutStatus_ = "Input permission is required for global shortcuts.";
+            settingsEdit_.shortcutStatus = "Input permission is required for global shortcuts.";
         }
     } else {
-        shortcutStatus_ = shortcutFailureText(result, std::nullopt);
+        settingsEdit_.shortcutStatus = shortcutFailureText(result, std::nullopt);
     }
 }
 
 void BoardShellPage::updateShortcutBinding(const std::string& actionId, const std::string& text) {
-    if (!mounted() || savingShortcuts_) {
+    if (!mounted() || settingsEdit_.savingShortcuts) {
         return;
     }
     const HotkeyParseResult parsed = HotkeyBindingParser::parseString(text);
-    shortcutStatus_.reset();
-    shortcutDrafts_[actionId] = text;
+    settingsEdit_.shortcutStatus.reset();
+    settingsEdit_.shortcutDrafts[actionId] = text;
     if (parsed.error()) {
-        shortcutParseErrors_[actionId] = *parsed.error();
+        settingsEdit_.shortcutParseErrors[actionId] = *parsed.error();
     } else if (!parsed.binding()->legacyKeyCode()) {
         // The parser takes any key, but the host registers only keys with a code, and the save
         // would refuse it later without saying which.
-        shortcutParseErrors_[actionId] = HotkeyParseError::invalidKeyCode;
+        settingsEdit_.shortcutParseErrors[actionId] = HotkeyParseError::invalidKeyCode;
     } else {
-        shortcutParseErrors_.erase(actionId);
+        settingsEdit_.shortcutParseErrors.erase(actionId);
         if (const auto field = fieldOfAction(actionId)) {
-            draftHotkeys_ = draftHotkeys_.value_or(savedHotkeys_).with(*field, *parsed.binding());
+            settingsEdit_.draftHotkeys =
+                settingsEdit_.draftHotkeys.value_or(settingsEdit_.savedHotkeys)
+                    .with(*field, *parsed.binding());
         }
     }
     requestRebuild();
 }
 
 bool BoardShellPage::canSaveShortcuts() const {
-    return !savingShortcuts_ && shortcutParseErrors_.empty() &&
+    return !settingsEdit_.savingShortcuts && settingsEdit_.shortcutParseErrors.empty() &&
            !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), hotkeyPlatform())
                 .hasBlockingConflict();
 }
@@ -104,8 +106,8 @@ void BoardShellPage::saveShortcutSettings() {
         return;
     }
     const HotkeySettings attempted = shownHotkeys().snapshot();
-    savingShortcuts_ = true;
-    shortcutStatus_.reset();
+    settingsEdit_.savingShortcuts = true;
+    settingsEdit_.shortcutStatus.reset();
     requestRebuild();
     toolkit::Future<SettingsOperationResult> saved = [&] {
         try {
@@ -123,30 +125,32 @@ void BoardShellPage::saveShortcutSettings() {
         if (weak.expired()) {
             return;
         }
-        savingShortcuts_ = false;
+        settingsEdit_.savingShortcuts = false;
         requestRebuild();
         if (!outcome.hasValue()) {
-            draftHotkeys_ = attempted;
-            shortcutsConfirmed_ = false;
-            shortcutStatus_ = "Shortcut registration could not be confirmed. Retry saving.";
+            settingsEdit_.draftHotkeys = attempted;
+            settingsEdit_.shortcutsConfirmed = false;
+            settingsEdit_.shortcutStatus =
+                "Shortcut registration could not be confirmed. Retry saving.";
             return;
         }
         const SettingsOperationResult& result = outcome.value();
         // The hotkeys in force: after a failure, the previous ones.
-        savedHotkeys_ = result.settings.hotkeys().snapshot();
-        shortcutsConfirmed_ = result.hotkeysRegistered;
+        settingsEdit_.savedHotkeys = result.settings.hotkeys().snapshot();
+        settingsEdit_.shortcutsConfirmed = result.hotkeysRegistered;
         if (!result.succeeded() || !result.hotkeysRegistered) {
-            draftHotkeys_ = attempted;
-            shortcutStatus_ = shortcutFailureText(result, attempted);
+            settingsEdit_.draftHotkeys = attempted;
+            settingsEdit_.shortcutStatus = shortcutFailureText(result, attempted);
             return;
         }
-        draftHotkeys_.reset();
-        shortcutDrafts_.clear();
-        shortcutParseErrors_.clear();
-        ++shortcutEditorRevision_;
-        shortcutStatus_ = permissionRequired(result)
-                              ? "Shortcuts saved. Input permission is required for global use."
-                              : "Shortcuts saved.";
+        settingsEdit_.draftHotkeys.reset();
+        settingsEdit_.shortcutDrafts.clear();
+        settingsEdit_.shortcutParseErrors.clear();
+        ++settingsEdit_.shortcutEditorRevision;
+        settingsEdit_.shortcutStatus =
+            permissionRequired(result)
+                ? "Shortcuts saved. Input permission is required for global use."
+                : "Shortcuts saved.";
     });
 }
 
@@ -157,16 +161,16 @@ DrawingPreferencesPatch BoardShellPage::currentDrawingDefaults(bool includeWidth
         .inkColor = toolStyle_->argbColor(),
         .brushPresetId = brushPresets_.selectedPresetId(),
     };
-    if (selectedDisplayId_) {
-        changes.preferredDisplayId = selectedDisplayId_;
-        const auto found =
-            std::find_if(loadedDisplays_.begin(), loadedDisplays_.end(),
-                         [&](const OverlayDisplayInfo& d) { return d.id == *selectedDisplayId_; });
-        if (found != loadedDisplays_.end()) {
-            changes.displayIndex = static_cast<std::int64_t>(found - loadedDisplays_.begin());
+    if (displays_.selectedId()) {
+        changes.preferredDisplayId = displays_.selectedId();
+        const auto found = std::find_if(
+            displays_.loaded().begin(), displays_.loaded().end(),
+            [&](const OverlayDisplayInfo& d) { return d.id == *displays_.selectedId(); });
+        if (found != displays_.loaded().end()) {
+            changes.displayIndex = static_cast<std::int64_t>(found - displays_.loaded().begin());
         }
     }
-    DrawingPreferencesPatch patch = pendingDrawingDefaults_.copyWith(changes);
+    DrawingPreferencesPatch patch = settingsEdit_.pendingDrawingDefaults.copyWith(changes);
     if (includeWidth) {
         patch = patch.withWidth(session()->currentTool(), toolStyle_->thickness());
     }
@@ -174,19 +178,19 @@ DrawingPreferencesPatch BoardShellPage::currentDrawingDefaults(bool includeWidth
 }
 
 void BoardShellPage::noteDrawingDefaults(bool includeWidth) {
-    pendingDrawingDefaults_ = currentDrawingDefaults(includeWidth);
-    ++drawingDefaultsRevision_;
-    drawingDefaultsStatus_.reset();
+    settingsEdit_.pendingDrawingDefaults = currentDrawingDefaults(includeWidth);
+    ++settingsEdit_.drawingDefaultsRevision;
+    settingsEdit_.drawingDefaultsStatus.reset();
 }
 
 void BoardShellPage::saveDrawingDefaults() {
-    if (!mounted() || savingDrawingDefaults_) {
+    if (!mounted() || settingsEdit_.savingDrawingDefaults) {
         return;
     }
     const DrawingPreferencesPatch patch = currentDrawingDefaults(true);
-    const std::int64_t revision = drawingDefaultsRevision_;
-    savingDrawingDefaults_ = true;
-    drawingDefaultsStatus_.reset();
+    const std::int64_t revision = settingsEdit_.drawingDefaultsRevision;
+    settingsEdit_.savingDrawingDefaults = true;
+    settingsEdit_.drawingDefaultsStatus.reset();
     requestRebuild();
     toolkit::Future<SettingsOperationResult> saved = [&] {
         try {
@@ -204,28 +208,29 @@ void BoardShellPage::saveDrawingDefaults() {
         if (weak.expired()) {
             return;
         }
-        savingDrawingDefaults_ = false;
+        settingsEdit_.savingDrawingDefaults = false;
         requestRebuild();
         if (!outcome.hasValue() || !outcome.value().succeeded()) {
-            drawingDefaultsStatus_ = "Drawing defaults could not be saved. Try again.";
+            settingsEdit_.drawingDefaultsStatus = "Drawing defaults could not be saved. Try again.";
             return;
         }
-        if (drawingDefaultsRevision_ == revision) {
-            pendingDrawingDefaults_ = DrawingPreferencesPatch();
-            drawingDefaultsStatus_ = "Drawing defaults saved.";
+        if (settingsEdit_.drawingDefaultsRevision == revision) {
+            settingsEdit_.pendingDrawingDefaults = DrawingPreferencesPatch();
+            settingsEdit_.drawingDefaultsStatus = "Drawing defaults saved.";
         } else {
-            drawingDefaultsStatus_ = "Drawing defaults saved. New changes are not saved.";
+            settingsEdit_.drawingDefaultsStatus =
+                "Drawing defaults saved. New changes are not saved.";
         }
     });
 }
 
 void BoardShellPage::setRecordSystemAudio(bool value) {
-    recordSystemAudio_ = value;
+    settingsEdit_.recordSystemAudio = value;
     requestRebuild();
 }
 
 void BoardShellPage::setRecordMicrophone(bool value) {
-    recordMicrophone_ = value;
+    settingsEdit_.recordMicrophone = value;
     requestRebuild();
 }
 

@@ -18,7 +18,7 @@ void BoardShellPage::beginTextAnnotationEdit(
         return;
     }
     disposeTextEditingResources();
-    textEditorRegion_.reset();
+    regions_.textEditor.reset();
     const std::string id = annotation->id();
     auto* editor = new InlineTextAnnotationEditor(
         *annotation,
@@ -75,7 +75,7 @@ void BoardShellPage::finishTextAnnotationEdit() {
         return;
     }
     editingTextAnnotationId_.reset();
-    textEditorRegion_.reset();
+    regions_.textEditor.reset();
     requestRebuild();
     scheduleInteractiveRegionUpdate();
 }
@@ -115,10 +115,10 @@ void BoardShellPage::disposeTextEditingResources() {
 }
 
 void BoardShellPage::setReportedTextEditorRegion(std::optional<QRectF> region) {
-    if (!mounted() || region == textEditorRegion_) {
+    if (!mounted() || region == regions_.textEditor) {
         return;
     }
-    textEditorRegion_ = region;
+    regions_.textEditor = region;
     publishInteractiveRegions(true);
 }
 
