@@ -104,10 +104,15 @@ for x in 350 400 450 500; do
     xdotool mousemove "$x" 400
 done
 wait_pixel 400 400 '!=' "$background" || fail "no stroke while Space is held with the focus"
-# In one go, so the server moves the focus only just before it takes the key up: the host must
-# see the focus go at once, not when the toolkit gets round to telling it.
-xdotool windowfocus "$xev" keyup space mouseup 1
+# The focus loss alone ends the hold and drops the stroke, before Space comes up. (The focus
+# loss and the key's release reach the host on two X connections, so a test that sends both at
+# once cannot say in which order the host reads them.)
+xdotool windowfocus "$xev"
 wait_pixel 400 400 = "$background" || fail "the stroke of a hold that lost the focus stayed on the board"
+xdotool keyup space mouseup 1
+# A stated half second for a late key-up to bring the stroke back, which it must not.
+sleep 0.5
+shows_pixel 400 400 = "$background" || fail "the stroke came back when Space came up after the focus loss"
 typed_reaches_xev h || fail "after the focus went back to xev the keys do not reach it"
 
 xdotool key ctrl+p
