@@ -80,6 +80,7 @@ reply=$(tail -n +"$((before + 1))" "$work/rec.out" | grep -n -m1 '"reply":"start
 busy=$(probe_call rec startRecording "{\"outputPath\":\"$work/other.mp4\",\"target\":{\"displayId\":\"screen-0\"}}")
 grep -q 'A recording session is already active.' <<<"$busy" || fail "second start: $busy"
 
+# The sleeps are the recording's length (two seconds of pictures), not a wait for a result.
 xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 500 && sleep 1
 [ "$(cat "$movie")" = "an earlier movie" ] || fail "the movie was replaced before it was complete"
 

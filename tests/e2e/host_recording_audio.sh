@@ -48,6 +48,7 @@ movie=$work/movies/talk.mp4
 started=$(probe_call rec startRecording \
     "{\"outputPath\":\"$movie\",\"target\":{\"displayId\":\"screen-0\"},\"width\":640,\"height\":480,\"fps\":15,\"includeSystemAudio\":true,\"includeMicrophone\":true}")
 grep -q '"ok":true' <<<"$started" || fail "start failed: $started"
+# The sleeps are the recording's length (two seconds of pictures), not a wait for a result.
 xdotool mousemove 300 300 && sleep 1 && xdotool mousemove 600 400 && sleep 1
 stopped=$(probe_call rec stopRecording)
 grep -q '"phase":"completed"' <<<"$stopped" || fail "stop: $stopped"
@@ -93,6 +94,7 @@ orphan=$work/movies/orphan.mp4
 started=$(probe_call rec startRecording \
     "{\"outputPath\":\"$orphan\",\"target\":{\"displayId\":\"screen-0\"},\"width\":640,\"height\":480,\"fps\":15,\"includeSystemAudio\":true,\"includeMicrophone\":true}")
 grep -q '"ok":true' <<<"$started" || fail "start before the server's end failed: $started"
+# The sleep is a second of recording before the server goes, not a wait for a result.
 xdotool mousemove 300 300 && sleep 1
 kill -9 "$pulse_pid"
 wait "$pulse_pid" 2>/dev/null || true
