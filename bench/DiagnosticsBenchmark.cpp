@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/diagnostics/DiagnosticLogStack.h"
-#include "app/diagnostics/InlineLogFileWorker.h"
+#include "diagnostics/DiagnosticLogStack.h"
+#include "diagnostics/InlineLogFileWorker.h"
 #include "storage/PosixFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"

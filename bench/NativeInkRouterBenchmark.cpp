@@ -26,7 +26,7 @@
 #include "ink/ApplicationInkEngine.h"
 #include "ink/InkTestStrokes.h"
 #include "ink/LoomTextureTileFrameEngine.h"
-#include "platform/MacOSTextureInkFrameRouter.h"
+#include "platform/ink/MacOSTextureInkFrameRouter.h"
 
 namespace corvane {
 namespace {

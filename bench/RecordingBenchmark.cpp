@@ -19,10 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/ChannelArguments.h"
-#include "host/MacOSRecordingStartConfig.h"
-#include "host/linux/MacOSRecordingSession.h"
-#include "host/linux/X11GrabFrameSource.h"
+#include "host/channel/ChannelArguments.h"
+#include "host/recording/MacOSRecordingStartConfig.h"
+#include "host/recording/linux/MacOSRecordingSession.h"
+#include "host/recording/linux/X11GrabFrameSource.h"
 #include "toolkit/async/ManualExecutor.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "host/ChannelArguments.h"
+#include "host/channel/ChannelArguments.h"
 #include "toolkit/messaging/Codec.h"
 
 using corvane::host::ChannelArguments;

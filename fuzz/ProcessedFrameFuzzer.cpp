@@ -5,8 +5,8 @@
 #include <span>
 #include <variant>
 
-#include "host/ChannelArguments.h"
-#include "host/ProcessedFrameParser.h"
+#include "host/channel/ChannelArguments.h"
+#include "host/ink/ProcessedFrameParser.h"
 #include "toolkit/messaging/Codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

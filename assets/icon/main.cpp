@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppBootstrap.h"
+#include "app/runtime/AppBootstrap.h"
 
 namespace corvane {
 

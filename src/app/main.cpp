@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/ApplicationEntry.h"
 #include "app/CorvaneBoardApp.h"
+#include "app/runtime/ApplicationEntry.h"
 #include "toolkit/engine/AppEntry.h"
 
 // The App's entry point, called once by the host's engine on the UI thread. Reads the

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "native/MacOSNativeClient.h"
 #include "native/SecureRandomSource.h"
 #include "platform/HotkeyService.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/NativeInputFeatureFlag.h"
+#include "environment/NativeInputFeatureFlag.h"
 #include "native/DerivedBroadcastStream.h"
 #include "platform/InputService.h"
 #include "platform/NativeInputEventNormalizer.h"

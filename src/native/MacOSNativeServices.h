@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/NativeInputFeatureFlag.h"
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "environment/NativeInputFeatureFlag.h"
 #include "native/MacOSNativeApplicationLifecycleService.h"
 #include "native/MacOSNativeClient.h"
 #include "native/MacOSNativeDisplayTopologyService.h"

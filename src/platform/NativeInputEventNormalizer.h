@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "app/NativeInputFeatureFlag.h"
 #include "board/InkInputSample.h"
+#include "environment/NativeInputFeatureFlag.h"
 #include "toolkit/messaging/Value.h"
 
 namespace corvane {

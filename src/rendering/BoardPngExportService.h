@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "board/BoardSession.h"
+#include "export/BoardExportConfig.h"
+#include "export/BoardExportResult.h"
 #include "rendering/CustomPainterBoardRenderer.h"
 #include "storage/PosixFileSystem.h"
 #include "time/Clock.h"
-#include "workflow/BoardExportConfig.h"
-#include "workflow/BoardExportResult.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "app/OverlayDisplayInfo.h"
+#include "app/controllers/OverlayDisplayInfo.h"
 
 class QVBoxLayout;
 

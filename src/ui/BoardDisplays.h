@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppBootstrap.h"
+#include "app/runtime/AppBootstrap.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"

@@ -8,11 +8,11 @@
 
 #include <QSizeF>
 
-#include "app/AppBootstrap.h"
 #include "app/controllers/NativeInkCommitState.h"
 #include "app/controllers/NativeInkFrameComposer.h"
 #include "app/controllers/NativeInkSubmissionController.h"
 #include "app/controllers/NativeInkSubmitScheduler.h"
+#include "app/runtime/AppBootstrap.h"
 #include "board/BoardSession.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "ui/BoardShellPage.h"
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <QWindow>
 
-#include "app/LoadedBoardPreferences.h"
+#include "app/preferences/LoadedBoardPreferences.h"
 #include "rendering/surface/BoardSurface.h"
 #include "rendering/surface/PresentationEffectsOverlay.h"
 #include "ui/BoardDrawingCursor.h"

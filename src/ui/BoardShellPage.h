@@ -14,8 +14,6 @@
 #include <QSizeF>
 #include <QWidget>
 
-#include "app/AppBootstrap.h"
-#include "app/DrawingPreferencesPatch.h"
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
 #include "app/controllers/BoardExportCoordinator.h"
@@ -25,6 +23,8 @@
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/NativeInkSampleFilter.h"
 #include "app/controllers/SessionFileCoordinator.h"
+#include "app/preferences/DrawingPreferencesPatch.h"
+#include "app/runtime/AppBootstrap.h"
 #include "board/BoardSession.h"
 #include "settings/HotkeyBindingParser.h"
 #include "settings/HotkeySettings.h"

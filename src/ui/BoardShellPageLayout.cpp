@@ -13,7 +13,7 @@
 #include "ui/FloatingLayout.h"
 #include "ui/InteractiveRegionReporter.h"
 #include "ui/RecordingHud.h"
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
 

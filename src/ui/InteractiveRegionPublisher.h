@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppBootstrap.h"
+#include "app/runtime/AppBootstrap.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Lifeline.h"
 #include "ui/DockedPanel.h"

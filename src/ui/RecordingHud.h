@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/RecordingHudState.h"
+#include "app/runtime/RecordingHudState.h"
 #include "time/Instant.h"
 
 namespace corvane {

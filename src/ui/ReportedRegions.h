@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include "app/OverlayInteractiveRegion.h"
+#include "app/controllers/OverlayInteractiveRegion.h"
 #include "ui/DockedPanel.h"
 
 namespace corvane {

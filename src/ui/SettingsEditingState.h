@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/DrawingPreferencesPatch.h"
+#include "app/preferences/DrawingPreferencesPatch.h"
 #include "settings/HotkeyBindingParser.h"
 #include "settings/HotkeySettings.h"
 

@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "ui/ToolbarButtonFace.h"
-#include "ui/ToolbarGlyph.h"
+#include "ui/faces/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarGlyph.h"
 
 class QSlider;
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "storage/PosixFileSystem.h"
 #include "time/Clock.h"
 #include "workflow/SettingsStore.h"

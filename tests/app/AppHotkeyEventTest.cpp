@@ -1,4 +1,4 @@
-#include "app/AppHotkeyEvent.h"
+#include "app/runtime/AppHotkeyEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "app/ApplicationStartup.h"
+#include "app/runtime/ApplicationStartup.h"
 
 #include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/ApplicationEntry.h"
 #include "app/diagnostics/LogSinkHarness.h"
+#include "app/runtime/ApplicationEntry.h"
 #include "native/support/FakeNativeHost.h"
 #include "toolkit/messaging/LocalLink.h"
 

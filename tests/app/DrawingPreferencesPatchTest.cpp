@@ -1,4 +1,4 @@
-#include "app/DrawingPreferencesPatch.h"
+#include "app/preferences/DrawingPreferencesPatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/LoadedBoardPreferences.h"
+#include "app/preferences/LoadedBoardPreferences.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/OverlayCompositorCoordinator.h"
+#include "app/runtime/OverlayCompositorCoordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/OverlayDisplayInfo.h"
+#include "app/controllers/OverlayDisplayInfo.h"
 
 #include <gtest/gtest.h>
 

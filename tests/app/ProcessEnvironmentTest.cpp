@@ -1,4 +1,4 @@
-#include "app/ProcessEnvironment.h"
+#include "environment/ProcessEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/RuntimeInkOptions.h"
+#include "app/runtime/RuntimeInkOptions.h"
 
 #include <gtest/gtest.h>
 

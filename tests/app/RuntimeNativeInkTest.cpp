@@ -1,4 +1,4 @@
-#include "app/RuntimeNativeInk.h"
+#include "app/runtime/RuntimeNativeInk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/RuntimeSettings.h"
+#include "app/runtime/RuntimeSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/controllers/FakeHotkeyService.h"
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "support/FakeFileSystem.h"
 #include "toolkit/async/ManualExecutor.h"
 

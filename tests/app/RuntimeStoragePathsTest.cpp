@@ -1,4 +1,4 @@
-#include "app/RuntimeStoragePaths.h"
+#include "environment/RuntimeStoragePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/BoardInstanceLock.h"
+#include "host/startup/BoardInstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

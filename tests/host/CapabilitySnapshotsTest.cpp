@@ -1,4 +1,4 @@
-#include "host/CapabilitySnapshots.h"
+#include "host/channel/CapabilitySnapshots.h"
 
 #include <gtest/gtest.h>
 

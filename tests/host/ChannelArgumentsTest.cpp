@@ -1,4 +1,4 @@
-#include "host/ChannelArguments.h"
+#include "host/channel/ChannelArguments.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // back-end answers from then on, and without one every answer says that nothing can be recorded
 // and why, through the real recording methods.
 
-#include "host/DeferredRecordingBackend.h"
+#include "host/recording/DeferredRecordingBackend.h"
 
 #include <gtest/gtest.h>
 

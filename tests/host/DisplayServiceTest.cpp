@@ -1,9 +1,9 @@
-#include "host/DisplayService.h"
+#include "host/window/DisplayService.h"
 
 #include <gtest/gtest.h>
 
-#include "host/ScreenCoordinates.h"
 #include "host/support/FakeHostServices.h"
+#include "host/window/ScreenCoordinates.h"
 
 namespace corvane::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/InputShape.h"
+#include "host/window/InputShape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/KeyChannelController.h"
+#include "host/keys/KeyChannelController.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostChannels.h"
+#include "host/channel/HostChannels.h"
 #include "host/support/HostHarness.h"
 #include "native/support/ChannelContract.h"
 

@@ -1,4 +1,4 @@
-#include "host/MacOSHotkeyService.h"
+#include "host/keys/MacOSHotkeyService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

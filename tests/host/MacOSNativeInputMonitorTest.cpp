@@ -1,4 +1,4 @@
-#include "host/MacOSNativeInputMonitor.h"
+#include "host/window/MacOSNativeInputMonitor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "host/MacOSRecordingStartConfig.h"
+#include "host/recording/MacOSRecordingStartConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "host/ChannelArguments.h"
+#include "host/channel/ChannelArguments.h"
 
 namespace corvane::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/MainVellumWindow.h"
+#include "host/window/MainVellumWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/NativeInkRenderTargetOwner.h"
+#include "host/ink/NativeInkRenderTargetOwner.h"
 
 #include <gtest/gtest.h>
 

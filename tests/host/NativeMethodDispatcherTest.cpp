@@ -1,4 +1,4 @@
-#include "host/NativeMethodDispatcher.h"
+#include "host/channel/NativeMethodDispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // real channel: statuses on the events channel and the replies that carry them, the one
 // session, the failures, free space and the exit path.
 
-#include "host/NativeRecordingMethods.h"
+#include "host/recording/NativeRecordingMethods.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/RecordingStorage.h"
+#include "host/recording/RecordingStorage.h"
 #include "host/support/HostHarness.h"
 #include "support/ScratchFolder.h"
 #include "toolkit/messaging/EventChannel.h"

@@ -1,4 +1,4 @@
-#include "host/ProcessedFrameParser.h"
+#include "host/ink/ProcessedFrameParser.h"
 
 #include <gtest/gtest.h>
 

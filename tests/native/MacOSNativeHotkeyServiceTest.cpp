@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "native/MacOSNativeInputService.h"
 #include "native/support/FakeNativeHost.h"
 #include "native/support/Settle.h"

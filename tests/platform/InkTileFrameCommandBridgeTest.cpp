@@ -1,4 +1,4 @@
-#include "platform/InkTileFrameCommandBridge.h"
+#include "platform/ink/InkTileFrameCommandBridge.h"
 
 #include <gtest/gtest.h>
 

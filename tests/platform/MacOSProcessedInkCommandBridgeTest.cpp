@@ -1,4 +1,4 @@
-#include "platform/MacOSProcessedInkCommandBridge.h"
+#include "platform/ink/MacOSProcessedInkCommandBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MacOSTextureInkFrameRouter.h"
+#include "platform/ink/MacOSTextureInkFrameRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "board/TestItems.h"
 #include "ink/LoomTextureTileFrameEngine.h"
 #include "ink/VellumInkEngineFallback.h"
-#include "platform/InkTileFrameCommandBridge.h"
-#include "platform/MacOSProcessedInkCommandBridge.h"
+#include "platform/ink/InkTileFrameCommandBridge.h"
+#include "platform/ink/MacOSProcessedInkCommandBridge.h"
 
 namespace corvane {
 namespace {

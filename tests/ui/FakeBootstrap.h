@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppBootstrap.h"
-#include "app/diagnostics/CompositeDiagnosticLogger.h"
-#include "app/diagnostics/FilteredDiagnosticLogger.h"
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "app/runtime/AppBootstrap.h"
+#include "diagnostics/CompositeDiagnosticLogger.h"
+#include "diagnostics/FilteredDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/async/Stream.h"
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "workflow/BoardExportConfig.h"
+#include "export/BoardExportConfig.h"
 
 #include <limits>
 #include <string>

@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "json/JsonDocument.h"
 #include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"

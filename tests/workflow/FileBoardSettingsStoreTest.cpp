@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "support/FakeFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "workflow/FileBoardSessionStore.h"
 #include "workflow/FileBoardSettingsStore.h"

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QImage>
 
-#include "ui/ToolbarButtonFace.h"
+#include "ui/faces/ToolbarButtonFace.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

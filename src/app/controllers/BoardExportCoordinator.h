@@ -6,9 +6,9 @@
 #include <string>
 
 #include "board/BoardSession.h"
+#include "export/BoardExportConfig.h"
+#include "export/BoardExportResult.h"
 #include "toolkit/async/Future.h"
-#include "workflow/BoardExportConfig.h"
-#include "workflow/BoardExportResult.h"
 
 namespace corvane {
 

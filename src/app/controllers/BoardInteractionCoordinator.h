@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/controllers/BoardSessionController.h"
-#include "app/diagnostics/DiagnosticLogger.h"
 #include "board/BoardState.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "toolkit/async/Future.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NativeInkFrame.h"
+#include "app/controllers/NativeInkFrame.h"
 #include "board/BoardItem.h"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/NativeInkFrame.h"
+#include "app/controllers/NativeInkFrame.h"
 #include "board/BoardSession.h"
 #include "time/Instant.h"
 

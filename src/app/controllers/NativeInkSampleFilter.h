@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/OverlayInteractiveRegion.h"
+#include "app/controllers/OverlayInteractiveRegion.h"
 #include "board/InkInputSample.h"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/NativeInkFrame.h"
+#include "app/controllers/NativeInkFrame.h"
 #include "toolkit/async/Executor.h"
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Lifeline.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "platform/DisplayInfo.h"
 #include "platform/OverlayCompositorService.h"
 #include "platform/OverlayWindowService.h"

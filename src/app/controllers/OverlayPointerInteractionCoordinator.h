@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/OverlayInteractiveRegion.h"
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/controllers/OverlayInteractiveRegion.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "platform/OverlayCompositorService.h"
 #include "platform/OverlayWindowService.h"
 #include "platform/PointerModeService.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/RecordingStartOptions.h"
 #include "app/controllers/RecordingController.h"
 #include "app/controllers/RecordingOutputPathPlanner.h"
+#include "app/controllers/RecordingStartOptions.h"
 #include "app/controllers/RecordingStoragePreflight.h"
 #include "app/controllers/RecordingTargetSelector.h"
 #include "recording/RecordingConfig.h"

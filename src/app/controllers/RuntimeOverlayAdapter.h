@@ -3,9 +3,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/OverlayDisplayInfo.h"
-#include "app/OverlayInteractiveRegion.h"
 #include "app/controllers/OverlayDisplayCoordinator.h"
+#include "app/controllers/OverlayDisplayInfo.h"
+#include "app/controllers/OverlayInteractiveRegion.h"
 #include "native/MacOSNativeApplicationLifecycleService.h"
 #include "native/MacOSNativeOverlayInteractionService.h"
 #include "platform/DisplayInfo.h"

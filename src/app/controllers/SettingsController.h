@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/DrawingPreferencesPatch.h"
-#include "app/SettingsOperationResult.h"
 #include "app/controllers/HotkeySettingsRegistrationResult.h"
 #include "app/controllers/SerialChain.h"
-#include "app/diagnostics/DiagnosticLogger.h"
+#include "app/controllers/SettingsOperationResult.h"
+#include "app/preferences/DrawingPreferencesPatch.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "settings/BoardSettings.h"
 #include "time/Clock.h"
 #include "toolkit/async/Future.h"

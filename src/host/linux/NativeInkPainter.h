@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/NativeProcessedInkSubmission.h"
+#include "host/ink/NativeProcessedInkSubmission.h"
 
 class QPainter;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "host/NativeInkView.h"
+#include "host/ink/NativeInkView.h"
 
 namespace corvane::host {
 

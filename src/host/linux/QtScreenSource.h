@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ScreenSource.h"
+#include "host/window/ScreenSource.h"
 
 namespace corvane::host {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/DeferredRecordingBackend.h"
+#include "host/recording/DeferredRecordingBackend.h"
 #include "toolkit/async/Executor.h"
 
 namespace corvane::host {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/PermissionProbe.h"
+#include "host/window/PermissionProbe.h"
 
 namespace corvane::host {
 

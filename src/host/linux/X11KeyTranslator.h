@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/MacOSHotkeyService.h"
+#include "host/keys/MacOSHotkeyService.h"
 #include "host/linux/X11Keymap.h"
 
 namespace corvane::host {

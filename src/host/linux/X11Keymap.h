@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/HotkeyModifiers.h"
+#include "host/keys/HotkeyModifiers.h"
 
 namespace corvane::host {
 

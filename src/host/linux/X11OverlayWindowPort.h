@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/OverlayWindowPort.h"
+#include "host/window/OverlayWindowPort.h"
 
 class QScreen;
 class QWidget;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/PointerEvent.h"
+#include "host/window/PointerEvent.h"
 
 namespace corvane::host {
 

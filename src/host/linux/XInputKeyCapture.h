@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/KeyCapture.h"
+#include "host/keys/KeyCapture.h"
 #include "host/linux/X11KeyTranslator.h"
 
 class QObject;

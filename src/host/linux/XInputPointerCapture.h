@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/PointerCapture.h"
 #include "host/linux/X11PointerTranslator.h"
+#include "host/window/PointerCapture.h"
 
 namespace corvane::host {
 

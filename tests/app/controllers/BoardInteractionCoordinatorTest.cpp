@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "toolkit/async/ManualExecutor.h"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "native/MacOSNativeApplicationLifecycleService.h"
 #include "native/MacOSNativeClient.h"
 #include "native/MacOSNativeDisplayTopologyService.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RuntimeRecording.h"
 #include "app/controllers/RecordingStartCoordinator.h"
+#include "app/runtime/RuntimeRecording.h"
 #include "native/MacOSNativeClient.h"
 #include "native/MacOSNativeDisplayTopologyService.h"
 #include "native/MacOSNativeRecordingService.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "toolkit/async/ManualExecutor.h"
 
 namespace corvane {

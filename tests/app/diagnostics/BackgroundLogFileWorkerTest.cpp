@@ -1,4 +1,4 @@
-#include "app/diagnostics/BackgroundLogFileWorker.h"
+#include "diagnostics/BackgroundLogFileWorker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/diagnostics/CompositeDiagnosticLogger.h"
+#include "diagnostics/CompositeDiagnosticLogger.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "app/diagnostics/DiagnosticBootstrap.h"
+#include "app/runtime/diagnostics/DiagnosticBootstrap.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/diagnostics/LogSinkHarness.h"
-#include "app/diagnostics/RuntimeDiagnosticsJsonExporter.h"
+#include "app/runtime/diagnostics/RuntimeDiagnosticsJsonExporter.h"
 
 namespace corvane {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/diagnostics/DiagnosticEventReadings.h"
+#include "app/runtime/diagnostics/DiagnosticEventReadings.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "app/diagnostics/RuntimeReasonCounts.h"
+#include "app/runtime/diagnostics/RuntimeReasonCounts.h"
 
 namespace corvane {
 namespace {

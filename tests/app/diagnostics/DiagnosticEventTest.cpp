@@ -1,4 +1,4 @@
-#include "app/diagnostics/DiagnosticEvent.h"
+#include "diagnostics/DiagnosticEvent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

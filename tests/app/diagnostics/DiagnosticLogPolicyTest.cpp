@@ -1,4 +1,4 @@
-#include "app/diagnostics/DiagnosticLogPolicy.h"
+#include "diagnostics/DiagnosticLogPolicy.h"
 
 #include <gtest/gtest.h>
 

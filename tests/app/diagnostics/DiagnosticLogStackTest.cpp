@@ -1,4 +1,4 @@
-#include "app/diagnostics/DiagnosticLogStack.h"
+#include "diagnostics/DiagnosticLogStack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

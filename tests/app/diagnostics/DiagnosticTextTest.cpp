@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "app/diagnostics/DiagnosticPathHint.h"
-#include "app/diagnostics/LibraryPathRedaction.h"
+#include "app/runtime/diagnostics/DiagnosticPathHint.h"
+#include "app/runtime/diagnostics/LibraryPathRedaction.h"
 
 namespace corvane {
 namespace {

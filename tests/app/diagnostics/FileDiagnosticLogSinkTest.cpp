@@ -1,4 +1,4 @@
-#include "app/diagnostics/FileDiagnosticLogSink.h"
+#include "diagnostics/FileDiagnosticLogSink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/diagnostics/DiagnosticErrors.h"
 #include "app/diagnostics/LogSinkHarness.h"
+#include "diagnostics/DiagnosticErrors.h"
 #include "storage/PosixFileSystem.h"
 #include "support/ScratchFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/diagnostics/FilteredDiagnosticLogger.h"
+#include "diagnostics/FilteredDiagnosticLogger.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

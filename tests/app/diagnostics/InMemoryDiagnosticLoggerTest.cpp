@@ -1,9 +1,9 @@
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/DiagnosticErrors.h"
+#include "diagnostics/DiagnosticErrors.h"
 
 namespace corvane {
 namespace {

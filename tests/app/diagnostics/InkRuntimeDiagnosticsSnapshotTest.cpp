@@ -1,11 +1,11 @@
-#include "app/diagnostics/InkRuntimeDiagnosticsSnapshot.h"
+#include "app/runtime/diagnostics/InkRuntimeDiagnosticsSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "app/diagnostics/RuntimeDiagnosticsJsonExporter.h"
+#include "app/runtime/diagnostics/RuntimeDiagnosticsJsonExporter.h"
 
 namespace corvane {
 namespace {

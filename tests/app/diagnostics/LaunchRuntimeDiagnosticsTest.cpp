@@ -1,4 +1,4 @@
-#include "app/diagnostics/LaunchRuntimeDiagnostics.h"
+#include "app/runtime/diagnostics/LaunchRuntimeDiagnostics.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

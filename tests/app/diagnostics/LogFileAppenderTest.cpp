@@ -1,4 +1,4 @@
-#include "app/diagnostics/LogFileAppender.h"
+#include "diagnostics/LogFileAppender.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

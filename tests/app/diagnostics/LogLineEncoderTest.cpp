@@ -1,9 +1,9 @@
-#include "app/diagnostics/LogLineEncoder.h"
+#include "diagnostics/LogLineEncoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/DiagnosticErrors.h"
+#include "diagnostics/DiagnosticErrors.h"
 
 namespace corvane {
 namespace {

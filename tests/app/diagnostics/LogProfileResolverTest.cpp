@@ -1,4 +1,4 @@
-#include "app/diagnostics/LogProfileResolver.h"
+#include "diagnostics/LogProfileResolver.h"
 
 #include <gtest/gtest.h>
 

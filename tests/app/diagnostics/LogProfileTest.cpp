@@ -1,4 +1,4 @@
-#include "app/diagnostics/LogProfile.h"
+#include "diagnostics/LogProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/diagnostics/FileDiagnosticLogSink.h"
-#include "app/diagnostics/InlineLogFileWorker.h"
+#include "diagnostics/FileDiagnosticLogSink.h"
+#include "diagnostics/InlineLogFileWorker.h"
 #include "support/FakeFileSystem.h"
 #include "toolkit/async/ManualExecutor.h"
 

@@ -1,10 +1,10 @@
-#include "app/diagnostics/RuntimeDiagnosticsJsonExporter.h"
+#include "app/runtime/diagnostics/RuntimeDiagnosticsJsonExporter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/LogLineEncoder.h"
 #include "app/diagnostics/LogSinkHarness.h"
+#include "diagnostics/LogLineEncoder.h"
 
 namespace corvane {
 namespace {

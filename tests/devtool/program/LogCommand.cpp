@@ -9,13 +9,13 @@
 #include <utility>
 #include <variant>
 
-#include "app/diagnostics/BackgroundLogFileWorker.h"
-#include "app/diagnostics/DiagnosticLogStack.h"
-#include "app/diagnostics/LogProfileResolver.h"
 #include "devtool/program/ArgumentParser.h"
 #include "devtool/program/Commands.h"
 #include "devtool/program/DevtoolClock.h"
 #include "devtool/program/DevtoolEventLoop.h"
+#include "diagnostics/BackgroundLogFileWorker.h"
+#include "diagnostics/DiagnosticLogStack.h"
+#include "diagnostics/LogProfileResolver.h"
 #include "json/JsonDocument.h"
 #include "storage/PosixFileSystem.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "app/diagnostics/InMemoryDiagnosticLogger.h"
 #include "devtool/program/Commands.h"
 #include "devtool/program/DevtoolEventLoop.h"
+#include "diagnostics/InMemoryDiagnosticLogger.h"
 #include "workflow/FileBoardSettingsStore.h"
 #include "workflow/SettingsFileCodec.h"
 

@@ -1,7 +1,7 @@
 // The sound track's placement on the picture's timeline and its bounded queue, with the real AAC
 // encoder; packets are counted instead of written.
 
-#include "host/linux/AudioTrack.h"
+#include "host/recording/linux/AudioTrack.h"
 
 #include <gtest/gtest.h>
 

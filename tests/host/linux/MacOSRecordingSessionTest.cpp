@@ -3,7 +3,7 @@
 // frame, and the UI thread's jobs run by a manual executor that the test turns until the session
 // answers.
 
-#include "host/linux/MacOSRecordingSession.h"
+#include "host/recording/linux/MacOSRecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/ChannelArguments.h"
+#include "host/channel/ChannelArguments.h"
 #include "support/ScratchFolder.h"
 #include "toolkit/async/ManualExecutor.h"
 

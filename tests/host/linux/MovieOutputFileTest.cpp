@@ -1,7 +1,7 @@
 // The movie's partial file beside the target: what a killed recording left behind is removed when
 // the next movie is created in that folder, and nothing else is.
 
-#include "host/linux/MovieOutputFile.h"
+#include "host/recording/linux/MovieOutputFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // folder, so the user's server is never reached. Nothing listening there is refused at once; a
 // listener that never answers is given up at the timeout, so no thread waits for it for ever.
 
-#include "host/linux/PulseAudioSource.h"
+#include "host/recording/linux/PulseAudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "host/linux/PulseAudioConnection.h"
+#include "host/recording/linux/PulseAudioConnection.h"
 #include "support/ScratchFolder.h"
 
 namespace corvane::host {

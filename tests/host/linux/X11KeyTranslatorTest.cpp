@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/LegacyKeyCode.h"
+#include "host/keys/LegacyKeyCode.h"
 
 // After the test framework, whose own names X11's macros (None) would spoil.
 #include <X11/X.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/NativeInkView.h"
-#include "host/PermissionProbe.h"
-#include "host/PointerCapture.h"
-#include "host/ScreenSource.h"
+#include "host/ink/NativeInkView.h"
+#include "host/window/PermissionProbe.h"
+#include "host/window/PointerCapture.h"
+#include "host/window/ScreenSource.h"
 
 namespace corvane::host::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/KeyCapture.h"
+#include "host/keys/KeyCapture.h"
 
 namespace corvane::host::testing {
 

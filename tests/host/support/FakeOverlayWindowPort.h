@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/OverlayWindowPort.h"
+#include "host/window/OverlayWindowPort.h"
 
 namespace corvane::host::testing {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/MacOSRecordingStartConfig.h"
-#include "host/RecordingSession.h"
+#include "host/recording/MacOSRecordingStartConfig.h"
+#include "host/recording/RecordingSession.h"
 
 namespace corvane::host::testing {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <variant>
 
-#include "host/HostChannels.h"
-#include "host/MacOSHotkeyService.h"
-#include "host/MainVellumWindow.h"
+#include "host/channel/HostChannels.h"
+#include "host/keys/MacOSHotkeyService.h"
 #include "host/support/FakeHostServices.h"
 #include "host/support/FakeKeyCapture.h"
 #include "host/support/FakeOverlayWindowPort.h"
 #include "host/support/FakeRecordingBackend.h"
+#include "host/window/MainVellumWindow.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/messaging/LocalLink.h"
 #include "toolkit/messaging/MethodChannel.h"
