@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/diagnostics/LogSinkHarness.h"
+#include "diagnostics/LogSinkHarness.h"
 
 namespace corvane {
 namespace {

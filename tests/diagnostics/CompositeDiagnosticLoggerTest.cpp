@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/diagnostics/LogSinkHarness.h"
+#include "diagnostics/LogSinkHarness.h"
 
 namespace corvane {
 namespace {

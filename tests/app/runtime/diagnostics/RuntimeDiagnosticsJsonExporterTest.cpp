@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/LogSinkHarness.h"
 #include "diagnostics/LogLineEncoder.h"
+#include "diagnostics/LogSinkHarness.h"
 
 namespace corvane {
 namespace {

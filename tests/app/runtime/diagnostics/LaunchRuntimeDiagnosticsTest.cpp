@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/LogSinkHarness.h"
+#include "diagnostics/LogSinkHarness.h"
 
 namespace corvane {
 namespace {

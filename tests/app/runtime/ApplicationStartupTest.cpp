@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/LogSinkHarness.h"
 #include "app/runtime/ApplicationEntry.h"
+#include "diagnostics/LogSinkHarness.h"
 #include "native/support/FakeNativeHost.h"
 #include "toolkit/messaging/LocalLink.h"
 

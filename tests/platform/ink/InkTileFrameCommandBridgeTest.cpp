@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NativeInkFrameDecoding.h"
+#include "platform/ink/NativeInkFrameDecoding.h"
 #include "support/ChannelJson.h"
 
 namespace corvane {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/diagnostics/LogSinkHarness.h"
 #include "app/runtime/diagnostics/RuntimeDiagnosticsJsonExporter.h"
+#include "diagnostics/LogSinkHarness.h"
 
 namespace corvane {
 namespace {

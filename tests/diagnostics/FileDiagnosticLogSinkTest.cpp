@@ -6,8 +6,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/diagnostics/LogSinkHarness.h"
 #include "diagnostics/DiagnosticErrors.h"
+#include "diagnostics/LogSinkHarness.h"
 #include "storage/PosixFileSystem.h"
 #include "support/ScratchFolder.h"
 
