@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "environment/LocalFirstStoragePolicy.h"
 #include "environment/ProcessEnvironment.h"
-#include "workflow/LocalFirstStoragePolicy.h"
 
 namespace corvane {
 

@@ -19,6 +19,7 @@
 #include "board/BoardSession.h"
 #include "board/InkInputSample.h"
 #include "diagnostics/FilteredDiagnosticLogger.h"
+#include "environment/LocalFirstStoragePolicy.h"
 #include "export/BoardExportConfig.h"
 #include "export/BoardExportResult.h"
 #include "rendering/BoardRenderCommand.h"
@@ -26,7 +27,6 @@
 #include "toolkit/async/Future.h"
 #include "toolkit/async/Stream.h"
 #include "workflow/BoardSessionStoreResult.h"
-#include "workflow/LocalFirstStoragePolicy.h"
 
 namespace corvane {
 

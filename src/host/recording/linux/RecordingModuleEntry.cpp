@@ -3,7 +3,7 @@
 #include <exception>
 #include <type_traits>
 
-#include "host/linux/RecordingModule.h"
+#include "host/recording/RecorderModuleEntry.h"
 #include "host/recording/linux/FfmpegRecordingBackend.h"
 
 extern "C" __attribute__((visibility("default"))) corvane::host::RecordingBackend*

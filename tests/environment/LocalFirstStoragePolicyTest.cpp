@@ -1,4 +1,4 @@
-#include "workflow/LocalFirstStoragePolicy.h"
+#include "environment/LocalFirstStoragePolicy.h"
 
 #include <gtest/gtest.h>
 
