@@ -110,7 +110,7 @@ function(corvane_link_check)
         get_property(unlinked TARGET ${target} PROPERTY CORVANE_INCLUDES_UNLINKED)
         get_property(unlinked_public TARGET ${target} PROPERTY CORVANE_INCLUDES_UNLINKED_PUBLIC)
         set(library FALSE)
-        if(kind MATCHES "LIBRARY$")
+        if(kind MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$")
             set(library TRUE)
         endif()
         string(APPEND manifest

@@ -4,7 +4,7 @@
 # library that its target neither is nor links with the header handed on: such a file compiles only
 # because every library shares the same include roots, and breaks when the layers are split. The
 # manifest (written by CorvaneLinkCheck.cmake) sets, for every target T of lc.targets:
-#   lc.T.library          TRUE for a library, FALSE for a program
+#   lc.T.library          TRUE for a library that can be linked, FALSE for a program or module
 #   lc.T.dir              the folder whose CMakeLists.txt defines T
 #   lc.T.sources          its source files, absolute
 #   lc.T.links            our libraries T links
@@ -13,7 +13,7 @@
 #   lc.T.unlinked_public  those of them whose headers T hands on
 #   lc.T.includes         its include directories
 # and lc.root, the source tree. A header belongs to the target that lists it or, failing that, a
-# source file of the same name beside it; else to the linked libraries defined in its folder, else
+# source file of the same name beside it; else to the libraries defined in its folder, else
 # to those with sources in its folder, else to those defined in the nearest folder above that has a
 # CMakeLists.txt. Any of several owners will do. A header without an owner (a program's helper) is
 # checked for the target whose file includes it. On success STAMP is touched and DEPFILE lists
@@ -89,25 +89,18 @@ foreach(target IN LISTS order)
     endforeach()
 endforeach()
 
-# Who owns what. Only a library that something links owns the headers of a folder: the others
-# (programs, modules, stand-ins loaded by tests) own only what they list.
-foreach(target IN LISTS lc.targets)
-    foreach(dependency IN LISTS lc.${target}.links lc.${target}.passes_on)
-        set(lc.linked.${dependency} TRUE)
-    endforeach()
-endforeach()
+# Who owns what. Only a library owns the headers of a folder: programs and modules (which nothing
+# can link) own only what they list.
 foreach(target IN LISTS lc.targets)
     set(lc.cmake_folder.${lc.${target}.dir} TRUE)
-    set(folder_owner FALSE)
-    if(lc.${target}.library AND lc.linked.${target})
-        set(folder_owner TRUE)
+    if(lc.${target}.library)
         list(APPEND lc.defined_in.${lc.${target}.dir} ${target})
     endif()
     foreach(source IN LISTS lc.${target}.sources)
         list(APPEND lc.listed.${source} ${target})
         cmake_path(REMOVE_EXTENSION source LAST_ONLY OUTPUT_VARIABLE stem)
         list(APPEND lc.stem.${stem} ${target})
-        if(folder_owner)
+        if(lc.${target}.library)
             cmake_path(GET source PARENT_PATH folder)
             list(APPEND lc.sources_in.${folder} ${target})
         endif()

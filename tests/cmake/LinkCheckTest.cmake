@@ -27,9 +27,9 @@ endfunction()
 
 link_check_case("links handed on reach the program"
     "set(lc.b.links a)\nset(lc.b.passes_on a)\nset(lc.app.links b)" PASSES)
-link_check_case("a header of a library not linked"
+link_check_case("a header of a library not linked, with no source of its own"
     "set(lc.app.links b)"
-    FAILS "b/B.h:3: error: includes \"a/A.h\" of a, which b does not link")
+    FAILS "b/B.h:3: error: includes \"a/Inline.h\" of a, which b does not link")
 link_check_case("a library linked privately is not handed on"
     "set(lc.b.links a)\nset(lc.app.links b)"
     FAILS "app/Helper.h:3: error: includes \"a/A.h\" of a, which app does not link")

@@ -1,5 +1,6 @@
 # The link check's view of a tiny tree: the libraries a and b and the program app, each in its own
-# folder under one include root; app/Helper.h is the program's own header. Each case sets the links.
+# folder under one include root. a/Inline.h has no source of its own; app/Helper.h is the program's
+# own header. Each case sets the links.
 set(lc.root ${CMAKE_CURRENT_LIST_DIR})
 set(lc.targets a b app)
 foreach(target IN LISTS lc.targets)

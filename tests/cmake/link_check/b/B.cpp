@@ -1,5 +1,5 @@
 #include "b/B.h"
 
 int b() {
-    return a() + 1;
+    return inlineA() + 1;
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-#include "a/A.h"
+#include "a/Inline.h"
 
 int b();
