@@ -1,0 +1,5 @@
+#include "a/A.h"
+
+int a() {
+    return 1;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+inline int inlineA() {
+    return 3;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "a/A.h"
+
+inline int helper() {
+    return a() * 2;
+}

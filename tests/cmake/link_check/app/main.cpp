@@ -1,0 +1,6 @@
+#include "Helper.h"
+#include "b/B.h"
+
+int main() {
+    return helper() + b();
+}

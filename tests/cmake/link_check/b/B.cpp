@@ -1,0 +1,5 @@
+#include "b/B.h"
+
+int b() {
+    return inlineA() + 1;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "a/Inline.h"
+
+int b();
