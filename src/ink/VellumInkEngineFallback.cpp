@@ -17,7 +17,7 @@ using ink_math::minKeepingNaN;
 
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 
-double pressureOf(const InkInputSample& sample) {
+double fallbackPressureOf(const InkInputSample& sample) {
     return sample.pressureAvailable() ? clampKeepingNaN(sample.pressure(), 0.0, 1.0) : 1.0;
 }
 
@@ -131,7 +131,7 @@ ProcessedInkDab dabAt(std::span<const InkInputSample> samples, std::size_t i,
                       const PressurePenSettings& settings) {
     const InkInputSample& sample = samples[i];
     const std::size_t n = samples.size();
-    const double p = pressureOf(sample);
+    const double p = fallbackPressureOf(sample);
     const double velocity = velocityAt(samples, i);
     ProcessedInkDab dab;
     dab.x = sample.x();

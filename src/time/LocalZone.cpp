@@ -8,12 +8,12 @@ namespace corvane {
 namespace {
 
 constexpr std::int64_t kSecondsPerHour = 3600;
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kDaySeconds = 86400;
 // Beyond this the seconds of a local time leave what time_t and the day arithmetic hold safely;
 // the C library places no zone there either.
-constexpr std::int64_t kYearLimit = 2'000'000'000;
+constexpr std::int64_t kLocalYearLimit = 2'000'000'000;
 
-std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
+std::int64_t floorQuotient(std::int64_t value, std::int64_t divisor) {
     const std::int64_t quotient = value / divisor;
     return quotient * divisor > value ? quotient - 1 : quotient;
 }
@@ -35,8 +35,8 @@ std::optional<std::int64_t> LocalZone::offsetAt(std::int64_t utcSeconds) const {
 
 CivilTime LocalZone::toLocal(Instant instant) const {
     const std::int64_t micros = epochMicros(instant);
-    const std::int64_t seconds = floorDivide(micros, 1'000'000);
-    const std::int64_t hour = floorDivide(seconds, kSecondsPerHour) * kSecondsPerHour;
+    const std::int64_t seconds = floorQuotient(micros, 1'000'000);
+    const std::int64_t hour = floorQuotient(seconds, kSecondsPerHour) * kSecondsPerHour;
     if (utcHour_ != hour) {
         // Zones change their offset at most once an hour: the same offset at both ends holds
         // for the whole hour.
@@ -61,8 +61,8 @@ CivilTime LocalZone::toLocal(Instant instant) const {
 std::optional<LocalZone::Resolved> LocalZone::resolve(std::int64_t localSeconds,
                                                       SkippedLocalTime skipped) const {
     // Every offset that can apply to a local time is in force within a day of it.
-    const auto before = offsetAt(localSeconds - kSecondsPerDay);
-    const auto after = offsetAt(localSeconds + kSecondsPerDay);
+    const auto before = offsetAt(localSeconds - kDaySeconds);
+    const auto after = offsetAt(localSeconds + kDaySeconds);
     const auto near = before ? offsetAt(localSeconds - *before) : std::nullopt;
     if (!before || !after || !near) {
         return std::nullopt;
@@ -99,8 +99,8 @@ std::optional<Instant> LocalZone::fromLocal(const CivilTime& local,
                                             SkippedLocalTime skipped) const {
     if (!isValidDate(local.year, local.month, local.day) || local.hour < 0 || local.hour > 23 ||
         local.minute < 0 || local.minute > 59 || local.second < 0 || local.second > 59 ||
-        local.microsecond < 0 || local.microsecond > 999'999 || local.year > kYearLimit ||
-        local.year < -kYearLimit) {
+        local.microsecond < 0 || local.microsecond > 999'999 || local.year > kLocalYearLimit ||
+        local.year < -kLocalYearLimit) {
         return std::nullopt;
     }
     const std::int64_t localSeconds = secondsFromCivil(local);

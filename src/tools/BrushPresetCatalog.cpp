@@ -139,7 +139,7 @@ std::vector<BrushPreset> builtInPresets() {
     };
 }
 
-void combineHash(std::size_t& seed, std::size_t value) {
+void mixHash(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6U) + (seed >> 2U);
 }
 
@@ -228,12 +228,12 @@ nlohmann::ordered_json BrushPresetCatalog::toJsonMap() const {
 std::size_t BrushPresetCatalog::hash() const {
     std::size_t listHash = 0;
     for (const BrushPreset& preset : presets_) {
-        combineHash(listHash, preset.hash());
+        mixHash(listHash, preset.hash());
     }
     std::size_t seed = 0;
-    combineHash(seed, std::hash<int>{}(kSchemaVersion));
-    combineHash(seed, std::hash<std::string>{}(selectedPresetId_));
-    combineHash(seed, listHash);
+    mixHash(seed, std::hash<int>{}(kSchemaVersion));
+    mixHash(seed, std::hash<std::string>{}(selectedPresetId_));
+    mixHash(seed, listHash);
     return seed;
 }
 

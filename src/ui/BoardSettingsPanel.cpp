@@ -28,7 +28,7 @@ namespace {
 
 constexpr QRgb kPrimary = 0xFF5B8CFF;
 constexpr QRgb kText = 0xE8FFFFFF;
-constexpr QRgb kMuted = 0x66FFFFFF;
+constexpr QRgb kMutedRgb = 0x66FFFFFF;
 constexpr QRgb kError = 0xFFFF5B5B;
 
 QString colorName(QRgb rgba) {
@@ -71,7 +71,7 @@ void showStatus(QLabel* label, const std::optional<std::string>& text,
     const bool failed = std::any_of(failures.begin(), failures.end(),
                                     [&](const char* prefix) { return text->starts_with(prefix); });
     label->setText(q(*text));
-    setTextColor(label, failed ? kError : kMuted);
+    setTextColor(label, failed ? kError : kMutedRgb);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -120,7 +120,7 @@ QString panelStyleSheet() {
                " min-height: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(colorName(kText), colorName(kPrimary), colorName(kMuted));
+        .arg(colorName(kText), colorName(kPrimary), colorName(kMutedRgb));
 }
 
 }  // namespace
@@ -406,7 +406,7 @@ QLineEdit* BoardSettingsPanel::addTextField(QVBoxLayout* layout, const QString& 
     QFont font = caption->font();
     font.setPixelSize(12);
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(kMuted)));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(kMutedRgb)));
     layout->addWidget(caption);
     auto* field = new QLineEdit(layout->parentWidget());
     field->setObjectName(name);
@@ -564,7 +564,7 @@ void BoardSettingsPanel::refreshShortcuts() {
             shortcut.field->setText(q(shown.binding(fields[i]).format(platform)));
         }
         shortcut.helper->setText(applied + q(saved.binding(fields[i]).format(platform)));
-        setTextColor(shortcut.helper, kMuted);
+        setTextColor(shortcut.helper, kMutedRgb);
         shortcut.helper->show();
         const auto error = page_.shortcutParseErrors().find(shortcut.actionId);
         showStatus(shortcut.error,
@@ -602,7 +602,7 @@ void BoardSettingsPanel::refreshShortcuts() {
         font.setWeight(duplicate ? QFont::Bold : QFont::Medium);
         notice->setFont(font);
         notice->setStyleSheet(
-            QStringLiteral("color: %1;").arg(colorName(duplicate ? kError : kMuted)));
+            QStringLiteral("color: %1;").arg(colorName(duplicate ? kError : kMutedRgb)));
         notice->setContentsMargins(0, 0, 0, 8);
         conflictRows_->addWidget(notice);
     }

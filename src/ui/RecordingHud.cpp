@@ -24,7 +24,7 @@ constexpr double kCornerRadius = 12.0;
 
 // The light theme's surface and text colours.
 constexpr QRgb kSurface = 0xFFF5FBF7;
-constexpr QRgb kText = 0xFF171D1B;
+constexpr QRgb kHudText = 0xFF171D1B;
 constexpr QRgb kMutedText = 0xFF3F4945;
 
 QFont fontOf(const QFont& base, int pixelSize, int weight) {
@@ -197,7 +197,7 @@ void RecordingHud::paintEvent(QPaintEvent* /*event*/) {
     int x = kPaddingX + kDot + kDotGap;
     const QString word = phaseWord(state_.phase);
     painter.setFont(phaseFont());
-    painter.setPen(QColor::fromRgba(kText));
+    painter.setPen(QColor::fromRgba(kHudText));
     const QRect wordBox(x, kPaddingY, QFontMetrics(phaseFont()).horizontalAdvance(word),
                         lineHeight);
     painter.drawText(wordBox, Qt::AlignLeft | Qt::AlignVCenter, word);

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using testing::at;
 using testing::sampleAt;
 
-constexpr Duration kLifetime = 3000ms;
+constexpr Duration kFadeLifetime = 3000ms;
 
 std::shared_ptr<const StrokeItem> fadingStroke(std::vector<InkInputSample> samples,
                                                double opacity = 1.0, Instant createdAt = at(0),
@@ -26,14 +26,14 @@ std::shared_ptr<const StrokeItem> fadingStroke(std::vector<InkInputSample> sampl
 TEST(FadingInkLifecycleTest, FadeStartsWhenThePenIsLifted) {
     const auto stroke = fadingStroke({sampleAt(0, 0, at(100)), sampleAt(1, 1, at(5'000'000))});
     EXPECT_EQ(FadingInkLifecycle::fadeStartFor(*stroke), at(5'000'000));
-    EXPECT_DOUBLE_EQ(FadingInkLifecycle::opacityFor(*stroke, kLifetime, at(5'000'000) + 1500ms),
+    EXPECT_DOUBLE_EQ(FadingInkLifecycle::opacityFor(*stroke, kFadeLifetime, at(5'000'000) + 1500ms),
                      0.5);
 }
 
 TEST(FadingInkLifecycleTest, StrokeWithoutSamplesFadesFromItsCreationTime) {
     const auto stroke = fadingStroke({}, 0.8, at(2'000'000));
     EXPECT_EQ(FadingInkLifecycle::fadeStartFor(*stroke), at(2'000'000));
-    EXPECT_DOUBLE_EQ(FadingInkLifecycle::opacityFor(*stroke, kLifetime, at(2'000'000) + 750ms),
+    EXPECT_DOUBLE_EQ(FadingInkLifecycle::opacityFor(*stroke, kFadeLifetime, at(2'000'000) + 750ms),
                      0.6);
 }
 
@@ -48,10 +48,10 @@ TEST(FadingInkLifecycleTest, OpacityAndExpiryAtTheLifetimeBoundaries) {
         bool expired;
     };
     const Case cases[] = {
-        {"when lifted", lifted, kLifetime, 0.5, false},
-        {"at the lifetime", lifted + kLifetime, kLifetime, 0.0, false},
-        {"one microsecond later", lifted + kLifetime + 1us, kLifetime, 0.0, true},
-        {"before the lift", lifted - 1s, kLifetime, 0.5, false},
+        {"when lifted", lifted, kFadeLifetime, 0.5, false},
+        {"at the lifetime", lifted + kFadeLifetime, kFadeLifetime, 0.0, false},
+        {"one microsecond later", lifted + kFadeLifetime + 1us, kFadeLifetime, 0.0, true},
+        {"before the lift", lifted - 1s, kFadeLifetime, 0.5, false},
         {"zero lifetime, lift in the past", lifted + 1us, Duration{0}, 0.0, true},
         {"zero lifetime, lift now", lifted, Duration{0}, 0.0, false},
     };
@@ -65,8 +65,8 @@ TEST(FadingInkLifecycleTest, OpacityAndExpiryAtTheLifetimeBoundaries) {
 TEST(FadingInkLifecycleTest, OtherStrokesKeepTheirOpacityAndNeverExpire) {
     const auto pen = fadingStroke({sampleAt(0, 0, at(0))}, 0.7, at(0), ToolKind::pen);
     for (const Instant now : {at(0), at(0) + 1h}) {
-        EXPECT_EQ(FadingInkLifecycle::opacityFor(*pen, kLifetime, now), 0.7);
-        EXPECT_FALSE(FadingInkLifecycle::isExpired(*pen, kLifetime, now));
+        EXPECT_EQ(FadingInkLifecycle::opacityFor(*pen, kFadeLifetime, now), 0.7);
+        EXPECT_FALSE(FadingInkLifecycle::isExpired(*pen, kFadeLifetime, now));
         EXPECT_FALSE(FadingInkLifecycle::isExpired(*pen, Duration{0}, now));
     }
 }
@@ -75,8 +75,8 @@ TEST(FadingInkLifecycleTest, ExtremeTimesGiveAnAgeInsteadOfOverflowing) {
     const auto ancient =
         fadingStroke({sampleAt(0, 0, at(std::numeric_limits<std::int64_t>::min()))});
     const Instant late = at(std::numeric_limits<std::int64_t>::max());
-    EXPECT_TRUE(FadingInkLifecycle::isExpired(*ancient, kLifetime, late));
-    EXPECT_EQ(FadingInkLifecycle::opacityFor(*ancient, kLifetime, late), 0.0);
+    EXPECT_TRUE(FadingInkLifecycle::isExpired(*ancient, kFadeLifetime, late));
+    EXPECT_EQ(FadingInkLifecycle::opacityFor(*ancient, kFadeLifetime, late), 0.0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::at;
 
-constexpr Duration kLifetime = 3000ms;
+constexpr Duration kTrailLifetime = 3000ms;
 const Instant kAdded = at(1'700'000'000'000'000);
 
 TEST(LaserTrailPointTest, OpacityFallsLinearlyOverTheLifetime) {
@@ -24,11 +24,11 @@ TEST(LaserTrailPointTest, OpacityFallsLinearlyOverTheLifetime) {
         double opacity;
     };
     const Case cases[] = {
-        {"when added", kAdded, kLifetime, 1.0},
-        {"half way", kAdded + 1500ms, kLifetime, 0.5},
-        {"at the lifetime", kAdded + kLifetime, kLifetime, 0.0},
-        {"long after", kAdded + 1h, kLifetime, 0.0},
-        {"before it was added", kAdded - 1s, kLifetime, 1.0},
+        {"when added", kAdded, kTrailLifetime, 1.0},
+        {"half way", kAdded + 1500ms, kTrailLifetime, 0.5},
+        {"at the lifetime", kAdded + kTrailLifetime, kTrailLifetime, 0.0},
+        {"long after", kAdded + 1h, kTrailLifetime, 0.0},
+        {"before it was added", kAdded - 1s, kTrailLifetime, 1.0},
         {"zero lifetime", kAdded, Duration{0}, 0.0},
         {"negative lifetime", kAdded, Duration{-5}, 0.0},
         {"one microsecond lifetime", kAdded, Duration{1}, 1.0},
@@ -44,11 +44,11 @@ TEST(LaserTrailTest, PruneKeepsAPointExactlyAsOldAsTheLifetimeAndDropsItOneMicro
                            ->addPoint({1, 1}, kAdded + 1s, "a")
                            ->addPoint({2, 2}, kAdded + 2s, "b");
 
-    const auto atLifetime = trail->pruneExpired(kLifetime, kAdded + kLifetime);
+    const auto atLifetime = trail->pruneExpired(kTrailLifetime, kAdded + kTrailLifetime);
     ASSERT_EQ(atLifetime->points().size(), 3U);
-    EXPECT_EQ(atLifetime->points()[0].opacityAt(kLifetime, kAdded + kLifetime), 0.0);
+    EXPECT_EQ(atLifetime->points()[0].opacityAt(kTrailLifetime, kAdded + kTrailLifetime), 0.0);
 
-    const auto after = trail->pruneExpired(kLifetime, kAdded + kLifetime + 1us);
+    const auto after = trail->pruneExpired(kTrailLifetime, kAdded + kTrailLifetime + 1us);
     ASSERT_EQ(after->points().size(), 2U);
     EXPECT_EQ(after->points()[0].point().x(), 1.0);
     EXPECT_EQ(after->points()[1].strokeId(), "b");
@@ -61,7 +61,7 @@ TEST(LaserTrailTest, EveryChangeIsANewTrailEvenWhenNothingIsPruned) {
     ASSERT_EQ(one->points().size(), 1U);
     EXPECT_EQ(one->points()[0].timestamp(), kAdded);
 
-    const auto pruned = one->pruneExpired(kLifetime, kAdded);
+    const auto pruned = one->pruneExpired(kTrailLifetime, kAdded);
     EXPECT_NE(pruned, one);
     EXPECT_EQ(pruned->points().size(), 1U);
 }

@@ -26,7 +26,7 @@ using testing::ScratchFolder;
 using testing::writeText;
 
 // Central European time: 14:05:09 local is 13:05:09 UTC on 1 March.
-const std::vector<std::string> kEnvironment{"TZ=CET-1CEST,M3.5.0,M10.5.0/3"};
+const std::vector<std::string> kSessionEnvironment{"TZ=CET-1CEST,M3.5.0,M10.5.0/3"};
 
 // A session exactly as the store writes it.
 const std::string kCanonical = testing::readTestData("sessions/canonical.corvane-board.json");
@@ -38,11 +38,11 @@ class SessionCommandTest : public ::testing::Test {
                                 const std::string& from = {}) {
         return runDevtool({"session", "save", "--dir", sessions.string(), "--title", title,
                            "--from", from.empty() ? source.string() : from, "--now", now},
-                          kEnvironment);
+                          kSessionEnvironment);
     }
 
     testing::ProcessResult recent() {
-        return runDevtool({"session", "recent", "--dir", sessions.string()}, kEnvironment);
+        return runDevtool({"session", "recent", "--dir", sessions.string()}, kSessionEnvironment);
     }
 
     void SetUp() override { writeText(source, kCanonical); }
@@ -69,7 +69,7 @@ TEST_F(SessionCommandTest, LoadReadsAnOlderHandWrittenFileAndPrintsWhatTheStoreW
          "kind": "text", "anchor": {"x": 5, "y": 6}, "text": "Agenda", "font_size": 18}]})");
 
     const auto result =
-        runDevtool({"session", "load", (scratch / "old.json").string()}, kEnvironment);
+        runDevtool({"session", "load", (scratch / "old.json").string()}, kSessionEnvironment);
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     // The one time written in UTC stays in UTC; the others are local as they were.
@@ -102,7 +102,7 @@ TEST_F(SessionCommandTest, SaveWritesTheSessionFileAndIndexThatLoadAndRecentRead
     EXPECT_EQ(scratch.entries(sessions),
               (std::set<std::string>{file.filename().string(), "recent-sessions.json"}));
 
-    const auto loaded = runDevtool({"session", "load", file.string()}, kEnvironment);
+    const auto loaded = runDevtool({"session", "load", file.string()}, kSessionEnvironment);
     EXPECT_EQ(loaded.exitStatus, 0) << loaded.err;
     EXPECT_EQ(loaded.out, "loaded items=2 background=blackboard tool=text\n" + kCanonical);
 
@@ -121,7 +121,7 @@ TEST_F(SessionCommandTest, TwoSavesInOneSecondLeaveOneFileAndOneEntry) {
     const fs::path file = sessions / "plan-20250301T130509Z.corvane-board.json";
     EXPECT_EQ(scratch.entries(sessions),
               (std::set<std::string>{file.filename().string(), "recent-sessions.json"}));
-    EXPECT_EQ(runDevtool({"session", "load", file.string()}, kEnvironment).out.substr(0, 16),
+    EXPECT_EQ(runDevtool({"session", "load", file.string()}, kSessionEnvironment).out.substr(0, 16),
               "loaded items=0 b");
     EXPECT_EQ(recent().out, "recent 1\nplan\t" + file.string() + "\t2025-03-01T14:05:09.900\n");
 }
@@ -215,7 +215,7 @@ TEST_P(SessionCommandFailureTest, ReportsTheFailureOrTheUsageError) {
     }
     const auto before = scratch.entries();
 
-    const auto result = runDevtool(arguments, kEnvironment);
+    const auto result = runDevtool(arguments, kSessionEnvironment);
 
     EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.out << result.err;
     const std::string& expected = GetParam().out;

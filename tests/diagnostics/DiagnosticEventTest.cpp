@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 const Instant kAt{std::chrono::microseconds{1'740'834'309'123'456}};
 
-DiagnosticEvent eventWith(DiagnosticProperties properties) {
+DiagnosticEvent eventWithProperties(DiagnosticProperties properties) {
     return DiagnosticEvent(DiagnosticCategory::settings, "settings.load_failed",
                            DiagnosticSeverity::warning, kAt, std::move(properties));
 }
@@ -31,12 +31,13 @@ TEST(DiagnosticEventTest, SensitiveKeysAreMatchedExactlyAtTheTopLevelOnly) {
         {"no properties", {}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(eventWith(c.properties).violatesSensitiveDataPolicy(), c.violates) << c.label;
+        EXPECT_EQ(eventWithProperties(c.properties).violatesSensitiveDataPolicy(), c.violates)
+            << c.label;
     }
     for (const char* key :
          {"audioContent", "password", "rawAudio", "rawFrame", "rawStroke", "screenContent",
           "strokeCoordinates", "tileBytes", "tilePixels", "token"}) {
-        EXPECT_TRUE(eventWith({{key, 1}}).violatesSensitiveDataPolicy()) << key;
+        EXPECT_TRUE(eventWithProperties({{key, 1}}).violatesSensitiveDataPolicy()) << key;
     }
 }
 
@@ -62,13 +63,13 @@ TEST(DiagnosticEventTest, NativeFailureHasItsFourPropertiesInOrder) {
 }
 
 TEST(DiagnosticEventTest, KeepsInsertionOrderAndTheFirstValueOfARepeatedKey) {
-    const auto event = eventWith({{"zeta", 1}, {"alpha", 2}, {"zeta", 3}, {"mid", 4}});
+    const auto event = eventWithProperties({{"zeta", 1}, {"alpha", 2}, {"zeta", 3}, {"mid", 4}});
     EXPECT_THAT(event.propertyKeys(), ElementsAre("zeta", "alpha", "mid"));
     EXPECT_EQ(event.properties().at("zeta"), 1);
 }
 
 TEST(DiagnosticEventTest, CopiesShareTheUnchangedProperties) {
-    const auto event = eventWith({{"path", "/a"}});
+    const auto event = eventWithProperties({{"path", "/a"}});
     const DiagnosticEvent copy = event;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(&copy.properties(), &event.properties());
 }

@@ -28,7 +28,7 @@ struct Stack {
     FilteredDiagnosticLogger logger;
 };
 
-std::vector<std::string> names(const std::vector<DiagnosticEvent>& events) {
+std::vector<std::string> filteredNames(const std::vector<DiagnosticEvent>& events) {
     std::vector<std::string> result;
     for (const auto& e : events) {
         result.push_back(e.name());
@@ -52,7 +52,7 @@ TEST(FilteredDiagnosticLoggerTest, PassesWhatThePolicyKeepsToHistoryAndFile) {
         DiagnosticEvent::info(DiagnosticCategory::displayTopology, "display_topology.changed"));
     stack.logger.record(DiagnosticEvent::info(DiagnosticCategory::appLifecycle, "app.start"));
     stack.harness.settle();
-    EXPECT_THAT(names(stack.logger.recentEvents(10)), ElementsAre("app.start"));
+    EXPECT_THAT(filteredNames(stack.logger.recentEvents(10)), ElementsAre("app.start"));
     EXPECT_THAT(stack.harness.files->files.at(kLogPath), HasSubstr("\"name\":\"app.start\""));
     EXPECT_EQ(stack.harness.files->files.at(kLogPath).find("display_topology"), std::string::npos);
 }
@@ -64,7 +64,7 @@ TEST(FilteredDiagnosticLoggerTest, UnderReleaseASinkFailureReachesHistoryButNeve
                                         {{"ratio", std::nan("")}}));
     stack.logger.record(DiagnosticEvent::info(DiagnosticCategory::appLifecycle, "app.shutdown"));
     stack.harness.settle();
-    EXPECT_THAT(names(stack.logger.recentEvents(10)),
+    EXPECT_THAT(filteredNames(stack.logger.recentEvents(10)),
                 ElementsAre("app.start", "diagnostics.sink_failed", "app.shutdown"));
     const std::string& file = stack.harness.files->files.at(kLogPath);
     EXPECT_THAT(file, HasSubstr("app.shutdown"));

@@ -15,7 +15,7 @@ DiagnosticEvent numbered(int n) {
                            DiagnosticSeverity::info, Instant{}, {});
 }
 
-std::vector<std::string> names(const std::vector<DiagnosticEvent>& events) {
+std::vector<std::string> recordedNames(const std::vector<DiagnosticEvent>& events) {
     std::vector<std::string> result;
     for (const auto& e : events) {
         result.push_back(e.name());
@@ -32,7 +32,7 @@ TEST(InMemoryDiagnosticLoggerTest, KeepsTheNewestEventsUpToCapacityOldestFirst) 
     ASSERT_EQ(recent.size(), 100u);
     EXPECT_EQ(recent.front().name(), "event.50");
     EXPECT_EQ(recent.back().name(), "event.149");
-    EXPECT_THAT(names(full.recentEvents(2)), ElementsAre("event.148", "event.149"));
+    EXPECT_THAT(recordedNames(full.recentEvents(2)), ElementsAre("event.148", "event.149"));
 
     InMemoryDiagnosticLogger partial(100);
     for (int i = 0; i < 30; ++i) {
@@ -48,12 +48,12 @@ TEST(InMemoryDiagnosticLoggerTest, ARecentListIsASnapshot) {
     const auto before = history.recentEvents(10);
     history.record(numbered(2));
     history.record(numbered(3));
-    EXPECT_THAT(names(before), ElementsAre("event.1"));
+    EXPECT_THAT(recordedNames(before), ElementsAre("event.1"));
 }
 
 TEST(InMemoryDiagnosticLoggerTest, StartsWithTheNewestOfAGivenList) {
     const InMemoryDiagnosticLogger history(2, {numbered(1), numbered(2), numbered(3)});
-    EXPECT_THAT(names(history.recentEvents(10)), ElementsAre("event.2", "event.3"));
+    EXPECT_THAT(recordedNames(history.recentEvents(10)), ElementsAre("event.2", "event.3"));
 }
 
 TEST(InMemoryDiagnosticLoggerTest, RefusesASensitiveEventNamingOnlyItsKeys) {

@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFrameNaN = std::numeric_limits<double>::quiet_NaN();
 
 ProcessedInkDab dabAt(double x, double y, double radius, double aspectRatio = 1.0,
                       double rotation = 0.0) {
@@ -91,7 +91,7 @@ TEST(ProcessedStrokeFrameBuilderTest, CalligraphyOpacityIsClampedAndKeepsNaN) {
         const auto frame = buildProcessedPressurePenFrame(0, {dabAt(0, 0, 1)}, 0, settings, "s");
         EXPECT_DOUBLE_EQ(frame.commands().front().opacity(), expected) << given;
     }
-    settings.opacity = kNaN;
+    settings.opacity = kFrameNaN;
     const auto frame = buildProcessedPressurePenFrame(0, {dabAt(0, 0, 1)}, 0, settings, "s");
     EXPECT_TRUE(std::isnan(frame.commands().front().opacity()));
 }
@@ -148,7 +148,7 @@ TEST(ProcessedStrokeFrameBuilderTest, NaNDabMakesTheEdgesItReachesNaNWhereverItI
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "NaN dab first" : "NaN dab last");
         std::vector<ProcessedInkDab> dabs = finite;
-        dabs.insert(first ? dabs.begin() : dabs.end(), dabAt(kNaN, 5, 1));
+        dabs.insert(first ? dabs.begin() : dabs.end(), dabAt(kFrameNaN, 5, 1));
         const ProcessedStrokeBounds bounds = dirtyBoundsForDabs(dabs, false);
         EXPECT_TRUE(std::isnan(bounds.left));
         EXPECT_TRUE(std::isnan(bounds.right));
@@ -156,7 +156,7 @@ TEST(ProcessedStrokeFrameBuilderTest, NaNDabMakesTheEdgesItReachesNaNWhereverItI
         EXPECT_DOUBLE_EQ(bounds.bottom, 12);
 
         dabs = finite;
-        dabs.insert(first ? dabs.begin() : dabs.end(), dabAt(5, 5, kNaN));
+        dabs.insert(first ? dabs.begin() : dabs.end(), dabAt(5, 5, kFrameNaN));
         const ProcessedStrokeBounds sized = dirtyBoundsForDabs(dabs, false);
         EXPECT_TRUE(std::isnan(sized.left) && std::isnan(sized.top) && std::isnan(sized.right) &&
                     std::isnan(sized.bottom));

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 const Instant kStart = instantFromEpochMicros(1'700'000'000'000'000);
 
-RecordingCapabilities everything() {
+RecordingCapabilities allCapabilities() {
     return RecordingCapabilities{
         true, true, true, OverlayCapturePolicy::userSelectable, {"mov", "mp4"}, {"h264"}};
 }
@@ -26,7 +26,7 @@ TEST(RecordingStateMachineTest, AStartRecordsFromNowAndASecondIsRefused) {
     EXPECT_EQ(machine.status(), RecordingStatus{});
 
     const auto started =
-        machine.start(config(), everything(), kStart, RecordingPermissionState::granted);
+        machine.start(config(), allCapabilities(), kStart, RecordingPermissionState::granted);
     const RecordingStatus recording{RecordingPhase::recording,
                                     "/tmp/take.mp4",
                                     kStart,
@@ -47,19 +47,21 @@ TEST(RecordingStateMachineTest, AStartRecordsFromNowAndASecondIsRefused) {
 
 TEST(RecordingStateMachineTest, RefusalsLeaveTheStatusAsItWas) {
     RecordingStateMachine machine = RecordingStateMachine::initial();
-    EXPECT_EQ(machine.start(config(), everything(), kStart, RecordingPermissionState::notDetermined)
-                  .failure(),
-              (RecordingFailure{RecordingFailureReason::permissionDenied, {}}));
-    EXPECT_EQ(machine.start(config(" "), everything(), kStart, RecordingPermissionState::granted)
-                  .failure(),
-              (RecordingFailure{RecordingFailureReason::invalidConfig,
-                                "Recording output path is required."}));
+    EXPECT_EQ(
+        machine.start(config(), allCapabilities(), kStart, RecordingPermissionState::notDetermined)
+            .failure(),
+        (RecordingFailure{RecordingFailureReason::permissionDenied, {}}));
+    EXPECT_EQ(
+        machine.start(config(" "), allCapabilities(), kStart, RecordingPermissionState::granted)
+            .failure(),
+        (RecordingFailure{RecordingFailureReason::invalidConfig,
+                          "Recording output path is required."}));
     EXPECT_EQ(machine.status(), RecordingStatus{});
 }
 
 TEST(RecordingStateMachineTest, FailKeepsTheTakeAndMeasuresFromTheStart) {
     RecordingStateMachine machine = RecordingStateMachine::initial();
-    machine.start(config(), everything(), kStart, RecordingPermissionState::granted);
+    machine.start(config(), allCapabilities(), kStart, RecordingPermissionState::granted);
 
     const auto failed = machine.fail("Disk gone.", kStart + 5s, RecordingFailureReason::saveFailed);
     EXPECT_EQ(failed.failure(),
@@ -71,7 +73,7 @@ TEST(RecordingStateMachineTest, FailKeepsTheTakeAndMeasuresFromTheStart) {
 
     // A start is accepted again after a failure.
     EXPECT_TRUE(
-        machine.start(config(), everything(), kStart + 6s, RecordingPermissionState::granted)
+        machine.start(config(), allCapabilities(), kStart + 6s, RecordingPermissionState::granted)
             .succeeded());
 }
 
@@ -83,7 +85,7 @@ TEST(RecordingStateMachineTest, FailWithoutAStartOrAfterAClockStepNeverGoesNegat
     EXPECT_EQ(initial.status().phase, RecordingPhase::failed);
 
     RecordingStateMachine stepped = RecordingStateMachine::initial();
-    stepped.start(config(), everything(), kStart, RecordingPermissionState::granted);
+    stepped.start(config(), allCapabilities(), kStart, RecordingPermissionState::granted);
     stepped.fail("Clock stepped.", kStart - 1h, RecordingFailureReason::nativeFailure);
     EXPECT_EQ(stepped.status().elapsed, Duration{0});
 }
@@ -93,13 +95,14 @@ TEST(RecordingStateMachineTest, AReportedPauseRefusesAStartAndACompletionAccepts
     RecordingStatus reported;
     reported.phase = RecordingPhase::paused;
     machine.replaceStatus(reported);
-    EXPECT_EQ(
-        machine.start(config(), everything(), kStart, RecordingPermissionState::granted).failure(),
-        (RecordingFailure{RecordingFailureReason::alreadyRecording, {}}));
+    EXPECT_EQ(machine.start(config(), allCapabilities(), kStart, RecordingPermissionState::granted)
+                  .failure(),
+              (RecordingFailure{RecordingFailureReason::alreadyRecording, {}}));
     reported.phase = RecordingPhase::completed;
     machine.replaceStatus(reported);
-    EXPECT_TRUE(machine.start(config(), everything(), kStart, RecordingPermissionState::granted)
-                    .succeeded());
+    EXPECT_TRUE(
+        machine.start(config(), allCapabilities(), kStart, RecordingPermissionState::granted)
+            .succeeded());
 }
 
 }  // namespace

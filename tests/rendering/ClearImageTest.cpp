@@ -19,7 +19,7 @@ int unclearPixels(const QImage& image) {
 
 TEST(ClearImageTest, EveryPixelIsClearEvenInMemoryThatHeldAnImageBefore) {
     for (const QSize size : {QSize(1, 1), QSize(37, 5), QSize(64, 64), QSize(1920, 1080)}) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
         for (int round = 0; round < 3; ++round) {
             QImage image = clearImage(size);
             ASSERT_EQ(image.size(), size);

@@ -8,7 +8,8 @@ namespace {
 using Regions = std::vector<OverlayInteractiveRegion>;
 
 constexpr OverlayInteractiveRegion kWhole{.left = 0, .top = 0, .right = 800, .bottom = 600};
-constexpr OverlayInteractiveRegion kToolbar{.left = 10, .top = 10, .right = 110, .bottom = 40};
+constexpr OverlayInteractiveRegion kToolbarRegion{
+    .left = 10, .top = 10, .right = 110, .bottom = 40};
 constexpr OverlayInteractiveRegion kEditor{.left = 200, .top = 200, .right = 300, .bottom = 240};
 constexpr OverlayInteractiveRegion kMenu{.left = 20, .top = 40, .right = 120, .bottom = 140};
 constexpr OverlayInteractiveRegion kDisplays{.left = 10, .top = 50, .right = 210, .bottom = 150};
@@ -21,7 +22,7 @@ QRectF rectOf(const OverlayInteractiveRegion& r) {
 ReportedRegions everyRegionReported() {
     return {.popupMenuOpen = false,
             .popupMenu = rectOf(kMenu),
-            .toolbar = rectOf(kToolbar),
+            .toolbar = rectOf(kToolbarRegion),
             .displayPanel = rectOf(kDisplays),
             .settingsPanel = rectOf(kSettings),
             .textEditor = rectOf(kEditor),
@@ -48,31 +49,31 @@ TEST(ReportedRegionsTest, OnlyTheRegionsOfShownViewsTakeClicks) {
         return shown;
     };
     const Case cases[] = {
-        {"the toolbar alone", plain, false, rectOf(kMenu), {kToolbar}},
+        {"the toolbar alone", plain, false, rectOf(kMenu), {kToolbarRegion}},
         {"a hidden board", with([](auto& s) { s.boardVisible = false; }), true, {}, {}},
         {"a hidden menu", with([](auto& s) { s.menuVisible = false; }), false, {}, {}},
         {"while editing text",
          with([](auto& s) { s.editingText = true; }),
          false,
          {},
-         {kToolbar, kEditor}},
+         {kToolbarRegion, kEditor}},
         {"while dragging the toolbar",
          with([](auto& s) { s.toolbarDragging = true; }),
          false,
          {},
-         {kToolbar, kWhole}},
-        {"an open menu", plain, true, rectOf(kMenu), {kToolbar, kMenu}},
-        {"an open menu not yet measured", plain, true, {}, {kToolbar, kWhole}},
+         {kToolbarRegion, kWhole}},
+        {"an open menu", plain, true, rectOf(kMenu), {kToolbarRegion, kMenu}},
+        {"an open menu not yet measured", plain, true, {}, {kToolbarRegion, kWhole}},
         {"the display panel",
          with([](auto& s) { s.dockedPanel = DockedPanel::displays; }),
          false,
          {},
-         {kToolbar, kDisplays}},
+         {kToolbarRegion, kDisplays}},
         {"the settings panel",
          with([](auto& s) { s.dockedPanel = DockedPanel::settings; }),
          false,
          {},
-         {kToolbar, kSettings}},
+         {kToolbarRegion, kSettings}},
         {"a panel of a hidden menu",
          with([](auto& s) {
              s.menuVisible = false;

@@ -29,7 +29,7 @@ constexpr long kAllDesktops = 0xFFFFFFFF;
 constexpr long kNetWmStateAdd = 1;
 // Tells the window manager the request comes from the user's side, not from an application
 // asking for attention.
-constexpr long kSourcePager = 2;
+constexpr long kPagerSourceIndication = 2;
 
 // Long enough for the App to put the focus into the text entry it asked the focus for, also on a
 // busy machine.
@@ -349,11 +349,11 @@ void X11OverlayWindowPort::applyDesktopProperties() {
                     static_cast<int>(items.size()));
     if (panel_->isVisible()) {
         // A mapped window's state is the window manager's: ask it.
-        x11::sendToWindowManager(display, window, desktop, kAllDesktops, kSourcePager);
+        x11::sendToWindowManager(display, window, desktop, kAllDesktops, kPagerSourceIndication);
         x11::sendToWindowManager(display, window, state, kNetWmStateAdd, static_cast<long>(sticky),
-                                 static_cast<long>(skipTaskbar), kSourcePager);
+                                 static_cast<long>(skipTaskbar), kPagerSourceIndication);
         x11::sendToWindowManager(display, window, state, kNetWmStateAdd,
-                                 static_cast<long>(skipPager), 0, kSourcePager);
+                                 static_cast<long>(skipPager), 0, kPagerSourceIndication);
     }
     XFlush(display);
     desktopPropertiesCurrent_ = true;

@@ -37,7 +37,7 @@ MacOSRecordingFailure busy() {
             "A recording session is already active."};
 }
 
-MacOSRecordingFailure invalidConfig(std::string message) {
+MacOSRecordingFailure invalidRecordingConfig(std::string message) {
     return {"invalidConfig", std::string(capability::kSupported), true, std::move(message)};
 }
 
@@ -188,7 +188,7 @@ void NativeRecordingMethods::availableBytes(const ChannelArguments& arguments, c
     const std::string* path = arguments.at("outputPath").asString();
     if (path == nullptr || toolkit::trimWhiteSpace(*path).empty()) {
         answerFailure(reply, "getRecordingAvailableBytes",
-                      invalidConfig("Recording output path is required."));
+                      invalidRecordingConfig("Recording output path is required."));
         return;
     }
     const auto available = recordingAvailableBytes(*path);
@@ -248,7 +248,7 @@ void NativeRecordingMethods::start(const ChannelArguments& arguments, const Repl
     // 3. Read the configuration, then 4. check it.
     auto read = MacOSRecordingStartConfig::from(arguments);
     if (const auto* message = std::get_if<std::string>(&read)) {
-        answerFailure(reply, kOperation, invalidConfig(*message));
+        answerFailure(reply, kOperation, invalidRecordingConfig(*message));
         return;
     }
     const auto& config = std::get<MacOSRecordingStartConfig>(read);
@@ -259,9 +259,9 @@ void NativeRecordingMethods::start(const ChannelArguments& arguments, const Repl
     // 5. The display to record.
     const auto display = recordingDisplay(config.displayId);
     if (!display) {
-        answerFailure(
-            reply, kOperation,
-            invalidConfig("Recording target display is unavailable: " + config.displayId + "."));
+        answerFailure(reply, kOperation,
+                      invalidRecordingConfig(
+                          "Recording target display is unavailable: " + config.displayId + "."));
         return;
     }
     // 6. Create, register and start the session.
@@ -311,7 +311,7 @@ void NativeRecordingMethods::stop(const Reply& reply) {
         return;
     }
     if (!session_) {
-        answerFailure(reply, kOperation, invalidConfig("No active recording session."));
+        answerFailure(reply, kOperation, invalidRecordingConfig("No active recording session."));
         return;
     }
     if (session_->finishing()) {

@@ -196,7 +196,7 @@ MacOSTextureInkRoutingResult routeStroke(const DrawStrokeCommand& stroke, std::i
     }
 }
 
-bool allFinite(std::initializer_list<double> values) {
+bool allValuesFinite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
@@ -257,14 +257,14 @@ bool MacOSTextureInkFrameRouter::canNativePaintFrame(const BoardRenderCommandLis
 bool MacOSTextureInkFrameRouter::canProcessStroke(const DrawStrokeCommand& stroke) {
     const bool finiteSamples = std::all_of(
         stroke.samples().begin(), stroke.samples().end(), [](const InkInputSample& sample) {
-            return allFinite({sample.x(), sample.y(), sample.pressure()});
+            return allValuesFinite({sample.x(), sample.y(), sample.pressure()});
         });
     const RenderStrokeStyle& s = stroke.style();
     return finiteSamples && s.argbColor >= 0 && std::isfinite(s.opacity) && s.opacity >= 0.0 &&
            s.opacity <= 1.0 && std::isfinite(s.thickness) && s.thickness > 0.0 &&
-           allFinite({s.startTaper, s.endTaper, s.velocityOpacity}) &&
+           allValuesFinite({s.startTaper, s.endTaper, s.velocityOpacity}) &&
            std::isfinite(s.footprintAspectRatio) && s.footprintAspectRatio > 0.0 &&
-           allFinite({s.rotation, s.hardness, s.grain});
+           allValuesFinite({s.rotation, s.hardness, s.grain});
 }
 
 PressurePenSettings MacOSTextureInkFrameRouter::settingsFor(const RenderStrokeStyle& style) {

@@ -28,7 +28,7 @@ constexpr double kHaloPressedRingWidth = 4.0;
 
 // Anti-aliasing reaches at most one device pixel beyond a shape's geometry; two leave room for
 // device pixel ratios below one.
-constexpr double kAntiAliasMargin = 2.0;
+constexpr double kEffectsAntiAliasMargin = 2.0;
 
 QColor toQColor(ArgbColor color) {
     return QColor::fromRgba(color.value());
@@ -42,7 +42,8 @@ bool equalPositions(const std::optional<BoardPoint>& a, const std::optional<Boar
 }
 
 QRectF shapeBounds(const PresentationEffectShape& shape) {
-    const double reach = shape.radius + (shape.strokeWidth.value_or(0.0) / 2.0) + kAntiAliasMargin;
+    const double reach =
+        shape.radius + (shape.strokeWidth.value_or(0.0) / 2.0) + kEffectsAntiAliasMargin;
     return QRectF(shape.center.x() - reach, shape.center.y() - reach, 2.0 * reach, 2.0 * reach);
 }
 

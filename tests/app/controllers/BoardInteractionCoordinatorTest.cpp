@@ -440,7 +440,7 @@ const std::vector<Scenario>& scenarios() {
     return table;
 }
 
-struct Harness {
+struct InteractionHarness {
     ManualExecutor executor;
     ScriptedHost host{executor};
     std::shared_ptr<InMemoryDiagnosticLogger> logger =
@@ -449,7 +449,7 @@ struct Harness {
     Strings notices;
     std::unique_ptr<BoardInteractionCoordinator> coordinator;
 
-    explicit Harness(BoardSessionPtr start) : session(std::move(start)) {
+    explicit InteractionHarness(BoardSessionPtr start) : session(std::move(start)) {
         coordinator = std::make_unique<BoardInteractionCoordinator>(
             BoardInteractionCoordinator::Collaborators{
                 .logger = logger,
@@ -519,7 +519,7 @@ struct Harness {
 TEST(BoardInteractionCoordinatorTest, ScenarioTable) {
     for (const Scenario& scenario : scenarios()) {
         SCOPED_TRACE(scenario.name);
-        Harness harness(startSession(scenario.start));
+        InteractionHarness harness(startSession(scenario.start));
         harness.host.script(scenario.script);
 
         for (const Step& step : scenario.steps) {
@@ -538,7 +538,7 @@ TEST(BoardInteractionCoordinatorTest, ScenarioTable) {
 }
 
 TEST(BoardInteractionCoordinatorTest, HoldIsPendingOnlyWhileItsStartWaitsForTheHost) {
-    Harness harness(startSession(Start::hiddenIdle));
+    InteractionHarness harness(startSession(Start::hiddenIdle));
     harness.host.script({Answer::hold});
 
     harness.run(Action::holdDown);
@@ -557,7 +557,7 @@ TEST(BoardInteractionCoordinatorTest, HoldIsPendingOnlyWhileItsStartWaitsForTheH
 }
 
 TEST(BoardInteractionCoordinatorTest, PointerToggleClearsItsRequestWhenThePageRaises) {
-    Harness harness(startSession(Start::visibleIdle));
+    InteractionHarness harness(startSession(Start::visibleIdle));
     auto onUpdate = [&](BoardInteractionUpdate update) {
         harness.notices.emplace_back(boardInteractionUpdateText(update));
         if (update == BoardInteractionUpdate::pointerStarting) {
@@ -589,7 +589,7 @@ class ThrowingLogger final : public DiagnosticLogger {
 };
 
 TEST(BoardInteractionCoordinatorTest, AFailingLoggerDoesNotDisturbTheRollback) {
-    Harness harness(startSession(Start::visibleIdle));
+    InteractionHarness harness(startSession(Start::visibleIdle));
     harness.coordinator =
         std::make_unique<BoardInteractionCoordinator>(BoardInteractionCoordinator::Collaborators{
             .logger = std::make_shared<ThrowingLogger>(),

@@ -16,14 +16,14 @@ constexpr std::int64_t kReserved = -7;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-InkInputSample sampleAt(double x, double y, std::int64_t micros = 1000) {
+InkInputSample filterSampleAt(double x, double y, std::int64_t micros = 1000) {
     return testing::sampleAt(x, y, at(micros));
 }
 
 const OverlayInteractiveRegion kToolbar{.left = 500, .top = 20, .right = 700, .bottom = 60};
 
 TEST(NativeInkSampleFilterTest, ASampleExtendsOnlyAStrokeThePageStarted) {
-    const InkInputSample last = sampleAt(100, 100);
+    const InkInputSample last = filterSampleAt(100, 100);
     const NativeInkStrokeState drawing{.boardInputEnabled = true,
                                        .activePointer = 1,
                                        .drawingStroke = true,
@@ -51,14 +51,14 @@ TEST(NativeInkSampleFilterTest, ASampleExtendsOnlyAStrokeThePageStarted) {
     NativeInkSampleFilter filter(kReserved);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(filter.extendsStroke(sampleAt(400, 400), c.stroke,
+        EXPECT_EQ(filter.extendsStroke(filterSampleAt(400, 400), c.stroke,
                                        [] { return NativeInkSampleFilter::Regions{}; }),
                   c.accepted);
     }
 }
 
 TEST(NativeInkSampleFilterTest, AcceptanceFollowsThePositionAndTimeRules) {
-    const InkInputSample last = sampleAt(100, 100, 1000);
+    const InkInputSample last = filterSampleAt(100, 100, 1000);
     const NativeInkStrokeState stroke{.boardInputEnabled = true,
                                       .activePointer = 1,
                                       .drawingStroke = true,
@@ -71,19 +71,20 @@ TEST(NativeInkSampleFilterTest, AcceptanceFollowsThePositionAndTimeRules) {
         bool accepted;
     };
     const Case cases[] = {
-        {"inside", sampleAt(400, 400), true},
-        {"same position as the last sample", sampleAt(100, 100), false},
-        {"older than the last sample", sampleAt(400, 420, 999), false},
-        {"same time, same x, other y", sampleAt(100, 101), true},
-        {"on the viewport's bottom-right corner", sampleAt(1280, 720), true},
-        {"on the viewport's top-left corner", sampleAt(0, 0), true},
-        {"just outside the viewport", sampleAt(1280.5, 300), false},
-        {"above the viewport", sampleAt(300, -0.5), false},
-        {"x not a number", sampleAt(kNaN, 300), false},
-        {"y infinite", sampleAt(300, kInfinity), false},
-        {"on the toolbar's top-left edge", sampleAt(kToolbar.left, kToolbar.top), false},
-        {"on the toolbar's bottom-right edge", sampleAt(kToolbar.right, kToolbar.bottom), false},
-        {"just below the toolbar", sampleAt(kToolbar.left, kToolbar.bottom + 1), true},
+        {"inside", filterSampleAt(400, 400), true},
+        {"same position as the last sample", filterSampleAt(100, 100), false},
+        {"older than the last sample", filterSampleAt(400, 420, 999), false},
+        {"same time, same x, other y", filterSampleAt(100, 101), true},
+        {"on the viewport's bottom-right corner", filterSampleAt(1280, 720), true},
+        {"on the viewport's top-left corner", filterSampleAt(0, 0), true},
+        {"just outside the viewport", filterSampleAt(1280.5, 300), false},
+        {"above the viewport", filterSampleAt(300, -0.5), false},
+        {"x not a number", filterSampleAt(kNaN, 300), false},
+        {"y infinite", filterSampleAt(300, kInfinity), false},
+        {"on the toolbar's top-left edge", filterSampleAt(kToolbar.left, kToolbar.top), false},
+        {"on the toolbar's bottom-right edge", filterSampleAt(kToolbar.right, kToolbar.bottom),
+         false},
+        {"just below the toolbar", filterSampleAt(kToolbar.left, kToolbar.bottom + 1), true},
     };
     const NativeInkSampleFilter filter(kReserved);
     for (const Case& c : cases) {
@@ -102,8 +103,8 @@ TEST(NativeInkSampleFilterTest, TheRegionsAreAskedOnlyForASampleThatCouldExtendT
     };
     const NativeInkSampleFilter filter(kReserved);
     const NativeInkStrokeState noInput{};
-    EXPECT_FALSE(filter.extendsStroke(sampleAt(10, 10), noInput, regions));
-    EXPECT_FALSE(filter.extendsStroke(sampleAt(-1, 10),
+    EXPECT_FALSE(filter.extendsStroke(filterSampleAt(10, 10), noInput, regions));
+    EXPECT_FALSE(filter.extendsStroke(filterSampleAt(-1, 10),
                                       {.boardInputEnabled = true,
                                        .activePointer = 1,
                                        .drawingStroke = true,

@@ -20,7 +20,7 @@ using testing::HostAnswer;
 using Strings = std::vector<std::string>;
 using Regions = OverlayPointerInteractionCoordinator::Regions;
 
-const Regions kToolbar = {{10, 10, 300, 60}};
+const Regions kToolbarRegions = {{10, 10, 300, 60}};
 
 struct PointerHarness : testing::HostFixture {
     explicit PointerHarness(bool withCompositor) {
@@ -96,7 +96,7 @@ TEST(OverlayPointerInteractionCoordinatorTest, HostCallsOfEachRequestInOrder) {
         SCOPED_TRACE(c.withCompositor ? "with a compositor" : "without a compositor");
         PointerHarness h(c.withCompositor);
         h.coordinator->rememberBoardVisible(false);
-        ASSERT_EQ(h.regions(kToolbar), true);
+        ASSERT_EQ(h.regions(kToolbarRegions), true);
         h.host.clearCalls();
 
         EXPECT_EQ(h.switchPointerMode(true), true);
@@ -104,7 +104,7 @@ TEST(OverlayPointerInteractionCoordinatorTest, HostCallsOfEachRequestInOrder) {
         EXPECT_TRUE(h.coordinator->pointerModeEnabled());
         h.host.clearCalls();
 
-        EXPECT_EQ(h.regions(kToolbar), true);
+        EXPECT_EQ(h.regions(kToolbarRegions), true);
         EXPECT_EQ(h.calls(), c.regionsWhileOn);
         h.host.clearCalls();
 
@@ -230,7 +230,7 @@ TEST(OverlayPointerInteractionCoordinatorTest, AFailureAtEachStepIsUndone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PointerHarness h(c.withCompositor);
-        ASSERT_EQ(h.regions(kToolbar), true);
+        ASSERT_EQ(h.regions(kToolbarRegions), true);
         if (!c.enable) {
             ASSERT_EQ(h.switchPointerMode(true), true);
         }
@@ -317,7 +317,7 @@ TEST(OverlayPointerInteractionCoordinatorTest, RequestsReachTheHostInCallOrderBe
 TEST(OverlayPointerInteractionCoordinatorTest, UnusableDevicePixelRatiosAreStoredAsOne) {
     for (double ratio : {0.0, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         PointerHarness h(false);
-        EXPECT_EQ(h.regions(kToolbar, ratio), true);
+        EXPECT_EQ(h.regions(kToolbarRegions, ratio), true);
         EXPECT_EQ(h.coordinator->devicePixelRatio(), 1.0);
         EXPECT_EQ(h.host.callsOf("setInteractiveRegions")
                       .back()
@@ -333,9 +333,9 @@ TEST(OverlayPointerInteractionCoordinatorTest, ARegionRequestThatRaisesIsRecorde
     // With pointer mode on, the compositor's passthrough follows the regions; make it raise.
     h.failNthCall("setClickThrough", 1, HostAnswer::malformed());
 
-    EXPECT_EQ(h.regions(kToolbar), false);
+    EXPECT_EQ(h.regions(kToolbarRegions), false);
     EXPECT_EQ(h.nativeFailures(), Strings{"setInteractiveRegions/overlayInteraction/unexpected"});
-    EXPECT_EQ(h.regions(kToolbar), true);
+    EXPECT_EQ(h.regions(kToolbarRegions), true);
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ namespace corvane {
 namespace {
 
 // 2026-03-04 05:06:07 UTC.
-const Instant kNow = instantFromEpochMicros(1772600767LL * 1000000 + 999999);
+const Instant kStepsNow = instantFromEpochMicros(1772600767LL * 1000000 + 999999);
 
 TEST(RecordingOutputPathPlannerTest, NamesTheFileFromTheStemAndTheUtcSecond) {
     testing::FakeFileSystem files;
-    const RecordingOutputPathPlanner planner("/", fixedClock(kNow), files);
+    const RecordingOutputPathPlanner planner("/", fixedClock(kStepsNow), files);
     struct Case {
         const char* folder;
         const char* stem;
@@ -48,7 +48,7 @@ TEST(RecordingOutputPathPlannerTest, NeverPlansAPathThatExists) {
     files.folders.insert("/m");
     files.files["/m/Talk-20260304-050607.mp4"] = "first";
     files.files["/m/Talk-20260304-050607-2.mp4"] = "second";
-    const RecordingOutputPathPlanner planner("/", fixedClock(kNow), files);
+    const RecordingOutputPathPlanner planner("/", fixedClock(kStepsNow), files);
 
     EXPECT_EQ(*planner.create("/m", "Talk").value(), "/m/Talk-20260304-050607-3.mp4");
 

@@ -27,7 +27,7 @@ BoardSessionStoreFailure failure(std::string message) {
 
 // The page's side: store calls answered through promises the test settles, and what the
 // coordinator told the page.
-struct Harness {
+struct SessionFilesHarness {
     ManualExecutor executor;
     std::vector<std::string> savedTitles;
     std::vector<std::string> loadedPaths;
@@ -96,7 +96,7 @@ TEST(SessionFileCoordinatorTest, SaveTextsFollowTheStoreResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        SessionFilesHarness h;
         const Future<Text> pending = h.coordinator.save(BoardSession::newBoard(), "Talk");
         EXPECT_TRUE(h.coordinator.saving());
         if (c.result) {
@@ -112,7 +112,7 @@ TEST(SessionFileCoordinatorTest, SaveTextsFollowTheStoreResult) {
         }
         h.executor.runUntilIdle();
 
-        EXPECT_EQ(Harness::answerOf(pending), c.text);
+        EXPECT_EQ(SessionFilesHarness::answerOf(pending), c.text);
         EXPECT_EQ(h.coordinator.status(), c.text);
         EXPECT_FALSE(h.coordinator.saving());
         EXPECT_EQ(h.coordinator.recent().entries().size(), c.listingFails ? 0U : 1U);
@@ -120,7 +120,7 @@ TEST(SessionFileCoordinatorTest, SaveTextsFollowTheStoreResult) {
 }
 
 TEST(SessionFileCoordinatorTest, BlankTitleSavesAsUntitledAndKeepsIt) {
-    Harness h;
+    SessionFilesHarness h;
     const Future<Text> pending = h.coordinator.save(BoardSession::newBoard(), "  \t ");
     EXPECT_EQ(h.finishSave(pending, BoardSessionSaveResult::saved("/s/u.json", std::nullopt)),
               "Saved /s/u.json");
@@ -134,15 +134,15 @@ TEST(SessionFileCoordinatorTest, BlankTitleSavesAsUntitledAndKeepsIt) {
 }
 
 TEST(SessionFileCoordinatorTest, SecondRequestOfAKindIsDroppedButASaveAndALoadRunTogether) {
-    Harness h;
+    SessionFilesHarness h;
     const Future<Text> save = h.coordinator.save(BoardSession::newBoard(), "a");
     const Future<Text> load = h.coordinator.load("/s/a.json");
     const Future<Text> secondSave = h.coordinator.save(BoardSession::newBoard(), "b");
     const Future<Text> secondLoad = h.coordinator.load("/s/b.json");
     h.executor.runUntilIdle();
 
-    EXPECT_EQ(Harness::answerOf(secondSave), std::nullopt);
-    EXPECT_EQ(Harness::answerOf(secondLoad), std::nullopt);
+    EXPECT_EQ(SessionFilesHarness::answerOf(secondSave), std::nullopt);
+    EXPECT_EQ(SessionFilesHarness::answerOf(secondLoad), std::nullopt);
     EXPECT_EQ(h.savedTitles.size(), 1U);
     EXPECT_EQ(h.loadedPaths.size(), 1U);
     EXPECT_TRUE(h.coordinator.saving());
@@ -151,44 +151,44 @@ TEST(SessionFileCoordinatorTest, SecondRequestOfAKindIsDroppedButASaveAndALoadRu
     // A blank path is answered even while a load runs, and never reaches the store.
     const Future<Text> blank = h.coordinator.load("   ");
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(blank), "Load failed: session path is required");
+    EXPECT_EQ(SessionFilesHarness::answerOf(blank), "Load failed: session path is required");
     EXPECT_EQ(h.loadedPaths.size(), 1U);
 
     const BoardSessionPtr loaded = BoardSession::newBoard();
     h.loads.back().setValue(
         BoardSessionLoadResult::loaded(BoardSessionLoadStatus::migrated, loaded));
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(load), "Loaded /s/a.json");
+    EXPECT_EQ(SessionFilesHarness::answerOf(load), "Loaded /s/a.json");
     EXPECT_EQ(h.finishSave(save, BoardSessionSaveResult::saved("/s/a2.json", std::nullopt)),
               "Saved /s/a2.json");
 }
 
 TEST(SessionFileCoordinatorTest, LoadAppliesOnlyASessionThatWasRead) {
-    Harness h;
+    SessionFilesHarness h;
     const Future<Text> ok = h.coordinator.load("  /s/talk.corvane-board.json ");
     EXPECT_EQ(h.loadedPaths, std::vector<std::string>{"/s/talk.corvane-board.json"});
     const BoardSessionPtr loaded = BoardSession::newBoard();
     h.loads.back().setValue(BoardSessionLoadResult::loaded(BoardSessionLoadStatus::loaded, loaded));
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(ok), "Loaded /s/talk.corvane-board.json");
+    EXPECT_EQ(SessionFilesHarness::answerOf(ok), "Loaded /s/talk.corvane-board.json");
     EXPECT_EQ(h.applied, std::vector<BoardSessionPtr>{loaded});
 
     const Future<Text> missing = h.coordinator.load("/s/none.json");
     h.loads.back().setValue(BoardSessionLoadResult::failed(BoardSessionStoreFailure(
         BoardSessionStoreFailureCode::fileMissing, "Session file does not exist.")));
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(missing), "Load failed: Session file does not exist.");
+    EXPECT_EQ(SessionFilesHarness::answerOf(missing), "Load failed: Session file does not exist.");
 
     const Future<Text> raised = h.coordinator.load("/s/x.json");
     h.loads.back().setError(std::make_exception_ptr(std::runtime_error("read error")));
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(raised), "Load failed: read error");
+    EXPECT_EQ(SessionFilesHarness::answerOf(raised), "Load failed: read error");
     EXPECT_FALSE(h.coordinator.loading());
     EXPECT_EQ(h.applied.size(), 1U);
 }
 
 TEST(SessionFileCoordinatorTest, AfterDisposeAnswersAreDroppedSilently) {
-    Harness h;
+    SessionFilesHarness h;
     const Future<Text> save = h.coordinator.save(BoardSession::newBoard(), "a");
     const Future<Text> load = h.coordinator.load("/s/a.json");
     const int changesBefore = h.changes;
@@ -199,8 +199,8 @@ TEST(SessionFileCoordinatorTest, AfterDisposeAnswersAreDroppedSilently) {
         BoardSessionLoadResult::loaded(BoardSessionLoadStatus::loaded, BoardSession::newBoard()));
     h.executor.runUntilIdle();
 
-    EXPECT_EQ(Harness::answerOf(save), std::nullopt);
-    EXPECT_EQ(Harness::answerOf(load), std::nullopt);
+    EXPECT_EQ(SessionFilesHarness::answerOf(save), std::nullopt);
+    EXPECT_EQ(SessionFilesHarness::answerOf(load), std::nullopt);
     EXPECT_EQ(h.coordinator.status(), std::nullopt);
     EXPECT_TRUE(h.applied.empty());
     EXPECT_TRUE(h.listings.empty());
@@ -208,11 +208,11 @@ TEST(SessionFileCoordinatorTest, AfterDisposeAnswersAreDroppedSilently) {
 
     const Future<Text> blank = h.coordinator.load("");
     h.executor.runUntilIdle();
-    EXPECT_EQ(Harness::answerOf(blank), std::nullopt);
+    EXPECT_EQ(SessionFilesHarness::answerOf(blank), std::nullopt);
 }
 
 TEST(SessionFileCoordinatorTest, ARecentListThatCannotBeReadKeepsTheShownOne) {
-    Harness h;
+    SessionFilesHarness h;
     h.coordinator.refreshRecent();
     h.listings.back().setValue(RecentSessionsResult::listed(indexOf("kept")));
     h.executor.runUntilIdle();

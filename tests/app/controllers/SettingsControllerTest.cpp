@@ -16,7 +16,7 @@ namespace {
 using Field = HotkeySettings::Field;
 using Json = nlohmann::ordered_json;
 using Registration = HotkeySettingsRegistrationResult;
-using Failure = SettingsOperationFailure;
+using OperationFailure = SettingsOperationFailure;
 
 // Keeps what it is given in memory; the test scripts what load and save answer.
 class FakeSettingsStore final : public SettingsStore {
@@ -120,7 +120,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         const char* name;
         std::function<SettingsLoadResult()> load;
         std::deque<std::optional<Registration>> registrations;
-        std::optional<Failure> failure;
+        std::optional<OperationFailure> failure;
         std::vector<std::string> codes;
         HotkeySettings inForce;                  // the hotkeys answered
         std::vector<HotkeySettings> registered;  // what the host was asked to take
@@ -151,7 +151,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"unreadable file",
          unreadable,
          {},
-         Failure::loadFailed,
+         OperationFailure::loadFailed,
          {"loadFailed"},
          HotkeySettings(),
          {HotkeySettings()},
@@ -160,7 +160,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"store raises",
          raising,
          {},
-         Failure::loadFailed,
+         OperationFailure::loadFailed,
          {"loadFailed"},
          HotkeySettings(),
          {HotkeySettings()},
@@ -169,7 +169,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"duplicate hotkeys",
          [&] { return loaded(blackboard.copyWith({.hotkeys = duplicate})); },
          {},
-         Failure::invalidHotkeys,
+         OperationFailure::invalidHotkeys,
          {"invalidHotkeys"},
          HotkeySettings(),
          {HotkeySettings()},
@@ -178,7 +178,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"a key without code",
          [&] { return loaded(blackboard.copyWith({.hotkeys = unbindable})); },
          {},
-         Failure::invalidHotkeys,
+         OperationFailure::invalidHotkeys,
          {"invalidHotkeys"},
          HotkeySettings(),
          {HotkeySettings()},
@@ -187,7 +187,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"host refuses one",
          [&] { return loaded(blackboard.copyWith({.hotkeys = custom})); },
          {kPenRefused},
-         Failure::registrationFailed,
+         OperationFailure::registrationFailed,
          {"registrationFailed"},
          HotkeySettings(),
          {custom, HotkeySettings()},
@@ -196,7 +196,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"restore refused too",
          [&] { return loaded(blackboard.copyWith({.hotkeys = custom})); },
          {kPenRefused, kPenRefused},
-         Failure::registrationFailed,
+         OperationFailure::registrationFailed,
          {"registrationFailed", "nativeRestoreFailed"},
          HotkeySettings(),
          {custom, HotkeySettings()},
@@ -205,7 +205,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         {"registration raises",
          [&] { return loaded(blackboard.copyWith({.hotkeys = custom})); },
          {std::nullopt},
-         Failure::registrationFailed,
+         OperationFailure::registrationFailed,
          {"registrationUnexpected", "registrationFailed"},
          HotkeySettings(),
          {custom, HotkeySettings()},
@@ -231,7 +231,7 @@ TEST_F(SettingsControllerTest, TheStartUpLoadAnswersWhatIsInForce) {
         EXPECT_EQ(controller->settings(), result.settings);
         // Only a failed load loses the rest of the file; refused hotkeys do not.
         const std::int64_t background =
-            c.failure == Failure::loadFailed ? 0 : c.load().settings.backgroundMode();
+            c.failure == OperationFailure::loadFailed ? 0 : c.load().settings.backgroundMode();
         EXPECT_EQ(result.settings.backgroundMode(), background);
         EXPECT_TRUE(store->saveRequests.empty()) << "loading writes nothing";
     }
@@ -282,7 +282,7 @@ TEST_F(SettingsControllerTest, AFailedHotkeySaveKeepsThePreviousHotkeysInForce) 
         HotkeySettings hotkeys;
         std::deque<std::optional<Registration>> registrations;
         bool saveSucceeds;
-        Failure failure;
+        OperationFailure failure;
         std::vector<HotkeySettings> registered;
         std::size_t saveRequests;
         std::vector<std::string> codes;
@@ -292,7 +292,7 @@ TEST_F(SettingsControllerTest, AFailedHotkeySaveKeepsThePreviousHotkeysInForce) 
          HotkeySettings().with(Field::pen, HotkeySettings().clear()),
          {},
          true,
-         Failure::invalidHotkeys,
+         OperationFailure::invalidHotkeys,
          {},
          0,
          {"invalidHotkeys"}},
@@ -300,7 +300,7 @@ TEST_F(SettingsControllerTest, AFailedHotkeySaveKeepsThePreviousHotkeysInForce) 
          HotkeySettings().with(Field::undo, HotkeyBinding("Tab")),
          {},
          true,
-         Failure::invalidHotkeys,
+         OperationFailure::invalidHotkeys,
          {},
          0,
          {"invalidHotkeys"}},
@@ -308,7 +308,7 @@ TEST_F(SettingsControllerTest, AFailedHotkeySaveKeepsThePreviousHotkeysInForce) 
          custom,
          {kPenRefused},
          true,
-         Failure::registrationFailed,
+         OperationFailure::registrationFailed,
          {custom, HotkeySettings()},
          0,
          {"registrationFailed"}},
@@ -316,7 +316,7 @@ TEST_F(SettingsControllerTest, AFailedHotkeySaveKeepsThePreviousHotkeysInForce) 
          custom,
          {},
          false,
-         Failure::saveFailed,
+         OperationFailure::saveFailed,
          {custom, HotkeySettings()},
          1,
          {"saveFailed"}},
@@ -367,7 +367,7 @@ TEST_F(SettingsControllerTest, DrawingDefaultsWriteTheConfiguredHotkeysAndNeverT
     // A patch the settings cannot take is refused as a whole.
     const auto refused = settle(controller->saveDrawingPreferences(DrawingPreferencesPatch(
         {.background = BoardBackgroundMode::blackboard, .penThickness = 0.0})));
-    EXPECT_EQ(refused.failure, Failure::invalidSettings);
+    EXPECT_EQ(refused.failure, OperationFailure::invalidSettings);
     EXPECT_EQ(refused.settings.backgroundMode(), 1);
     EXPECT_EQ(store->saveRequests.size(), 1u);
     EXPECT_EQ(failureCodes(), std::vector<std::string>{"invalidSettings"});
@@ -381,7 +381,7 @@ TEST_F(SettingsControllerTest, InvalidLoadedHotkeysBlockDrawingSavesUntilValidOn
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_EQ(settle(controller->saveDrawingPreferences(patch)).failure,
-                  Failure::invalidHotkeys);
+                  OperationFailure::invalidHotkeys);
     }
     EXPECT_TRUE(store->saveRequests.empty());
 
@@ -413,7 +413,7 @@ TEST_F(SettingsControllerTest, UnknownTopLevelEntriesSurviveEverySave) {
 
 TEST_F(SettingsControllerTest, OperationsRunInCallOrderAndSavesBeforeTheLoadAreRefused) {
     const auto early = settle(controller->saveHotkeys(HotkeySettings()));
-    EXPECT_EQ(early.failure, Failure::notInitialized);
+    EXPECT_EQ(early.failure, OperationFailure::notInitialized);
     EXPECT_TRUE(failureCodes().empty()) << "nothing is recorded";
     EXPECT_TRUE(registered.empty());
 

@@ -16,7 +16,7 @@ using testing::HostAnswer;
 using toolkit::Map;
 using toolkit::Value;
 
-Map windowState(bool complete) {
+Map compositorWindowState(bool complete) {
     return Map{{"visible", false},        {"transparent", true}, {"nonOpaque", complete},
                {"clearBackground", true}, {"layerBacked", true}, {"clickThrough", false}};
 }
@@ -48,11 +48,11 @@ TEST(OverlayCompositorCoordinatorTest, TurnsEachAnswerIntoAStatusAndOneEvent) {
         DiagnosticSeverity severity;
     };
     const Case cases[] = {
-        {"a complete transparent window", HostAnswer::success(Value(windowState(true))),
+        {"a complete transparent window", HostAnswer::success(Value(compositorWindowState(true))),
          CapabilityState::supported, "vellumTransparentWindow",
          "Transparent overlay is using Vellum window fallback.", std::nullopt,
          DiagnosticSeverity::info},
-        {"an incomplete window", HostAnswer::success(Value(windowState(false))),
+        {"an incomplete window", HostAnswer::success(Value(compositorWindowState(false))),
          CapabilityState::degraded, "vellumTransparentWindow",
          "macOS overlay window is not non-opaque, clear, and layer-backed.",
          "macos_alpha_window_incomplete", DiagnosticSeverity::warning},
@@ -117,7 +117,8 @@ TEST(OverlayCompositorCoordinatorTest, ASilentHostTimesOutAtExactlyTwoSeconds) {
     EXPECT_EQ(status.statusMessage, "Overlay compositor capability check timed out after 2000ms.");
 
     // The late answer changes nothing.
-    harness.host.releaseHeld("currentWindowState", HostAnswer::success(Value(windowState(true))));
+    harness.host.releaseHeld("currentWindowState",
+                             HostAnswer::success(Value(compositorWindowState(true))));
     harness.executor.runUntilIdle();
     EXPECT_EQ(harness.coordinator.lastStatus(), status);
     EXPECT_EQ(harness.logger->recentEvents(200).size(), 1u);

@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Platform key codes and the legacy codes the App registers them with.
-constexpr std::int64_t kSpace = 49;
+constexpr std::int64_t kSpaceKeyCode = 49;
 constexpr std::int64_t kF1 = 122;
 constexpr std::int64_t kF1Legacy = 112;
 constexpr std::int64_t kB = 11;
@@ -193,12 +193,12 @@ TEST_F(HotkeyServiceTest, NothingIsSentAndNoHoldStartsWithoutASubscription) {
     ASSERT_TRUE(service->registerGlobalHotkey("undo", 90, kNone));
     capture.active = true;
     press(6);
-    press(kSpace);
+    press(kSpaceKeyCode);
     EXPECT_FALSE(service->isHolding());
-    release(kSpace);
+    release(kSpaceKeyCode);
     // A subscription made now sees later presses only.
     subscribe();
-    press(kSpace);
+    press(kSpaceKeyCode);
     EXPECT_TRUE(service->isHolding());
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1"));
 }
@@ -209,15 +209,15 @@ TEST_F(HotkeyServiceTest, WithKeyMonitorsAHoldStartsOnlyWhileThisProgramIsActive
     ASSERT_TRUE(capture.monitoring);
 
     // Another program has the focus and the key cannot be withheld: nothing at all.
-    EXPECT_FALSE(press(kSpace));
-    EXPECT_FALSE(release(kSpace));
+    EXPECT_FALSE(press(kSpaceKeyCode));
+    EXPECT_FALSE(release(kSpaceKeyCode));
     EXPECT_THAT(takeEvents(), IsEmpty());
 
     capture.active = true;
     service->applicationActivationChanged();
-    EXPECT_FALSE(press(kSpace));
-    EXPECT_FALSE(repeat(kSpace));
-    EXPECT_FALSE(release(kSpace, kShift));
+    EXPECT_FALSE(press(kSpaceKeyCode));
+    EXPECT_FALSE(repeat(kSpaceKeyCode));
+    EXPECT_FALSE(release(kSpaceKeyCode, kShift));
     // The key-up carries the event's own code and flags.
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=131072 sub=7 reg=1"));
@@ -226,42 +226,42 @@ TEST_F(HotkeyServiceTest, WithKeyMonitorsAHoldStartsOnlyWhileThisProgramIsActive
 
 TEST_F(HotkeyServiceTest, TheFilterWithholdsTheHoldKeyDownRepeatsAndUpWhileAnotherProgramIsActive) {
     withholdingReady();
-    EXPECT_EQ(capture.withheld, (HoldKeyCombination{kSpace, kNone}));
+    EXPECT_EQ(capture.withheld, (HoldKeyCombination{kSpaceKeyCode, kNone}));
 
-    EXPECT_TRUE(press(kSpace));
-    EXPECT_TRUE(repeat(kSpace));
-    EXPECT_TRUE(repeat(kSpace));
+    EXPECT_TRUE(press(kSpaceKeyCode));
+    EXPECT_TRUE(repeat(kSpaceKeyCode));
+    EXPECT_TRUE(repeat(kSpaceKeyCode));
     // A press that is not a repeat while the key is down (a second keyboard) changes nothing.
-    EXPECT_TRUE(press(kSpace));
-    EXPECT_TRUE(release(kSpace));
+    EXPECT_TRUE(press(kSpaceKeyCode));
+    EXPECT_TRUE(release(kSpaceKeyCode));
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=0 sub=7 reg=1"));
     // Withholding pauses while the key is down, so that it ends with the key, and comes back.
-    EXPECT_EQ(capture.withheld, (HoldKeyCombination{kSpace, kNone}));
+    EXPECT_EQ(capture.withheld, (HoldKeyCombination{kSpaceKeyCode, kNone}));
     EXPECT_THAT(capture.requests, ::testing::Contains("withhold nothing"));
 
     // While this program is active the key is not withheld and still holds.
     capture.active = true;
     service->applicationActivationChanged();
     EXPECT_EQ(capture.withheld, std::nullopt);
-    EXPECT_FALSE(press(kSpace));
-    EXPECT_FALSE(release(kSpace));
+    EXPECT_FALSE(press(kSpaceKeyCode));
+    EXPECT_FALSE(release(kSpaceKeyCode));
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=0 sub=7 reg=1"));
 }
 
 TEST_F(HotkeyServiceTest, AKeyAlreadyDownWhenObservationBeginsStartsNoHoldUntilPressedAgain) {
     capture.active = true;
-    capture.keysDown.insert(kSpace);
+    capture.keysDown.insert(kSpaceKeyCode);
     subscribe();
     ASSERT_TRUE(service->startProductKeyMonitor());
     // Not withheld either: a press now would be the key already held.
     EXPECT_EQ(capture.withheld, std::nullopt);
-    repeat(kSpace);
-    key(KeyEventType::keyDown, kSpace, kNone, false, tick());
+    repeat(kSpaceKeyCode);
+    key(KeyEventType::keyDown, kSpaceKeyCode, kNone, false, tick());
     EXPECT_THAT(takeEvents(), IsEmpty());
-    release(kSpace);
-    press(kSpace);
+    release(kSpaceKeyCode);
+    press(kSpaceKeyCode);
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1"));
 }
 
@@ -296,12 +296,12 @@ TEST_F(HotkeyServiceTest, ReplacingOrRemovingTheHoldBindingEndsTheHoldUnderTheOl
     capture.active = true;
     subscribe();
     service->startKeyMonitor();
-    press(kSpace);
+    press(kSpaceKeyCode);
     ASSERT_TRUE(service->registerGlobalHotkey("temporaryAnnotate", kFLegacy, kNone));
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=0 sub=7 reg=1"));
-    release(kSpace);
-    press(kSpace);
+    release(kSpaceKeyCode);
+    press(kSpaceKeyCode);
     EXPECT_THAT(takeEvents(), IsEmpty());
     // A key already down when it became the hold key must be pressed anew.
     capture.keysDown.insert(kQ);
@@ -318,7 +318,7 @@ TEST_F(HotkeyServiceTest, ReplacingOrRemovingTheHoldBindingEndsTheHoldUnderTheOl
     EXPECT_FALSE(service->hasHoldBinding());
     release(kQ);
     press(kQ);
-    press(kSpace);
+    press(kSpaceKeyCode);
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyUp key=12 flags=0 sub=7 reg=3"));
 }
 
@@ -337,12 +337,12 @@ TEST_F(HotkeyServiceTest, UnregisteringRemovesEveryBindingOfThatKeyAndModifierSe
 
 TEST_F(HotkeyServiceTest, StoppingIsRefusedWhileAWithheldKeyIsDownAndTheHoldStays) {
     withholdingReady();
-    ASSERT_TRUE(press(kSpace));
+    ASSERT_TRUE(press(kSpaceKeyCode));
     EXPECT_FALSE(service->stopEventTapCandidate(false));
     service->startKeyMonitor();
     EXPECT_TRUE(service->isHolding());
     EXPECT_TRUE(service->productEventTapActive());
-    EXPECT_TRUE(release(kSpace));
+    EXPECT_TRUE(release(kSpaceKeyCode));
     EXPECT_TRUE(service->stopEventTapCandidate(false));
     EXPECT_FALSE(service->productEventTapActive());
     EXPECT_FALSE(capture.tap);
@@ -352,9 +352,9 @@ TEST_F(HotkeyServiceTest, StoppingIsRefusedWhileAWithheldKeyIsDownAndTheHoldStay
 
 TEST_F(HotkeyServiceTest, AWithheldKeyWhoseReleaseWasLostDoesNotBlockStopping) {
     withholdingReady();
-    ASSERT_TRUE(press(kSpace));
+    ASSERT_TRUE(press(kSpaceKeyCode));
     // The key went up, but its release never reached us.
-    capture.keysDown.erase(kSpace);
+    capture.keysDown.erase(kSpaceKeyCode);
     EXPECT_TRUE(service->stopEventTapCandidate(false));
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=0 sub=7 reg=1"));
@@ -362,15 +362,15 @@ TEST_F(HotkeyServiceTest, AWithheldKeyWhoseReleaseWasLostDoesNotBlockStopping) {
 
 TEST_F(HotkeyServiceTest, AForcedStopEndsTheHoldAndTheSubscription) {
     withholdingReady();
-    ASSERT_TRUE(press(kSpace));
+    ASSERT_TRUE(press(kSpaceKeyCode));
     service->teardown();
     EXPECT_FALSE(capture.tap);
     EXPECT_FALSE(capture.monitoring);
     EXPECT_EQ(service->keySubscription(), std::nullopt);
     EXPECT_THAT(takeEvents(), ElementsAre("poll:keyDown key=49 flags=0 sub=7 reg=1",
                                           "poll:keyUp key=49 flags=0 sub=7 reg=1"));
-    release(kSpace);
-    press(kSpace);
+    release(kSpaceKeyCode);
+    press(kSpaceKeyCode);
     EXPECT_THAT(takeEvents(), IsEmpty());
 }
 

@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 // A small US keyboard with the usual modifier layout, plus a Cyrillic key and a media key.
 constexpr unsigned kA = 38;
 constexpr unsigned kCyrillicEf = 39;  // where a US keyboard has S
-constexpr unsigned kSpace = 65;
+constexpr unsigned kSpaceKeysym = 65;
 constexpr unsigned kShiftL = 50;
 constexpr unsigned kShiftR = 62;
 constexpr unsigned kControlL = 37;
@@ -29,13 +29,13 @@ constexpr unsigned kSuperL = 133;
 constexpr unsigned kNumLock = 77;
 constexpr unsigned kCapsLock = 66;
 constexpr unsigned kVolumeUp = 123;
-constexpr unsigned kF1 = 67;
+constexpr unsigned kF1Keysym = 67;
 
 X11Keymap testKeymap() {
     X11Keymap::KeysymTable keysyms{};
     keysyms[kA] = XK_a;
     keysyms[kCyrillicEf] = XK_Cyrillic_ef;
-    keysyms[kSpace] = XK_space;
+    keysyms[kSpaceKeysym] = XK_space;
     keysyms[kShiftL] = XK_Shift_L;
     keysyms[kShiftR] = XK_Shift_R;
     keysyms[kControlL] = XK_Control_L;
@@ -44,7 +44,7 @@ X11Keymap testKeymap() {
     keysyms[kNumLock] = XK_Num_Lock;
     keysyms[kCapsLock] = XK_Caps_Lock;
     keysyms[kVolumeUp] = 0x1008ff13;  // XF86AudioRaiseVolume
-    keysyms[kF1] = XK_F1;
+    keysyms[kF1Keysym] = XK_F1;
     X11Keymap::ModifierKeys modifiers;
     modifiers[ShiftMapIndex] = {kShiftL, kShiftR};
     modifiers[LockMapIndex] = {kCapsLock};
@@ -58,14 +58,14 @@ X11Keymap testKeymap() {
 TEST(X11KeymapTest, KeysAreNamedBySymbolThenByPlace) {
     const X11Keymap keymap = testKeymap();
     EXPECT_EQ(keymap.keyCode(kA), *macOSKeyCodeForLegacyKeyCode('A'));
-    EXPECT_EQ(keymap.keyCode(kSpace), kSpaceKeyCode);
-    EXPECT_EQ(keymap.keyCode(kF1), *macOSKeyCodeForLegacyKeyCode(112));
+    EXPECT_EQ(keymap.keyCode(kSpaceKeysym), kSpaceKeyCode);
+    EXPECT_EQ(keymap.keyCode(kF1Keysym), *macOSKeyCodeForLegacyKeyCode(112));
     // A Cyrillic layout's key still answers to the Latin letter on its place.
     EXPECT_EQ(keymap.keyCode(kCyrillicEf), *macOSKeyCodeForLegacyKeyCode('S'));
     // Keys the table does not know match nothing, and are told apart.
     EXPECT_EQ(keymap.keyCode(kVolumeUp), X11Keymap::kUnknownKeyBase + kVolumeUp);
     EXPECT_EQ(keymap.keyCode(200), X11Keymap::kUnknownKeyBase + 200);
-    EXPECT_THAT(keymap.xKeycodes(kSpaceKeyCode), ElementsAre(kSpace));
+    EXPECT_THAT(keymap.xKeycodes(kSpaceKeyCode), ElementsAre(kSpaceKeysym));
 
     EXPECT_EQ(keymap.numLockMask(), static_cast<unsigned>(Mod2Mask));
     EXPECT_EQ(keymap.lockMasks(), static_cast<unsigned>(Mod2Mask | LockMask));

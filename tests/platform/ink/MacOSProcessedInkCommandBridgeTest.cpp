@@ -31,7 +31,7 @@ Enum byName(const Value& value, NameOf nameOf, std::initializer_list<Enum> candi
     throw std::invalid_argument("unknown name in the golden map");
 }
 
-double real(const Map& map, const char* key) {
+double realOf(const Map& map, const char* key) {
     const double* value = map.get(key).asDouble();
     if (value == nullptr) {
         throw std::invalid_argument(std::string("not a double: ") + key);
@@ -39,7 +39,7 @@ double real(const Map& map, const char* key) {
     return *value;
 }
 
-std::int64_t integer(const Map& map, const char* key) {
+std::int64_t integerOf(const Map& map, const char* key) {
     const std::int64_t* value = map.get(key).asInt();
     if (value == nullptr) {
         throw std::invalid_argument(std::string("not an integer: ") + key);
@@ -49,7 +49,7 @@ std::int64_t integer(const Map& map, const char* key) {
 
 // The frame a golden map describes, so that any golden map the host parses can be checked
 // against what the writer makes of it.
-ProcessedStrokeFrame frameFrom(const Map& golden) {
+ProcessedStrokeFrame processedFrameFrom(const Map& golden) {
     const Map& bounds = *golden.get("dirtyBounds").asMap();
     std::vector<ProcessedBrushCommand> commands;
     for (const Value& item : *golden.get("commands").asList()) {
@@ -57,9 +57,9 @@ ProcessedStrokeFrame frameFrom(const Map& golden) {
         std::vector<ProcessedInkDab> dabs;
         for (const Value& dabValue : *command.get("dabs").asList()) {
             const Map& d = *dabValue.asMap();
-            dabs.push_back({real(d, "x"), real(d, "y"), real(d, "radius"), real(d, "opacity"),
-                            real(d, "velocity"), real(d, "rotation"), real(d, "aspectRatio"),
-                            real(d, "hardness"), real(d, "grain")});
+            dabs.push_back({realOf(d, "x"), realOf(d, "y"), realOf(d, "radius"),
+                            realOf(d, "opacity"), realOf(d, "velocity"), realOf(d, "rotation"),
+                            realOf(d, "aspectRatio"), realOf(d, "hardness"), realOf(d, "grain")});
         }
         using Kind = ProcessedBrushCommandKind;
         using Blend = ProcessedBrushBlendMode;
@@ -69,15 +69,16 @@ ProcessedStrokeFrame frameFrom(const Map& golden) {
                                       Kind::dab, Kind::eraseMask}),
                               byName(command.get("blendMode"), processedBrushBlendModeName,
                                      {Blend::sourceOver, Blend::marker, Blend::eraseMask}),
-                              integer(command, "argbColor"), real(command, "opacity"),
+                              integerOf(command, "argbColor"), realOf(command, "opacity"),
                               byName(command.get("strokeCap"), processedStrokeCapName,
                                      {ProcessedStrokeCap::round, ProcessedStrokeCap::square}),
                               byName(command.get("strokeJoin"), processedStrokeJoinName,
                                      {ProcessedStrokeJoin::round, ProcessedStrokeJoin::bevel}));
     }
     return ProcessedStrokeFrame(
-        *golden.get("strokeId").asString(), integer(golden, "sequence"),
-        {real(bounds, "left"), real(bounds, "top"), real(bounds, "right"), real(bounds, "bottom")},
+        *golden.get("strokeId").asString(), integerOf(golden, "sequence"),
+        {realOf(bounds, "left"), realOf(bounds, "top"), realOf(bounds, "right"),
+         realOf(bounds, "bottom")},
         std::move(commands),
         byName(golden.get("frameOwnership"), processedStrokeFrameOwnershipName,
                {ProcessedStrokeFrameOwnership::loomSessionNativeFrameCache,
@@ -86,7 +87,8 @@ ProcessedStrokeFrame frameFrom(const Map& golden) {
 
 TEST(MacOSProcessedInkFrameCommandTest, HostDecodesExactlyTheGoldenMap) {
     const Value golden = testing::loadChannelFixture("ink-stroke-frame.json");
-    const auto frame = std::make_shared<const ProcessedStrokeFrame>(frameFrom(*golden.asMap()));
+    const auto frame =
+        std::make_shared<const ProcessedStrokeFrame>(processedFrameFrom(*golden.asMap()));
 
     const toolkit::List decoded =
         testing::decodedByHost(MacOSProcessedInkCommandBridge::fromProcessedFrame(frame));

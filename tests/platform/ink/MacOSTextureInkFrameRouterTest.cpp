@@ -19,8 +19,8 @@
 namespace corvane {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kRouterNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRouterInf = std::numeric_limits<double>::infinity();
 
 struct EngineCall {
     std::int64_t sequence;
@@ -289,16 +289,16 @@ TEST_F(MacOSTextureInkFrameRouterTest, RefusesStrokesThatFailTheAcceptanceTest) 
         {"negative colour", [](RenderStrokeStyle& s) { s.argbColor = -1; }},
         {"opacity above one", [](RenderStrokeStyle& s) { s.opacity = 1.01; }},
         {"negative opacity", [](RenderStrokeStyle& s) { s.opacity = -0.01; }},
-        {"NaN opacity", [](RenderStrokeStyle& s) { s.opacity = kNaN; }},
+        {"NaN opacity", [](RenderStrokeStyle& s) { s.opacity = kRouterNaN; }},
         {"zero thickness", [](RenderStrokeStyle& s) { s.thickness = 0.0; }},
-        {"infinite thickness", [](RenderStrokeStyle& s) { s.thickness = kInf; }},
-        {"NaN start taper", [](RenderStrokeStyle& s) { s.startTaper = kNaN; }},
-        {"infinite end taper", [](RenderStrokeStyle& s) { s.endTaper = -kInf; }},
-        {"NaN velocity opacity", [](RenderStrokeStyle& s) { s.velocityOpacity = kNaN; }},
+        {"infinite thickness", [](RenderStrokeStyle& s) { s.thickness = kRouterInf; }},
+        {"NaN start taper", [](RenderStrokeStyle& s) { s.startTaper = kRouterNaN; }},
+        {"infinite end taper", [](RenderStrokeStyle& s) { s.endTaper = -kRouterInf; }},
+        {"NaN velocity opacity", [](RenderStrokeStyle& s) { s.velocityOpacity = kRouterNaN; }},
         {"zero aspect ratio", [](RenderStrokeStyle& s) { s.footprintAspectRatio = 0.0; }},
-        {"infinite rotation", [](RenderStrokeStyle& s) { s.rotation = kInf; }},
-        {"NaN hardness", [](RenderStrokeStyle& s) { s.hardness = kNaN; }},
-        {"NaN grain", [](RenderStrokeStyle& s) { s.grain = kNaN; }},
+        {"infinite rotation", [](RenderStrokeStyle& s) { s.rotation = kRouterInf; }},
+        {"NaN hardness", [](RenderStrokeStyle& s) { s.hardness = kRouterNaN; }},
+        {"NaN grain", [](RenderStrokeStyle& s) { s.grain = kRouterNaN; }},
     };
     const std::string message =
         "macOS texture native ink requires finite stroke samples and style.";
@@ -310,8 +310,9 @@ TEST_F(MacOSTextureInkFrameRouterTest, RefusesStrokesThatFailTheAcceptanceTest) 
         expectRefused(route(frame), "unsupported_stroke", message);
         EXPECT_FALSE(MacOSTextureInkFrameRouter::canNativePaintFrame(frame));
     }
-    for (const auto& sample : {testing::pressureSampleAt(1, 1, kNaN), testing::sampleAt(kInf, 1),
-                               testing::sampleAt(1, kNaN)}) {
+    for (const auto& sample :
+         {testing::pressureSampleAt(1, 1, kRouterNaN), testing::sampleAt(kRouterInf, 1),
+          testing::sampleAt(1, kRouterNaN)}) {
         const BoardRenderCommandList frame =
             framed({stroke("bad", styleOf(RenderBrushForm::solid), false, {sample})});
         expectRefused(route(frame), "unsupported_stroke", message);
@@ -400,7 +401,7 @@ TEST_F(MacOSTextureInkFrameRouterTest, TileRequestCarriesTheStrokeAndAStableSeed
 }
 
 TEST_F(MacOSTextureInkFrameRouterTest, BridgeAndEngineFailuresRefuseTheWholeFrame) {
-    engine.dabRadius = kInf;
+    engine.dabRadius = kRouterInf;
     expectRefused(route(framed({stroke("t", styleOf(RenderBrushForm::textured)), solid("bad")})),
                   "invalid_dab_geometry", "macOS native ink requires finite dab geometry.");
     engine.dabRadius = 2.0;

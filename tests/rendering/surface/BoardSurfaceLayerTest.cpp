@@ -15,7 +15,7 @@ namespace {
 
 using namespace surface_testing;
 
-constexpr Duration kLifetime = std::chrono::seconds(3);
+constexpr Duration kLayerLifetime = std::chrono::seconds(3);
 const QSize kSize(kScreenWidth, kScreenHeight);
 
 // Strokes of every brush criss-crossing the whole surface, so that any area has several items
@@ -160,7 +160,7 @@ QImage layerThrough(const std::vector<BoardSessionPtr>& steps, double ratio,
                     std::size_t* rebuilds = nullptr, std::size_t budget = kWholeBudget) {
     BoardSurfaceLayer layer(budget);
     for (const BoardSessionPtr& step : steps) {
-        layer.sync(step, kSize, ratio, kLifetime, atMillis(0));
+        layer.sync(step, kSize, ratio, kLayerLifetime, atMillis(0));
     }
     if (rebuilds != nullptr) {
         *rebuilds = layer.rebuildCount();
@@ -212,14 +212,15 @@ TEST(BoardSurfaceLayerTest, KeepsTheCoverageOfItsItemsWithinItsBudget) {
     const BoardSessionPtr board = sessionWith(denseItems());
     const std::size_t withText = 2;  // the marker's number and the text
     BoardSurfaceLayer layer;
-    layer.sync(board, kSize, 1.0, kLifetime, atMillis(0));
+    layer.sync(board, kSize, 1.0, kLayerLifetime, atMillis(0));
     EXPECT_EQ(layer.coverage().heldCount(), board->items().size() - withText);
-    layer.sync(appendBoardItem(board, topStroke("top", 200.0)), kSize, 1.0, kLifetime, atMillis(0));
+    layer.sync(appendBoardItem(board, topStroke("top", 200.0)), kSize, 1.0, kLayerLifetime,
+               atMillis(0));
     EXPECT_EQ(layer.coverage().heldCount(), board->items().size() - withText + 1);
     EXPECT_GT(layer.coverage().bytes(), 0u);
 
     BoardSurfaceLayer small(kSmallBudget);
-    small.sync(board, kSize, 1.0, kLifetime, atMillis(0));
+    small.sync(board, kSize, 1.0, kLayerLifetime, atMillis(0));
     EXPECT_GT(small.coverage().heldCount(), 0u);
     EXPECT_LT(small.coverage().heldCount(), board->items().size() / 2);
 }
@@ -233,15 +234,15 @@ TEST(BoardSurfaceLayerTest, ForgetsTheCoverageOfItemsLongGone) {
         const BoardSessionPtr board = sessionWith(denseItems());
         BoardSurfaceLayer layer;
         BoardSessionPtr shown = board;
-        layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+        layer.sync(shown, kSize, 1.0, kLayerLifetime, atMillis(0));
         for (int round = 0; round < kRounds; ++round) {
             const std::string id = "top-" + std::to_string(round);
             shown = appendBoardItem(shown, topStroke(id, 100.0 + round % 200));
-            layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+            layer.sync(shown, kSize, 1.0, kLayerLifetime, atMillis(0));
             // Undo takes the last stroke; the eraser takes the one before it, under others.
             shown = undo ? shown->undo()
                          : without(shown, round == 0 ? id : "top-" + std::to_string(round - 1));
-            layer.sync(shown, kSize, 1.0, kLifetime, atMillis(0));
+            layer.sync(shown, kSize, 1.0, kLayerLifetime, atMillis(0));
         }
         EXPECT_LT(layer.coverage().heldCount(), board->items().size() + kRounds / 2);
     }
@@ -259,11 +260,11 @@ TEST(BoardSurfaceLayerTest, UndoOfTheTopStrokeChangesOnlyItsArea) {
     const BoardSessionPtr board = sessionWith(denseItems());
     const BoardSessionPtr drawn = appendBoardItem(board, topStroke("top", 200.0));
     BoardSurfaceLayer layer;
-    layer.sync(board, kSize, 1.0, kLifetime, atMillis(0));
-    layer.sync(drawn, kSize, 1.0, kLifetime, atMillis(0));
+    layer.sync(board, kSize, 1.0, kLayerLifetime, atMillis(0));
+    layer.sync(drawn, kSize, 1.0, kLayerLifetime, atMillis(0));
     const QImage before = layer.image().copy();
     layer.takeChangedArea();
-    const QRegion damage = layer.sync(drawn->undo(), kSize, 1.0, kLifetime, atMillis(0));
+    const QRegion damage = layer.sync(drawn->undo(), kSize, 1.0, kLayerLifetime, atMillis(0));
     const QRegion changed = layer.takeChangedArea();
     EXPECT_FALSE(damage.isEmpty());
     EXPECT_EQ(changed, damage);

@@ -15,7 +15,7 @@
 namespace corvane {
 namespace {
 
-const Instant kNow = instantFromEpochMicros(1'700'000'000'000'000);
+const Instant kOverlayNow = instantFromEpochMicros(1'700'000'000'000'000);
 
 // The board under the overlay: counts the presses that reach it.
 class PressTarget final : public QWidget {
@@ -52,7 +52,7 @@ class PresentationEffectsOverlayTest : public ::testing::Test {
     }
 
     static PresentationEffectsPainter haloAt(const PresentationEffectStatePtr& state,
-                                             BoardPoint cursor, Instant now = kNow) {
+                                             BoardPoint cursor, Instant now = kOverlayNow) {
         return PresentationEffectsPainter(state, now, InteractionMode::pointer, cursor, true,
                                           false);
     }
@@ -101,15 +101,15 @@ TEST_F(PresentationEffectsOverlayTest, TheSpotlightRepaintsTheWholeOverlay) {
 TEST_F(PresentationEffectsOverlayTest, ATimeTickRepaintsAnimatingHighlightsButNotAStillBoard) {
     auto state = PresentationEffectState::initial()->copyWith(
         {.settings = PresentationEffectSettings(false, false, true)});
-    give(
-        PresentationEffectsPainter(state, kNow, InteractionMode::idle, std::nullopt, false, false));
+    give(PresentationEffectsPainter(state, kOverlayNow, InteractionMode::idle, std::nullopt, false,
+                                    false));
     log.regions.clear();
-    give(PresentationEffectsPainter(state, kNow + std::chrono::milliseconds(100),
+    give(PresentationEffectsPainter(state, kOverlayNow + std::chrono::milliseconds(100),
                                     InteractionMode::idle, std::nullopt, false, false));
     EXPECT_TRUE(log.regions.empty());  // nothing is drawn before or after
 
-    state = state->registerClick({300.0, 200.0}, kNow);
-    give(PresentationEffectsPainter(state, kNow + std::chrono::milliseconds(100),
+    state = state->registerClick({300.0, 200.0}, kOverlayNow);
+    give(PresentationEffectsPainter(state, kOverlayNow + std::chrono::milliseconds(100),
                                     InteractionMode::idle, std::nullopt, false, false));
     ASSERT_EQ(log.regions.size(), 1u);
     EXPECT_TRUE(log.regions[0].boundingRect().contains(QPoint(300, 200)));

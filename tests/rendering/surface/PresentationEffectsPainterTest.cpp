@@ -15,7 +15,7 @@ namespace {
 using Kind = PresentationEffectShape::Kind;
 using std::chrono::milliseconds;
 
-const Instant kNow = instantFromEpochMicros(1'700'000'000'000'000);
+const Instant kPainterNow = instantFromEpochMicros(1'700'000'000'000'000);
 
 PresentationEffectStatePtr stateWith(bool halo, bool spotlight, bool clicks = true) {
     return PresentationEffectState::initial()->copyWith(
@@ -74,11 +74,12 @@ TEST(PresentationEffectsPainterTest, HaloSpotlightAndHighlightMatrix) {
     };
     for (const MatrixCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto state =
-            withClickAt(stateWith(c.halo, c.spotlight), {300.0, 40.0}, kNow - milliseconds(100));
+        const auto state = withClickAt(stateWith(c.halo, c.spotlight), {300.0, 40.0},
+                                       kPainterNow - milliseconds(100));
         const std::optional<BoardPoint> cursor =
             c.cursorKnown ? std::optional<BoardPoint>(BoardPoint(50.0, 60.0)) : std::nullopt;
-        const PresentationEffectsPainter painter(state, kNow, c.mode, cursor, c.inside, false);
+        const PresentationEffectsPainter painter(state, kPainterNow, c.mode, cursor, c.inside,
+                                                 false);
         EXPECT_EQ(kindsOf(painter.shapes()), c.expected);
     }
 }
@@ -86,10 +87,10 @@ TEST(PresentationEffectsPainterTest, HaloSpotlightAndHighlightMatrix) {
 TEST(PresentationEffectsPainterTest, PressingGrowsTheHaloAndSpotlightAndStrengthensTheHalo) {
     const auto state = stateWith(true, true);
     const BoardPoint cursor(100.0, 100.0);
-    const PresentationEffectsPainter released(state, kNow, InteractionMode::idle, cursor, true,
-                                              false);
-    const PresentationEffectsPainter pressed(state, kNow, InteractionMode::idle, cursor, true,
-                                             true);
+    const PresentationEffectsPainter released(state, kPainterNow, InteractionMode::idle, cursor,
+                                              true, false);
+    const PresentationEffectsPainter pressed(state, kPainterNow, InteractionMode::idle, cursor,
+                                             true, true);
     struct Expected {
         double spotlight;
         double halo;
@@ -118,11 +119,11 @@ TEST(PresentationEffectsPainterTest, PressingGrowsTheHaloAndSpotlightAndStrength
 
 TEST(PresentationEffectsPainterTest, HighlightsAnimateOldestFirstAndStopAtTheirDuration) {
     auto state = stateWith(false, false);
-    state = withClickAt(state, {10.0, 10.0}, kNow - milliseconds(650));  // just expired
-    state = withClickAt(state, {20.0, 20.0}, kNow - milliseconds(325));  // half its life
-    state = withClickAt(state, {30.0, 30.0}, kNow + milliseconds(50));   // after now
-    const PresentationEffectsPainter painter(state, kNow, InteractionMode::idle, std::nullopt,
-                                             false, false);
+    state = withClickAt(state, {10.0, 10.0}, kPainterNow - milliseconds(650));  // just expired
+    state = withClickAt(state, {20.0, 20.0}, kPainterNow - milliseconds(325));  // half its life
+    state = withClickAt(state, {30.0, 30.0}, kPainterNow + milliseconds(50));   // after now
+    const PresentationEffectsPainter painter(state, kPainterNow, InteractionMode::idle,
+                                             std::nullopt, false, false);
     const auto shapes = painter.shapes();
     ASSERT_EQ(shapes.size(), 4u);
 
@@ -152,12 +153,13 @@ TEST(PresentationEffectsPainterTest, ColourOpacityReplacesTheAlpha) {
 }
 
 TEST(PresentationEffectsPainterTest, ACursorThatCannotBePlacedDrawsNoCursorEffects) {
-    const PresentationEffectsPainter painter(stateWith(true, true), kNow, InteractionMode::idle,
-                                             BoardPoint(std::nan(""), 10.0), true, false);
+    const PresentationEffectsPainter painter(stateWith(true, true), kPainterNow,
+                                             InteractionMode::idle, BoardPoint(std::nan(""), 10.0),
+                                             true, false);
     EXPECT_TRUE(painter.shapes().empty());
 }
 
-struct RepaintCase {
+struct EffectsRepaintCase {
     std::string name;
     PresentationEffectsPainter next;
     bool expected;
@@ -166,47 +168,47 @@ struct RepaintCase {
 TEST(PresentationEffectsPainterTest, RepaintsOnlyWhenAnInputChanges) {
     const auto state = stateWith(true, false);
     const auto equalState = stateWith(true, false);
-    const auto old = PresentationEffectsPainter(state, kNow, InteractionMode::idle,
+    const auto old = PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle,
                                                 BoardPoint(5.0, 6.0), true, false);
-    const auto absent =
-        PresentationEffectsPainter(state, kNow, InteractionMode::idle, std::nullopt, true, false);
-    const std::vector<RepaintCase> cases = {
+    const auto absent = PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle,
+                                                   std::nullopt, true, false);
+    const std::vector<EffectsRepaintCase> cases = {
         {"equal inputs, same state object",
-         PresentationEffectsPainter(state, kNow, InteractionMode::idle, BoardPoint(5.0, 6.0), true,
-                                    false),
+         PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle, BoardPoint(5.0, 6.0),
+                                    true, false),
          false},
         {"equal but new state object",
-         PresentationEffectsPainter(equalState, kNow, InteractionMode::idle, BoardPoint(5.0, 6.0),
-                                    true, false),
+         PresentationEffectsPainter(equalState, kPainterNow, InteractionMode::idle,
+                                    BoardPoint(5.0, 6.0), true, false),
          true},
         {"time advanced",
-         PresentationEffectsPainter(state, kNow + Duration(1), InteractionMode::idle,
+         PresentationEffectsPainter(state, kPainterNow + Duration(1), InteractionMode::idle,
                                     BoardPoint(5.0, 6.0), true, false),
          true},
         {"mode",
-         PresentationEffectsPainter(state, kNow, InteractionMode::pointer, BoardPoint(5.0, 6.0),
-                                    true, false),
+         PresentationEffectsPainter(state, kPainterNow, InteractionMode::pointer,
+                                    BoardPoint(5.0, 6.0), true, false),
          true},
         {"cursor moved",
-         PresentationEffectsPainter(state, kNow, InteractionMode::idle, BoardPoint(5.0, 6.5), true,
-                                    false),
+         PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle, BoardPoint(5.0, 6.5),
+                                    true, false),
          true},
         {"cursor lost", absent, true},
         {"left the board",
-         PresentationEffectsPainter(state, kNow, InteractionMode::idle, BoardPoint(5.0, 6.0), false,
-                                    false),
+         PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle, BoardPoint(5.0, 6.0),
+                                    false, false),
          true},
         {"pressed",
-         PresentationEffectsPainter(state, kNow, InteractionMode::idle, BoardPoint(5.0, 6.0), true,
-                                    true),
+         PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle, BoardPoint(5.0, 6.0),
+                                    true, true),
          true},
     };
-    for (const RepaintCase& c : cases) {
+    for (const EffectsRepaintCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.next.shouldRepaint(old), c.expected);
     }
-    const auto alsoAbsent =
-        PresentationEffectsPainter(state, kNow, InteractionMode::idle, std::nullopt, true, false);
+    const auto alsoAbsent = PresentationEffectsPainter(state, kPainterNow, InteractionMode::idle,
+                                                       std::nullopt, true, false);
     EXPECT_FALSE(alsoAbsent.shouldRepaint(absent));
 }
 
@@ -219,8 +221,9 @@ QImage paintedOverlay(const PresentationEffectsPainter& painter, int width, int 
 }
 
 TEST(PresentationEffectsPainterTest, SpotlightInTheCornerShadesAllButTheQuarterDisc) {
-    const PresentationEffectsPainter painter(stateWith(false, true), kNow, InteractionMode::idle,
-                                             BoardPoint(0.0, 0.0), true, false);
+    const PresentationEffectsPainter painter(stateWith(false, true), kPainterNow,
+                                             InteractionMode::idle, BoardPoint(0.0, 0.0), true,
+                                             false);
     const QImage image = paintedOverlay(painter, 300, 200);
     const QRgb shade = qPremultiply(0x99000000u);
     EXPECT_EQ(image.pixel(299, 199), shade);
@@ -235,9 +238,9 @@ TEST(PresentationEffectsPainterTest, SpotlightInTheCornerShadesAllButTheQuarterD
 
 TEST(PresentationEffectsPainterTest, HighlightAtHalfItsLifePaintsAHalfTransparentRingOfRadius25) {
     const auto state =
-        withClickAt(stateWith(false, false), {100.0, 100.0}, kNow - milliseconds(325));
-    const PresentationEffectsPainter painter(state, kNow, InteractionMode::idle, std::nullopt,
-                                             false, false);
+        withClickAt(stateWith(false, false), {100.0, 100.0}, kPainterNow - milliseconds(325));
+    const PresentationEffectsPainter painter(state, kPainterNow, InteractionMode::idle,
+                                             std::nullopt, false, false);
     const QImage image = paintedOverlay(painter, 200, 200);
     // The ring covers radii 23..27 fully along the axes.
     for (const QPoint p : {QPoint(125, 100), QPoint(100, 74), QPoint(75, 100)}) {
@@ -250,8 +253,8 @@ TEST(PresentationEffectsPainterTest, HighlightAtHalfItsLifePaintsAHalfTransparen
 }
 
 TEST(PresentationEffectsPainterTest, PaintedBoundsCoverEveryDrawnPixel) {
-    auto state = withClickAt(stateWith(true, false), {150.0, 40.0}, kNow);
-    const PresentationEffectsPainter painter(state, kNow, InteractionMode::idle,
+    auto state = withClickAt(stateWith(true, false), {150.0, 40.0}, kPainterNow);
+    const PresentationEffectsPainter painter(state, kPainterNow, InteractionMode::idle,
                                              BoardPoint(60.5, 70.25), true, true);
     const QImage image = paintedOverlay(painter, 240, 160);
     const QRect bounds = painter.paintedBounds(QSizeF(240, 160)).toAlignedRect();
@@ -262,11 +265,13 @@ TEST(PresentationEffectsPainterTest, PaintedBoundsCoverEveryDrawnPixel) {
             }
         }
     }
-    const PresentationEffectsPainter spotlight(stateWith(false, true), kNow, InteractionMode::idle,
-                                               BoardPoint(5.0, 5.0), true, false);
+    const PresentationEffectsPainter spotlight(stateWith(false, true), kPainterNow,
+                                               InteractionMode::idle, BoardPoint(5.0, 5.0), true,
+                                               false);
     EXPECT_EQ(spotlight.paintedBounds(QSizeF(240, 160)), QRectF(0, 0, 240, 160));
-    const PresentationEffectsPainter nothing(stateWith(false, false), kNow, InteractionMode::idle,
-                                             BoardPoint(5.0, 5.0), true, false);
+    const PresentationEffectsPainter nothing(stateWith(false, false), kPainterNow,
+                                             InteractionMode::idle, BoardPoint(5.0, 5.0), true,
+                                             false);
     EXPECT_TRUE(nothing.paintedBounds(QSizeF(240, 160)).isEmpty());
 }
 

@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-constexpr const char* kLogs = "/home/p/Library/Application Support/Corvane Board/logs";
+constexpr const char* kBootstrapLogs = "/home/p/Library/Application Support/Corvane Board/logs";
 
 RuntimeStoragePaths pathsWith(EnvironmentVariables variables) {
     variables.emplace("HOME", "/home/p");
@@ -41,7 +41,7 @@ TEST(DiagnosticBootstrapTest, ArgumentsAndEnvironmentDecideProfilePathsAndDestin
     };
     const std::vector<std::string> fileOnly{"memory", "file"};
     const std::vector<std::string> withStdout{"memory", "file", "stdout"};
-    const std::string defaultSnapshot = std::string(kLogs) + "/runtime-diagnostics.json";
+    const std::string defaultSnapshot = std::string(kBootstrapLogs) + "/runtime-diagnostics.json";
     const Case cases[] = {
         {"nothing given",
          {},
@@ -143,7 +143,7 @@ TEST(DiagnosticBootstrapTest, LogFileIsNamedByProfileInTheLogsFolder) {
     EXPECT_EQ(DiagnosticBootstrap::create({}, pathsWith({}), harness.services())
                   ->logDiagnostics()
                   .diagnosticsLogPath,
-              std::string(kLogs) + "/corvane-release.log");
+              std::string(kBootstrapLogs) + "/corvane-release.log");
     // The harness clock reads 2025-03-01 13:05:09 UTC; the stamp is local time.
     EXPECT_THAT(DiagnosticBootstrap::create({"--corvane-log-profile=support"}, pathsWith({}),
                                             harness.services())
