@@ -128,15 +128,15 @@ static void nib_direction(void) {
     }
 }
 
-typedef struct RotationCase {
+typedef struct CalligraphyRotationCase {
     const char* name;
     int azimuth;
     int tilt;
     float degrees;
     float expected;
-} RotationCase;
+} CalligraphyRotationCase;
 
-static const RotationCase kRotationCases[] = {
+static const CalligraphyRotationCase kCalligraphyRotationCases[] = {
     {"azimuth first", 1, 1, 90.0f, -0.5f},
     {"then tilt", 0, 1, 90.0f, 1.5707964f},
     {"then the fixed rotation", 0, 0, 90.0f, 90.0f * 0.017453292f},
@@ -146,8 +146,9 @@ static const RotationCase kRotationCases[] = {
 };
 
 static void rotation_precedence(void) {
-    for (size_t c = 0; c < sizeof kRotationCases / sizeof kRotationCases[0]; ++c) {
-        const RotationCase* rc = &kRotationCases[c];
+    for (size_t c = 0; c < sizeof kCalligraphyRotationCases / sizeof kCalligraphyRotationCases[0];
+         ++c) {
+        const CalligraphyRotationCase* rc = &kCalligraphyRotationCases[c];
         NativeInkInputSample samples[2] = {ink_sample(0, 0, 0), ink_sample(8, 0, 10)};
         for (int i = 0; i < 2; ++i) {
             samples[i].azimuthAvailable = (uint8_t)rc->azimuth;

@@ -22,7 +22,7 @@
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<OptionDeclaration, 8> kOptions{{
+constexpr std::array<OptionDeclaration, 8> kLogOptions{{
     {"--dir"},
     {"--arg", true, true},
     {"--count"},
@@ -61,7 +61,7 @@ int runLog(CommandContext& context) {
     const auto usage = [&](std::string_view message) {
         return usageError(context, kLogCommand, message);
     };
-    auto parsedOrError = parseOptions(context.arguments, kOptions);
+    auto parsedOrError = parseOptions(context.arguments, kLogOptions);
     if (auto* message = std::get_if<std::string>(&parsedOrError)) {
         return usage(*message);
     }

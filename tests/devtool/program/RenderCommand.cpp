@@ -27,7 +27,7 @@
 namespace corvane::devtool {
 namespace {
 
-constexpr std::array<OptionDeclaration, 4> kOptions{{
+constexpr std::array<OptionDeclaration, 4> kRenderOptions{{
     {"--width"},
     {"--height"},
     {"--ratio"},
@@ -74,7 +74,7 @@ int runRender(CommandContext& context) {
     const auto usage = [&](std::string_view message) {
         return usageError(context, kRenderCommand, message);
     };
-    auto parsedOrError = parseArguments(context.arguments, kOptions);
+    auto parsedOrError = parseArguments(context.arguments, kRenderOptions);
     if (auto* message = std::get_if<std::string>(&parsedOrError)) {
         return usage(*message);
     }

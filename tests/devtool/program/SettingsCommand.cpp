@@ -35,7 +35,7 @@ int runDefaults(CommandContext& context) {
     return printSettings(context, BoardSettings()) ? kSucceeded : kReportedFailure;
 }
 
-int runLoad(CommandContext& context) {
+int runSettingsLoad(CommandContext& context) {
     if (context.arguments.size() != 2 || context.arguments[1].empty()) {
         return usageError(context, kSettingsCommand, "settings load takes exactly one FILE");
     }
@@ -64,7 +64,7 @@ int runSettings(CommandContext& context) {
         return runDefaults(context);
     }
     if (!context.arguments.empty() && context.arguments.front() == "load") {
-        return runLoad(context);
+        return runSettingsLoad(context);
     }
     return usageError(context, kSettingsCommand, "expected \"defaults\" or \"load FILE\"");
 }

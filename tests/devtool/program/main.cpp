@@ -2,6 +2,7 @@
 // files; it only parses arguments and prints. Add a subcommand group by writing its
 // <Group>Command.cpp, declaring its Command in Commands.h and listing it below.
 
+#include <unistd.h>
 #include <array>
 #include <iostream>
 #include <string>
@@ -9,8 +10,6 @@
 #include <vector>
 
 #include "devtool/program/Commands.h"
-
-extern char** environ;
 
 namespace corvane::devtool {
 namespace {
