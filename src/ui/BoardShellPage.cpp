@@ -40,7 +40,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
       sessionController_(
           initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
       annotationActions_(sessionController_),
-      toolInput_(drawingDraft_, annotationActions_, effects_),
+      pointer_(drawingDraft_, annotationActions_, effects_, pointerPage()),
       regionPublisher_(
           [this](std::vector<OverlayInteractiveRegion> regions, double ratio) {
               if (!bootstrap_->setInteractiveRegions) {
@@ -126,7 +126,7 @@ BoardShellPage::~BoardShellPage() {
     // Teardown: nothing asynchronous reaches the page from here on.
     life_.reset();
     frames_.dispose();
-    deferredPointerEvents_.clear();
+    pointer_.dropDeferredEvents();
     interaction_->dispose();
     sessionFiles_->dispose();
     boardExport_->dispose();
@@ -359,7 +359,7 @@ void BoardShellPage::clearTransientInputState() {
     dropGesture();
     editingTextAnnotationId_.reset();
     regions_.textEditor.reset();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::suspendAfterRefusedHostStep() {
@@ -378,10 +378,6 @@ void BoardShellPage::prepareHiddenOverlayState() {
     closeMenuSurfaces();
     clearTransientInputState();
     clearAllReportedRegions();
-}
-
-void BoardShellPage::dropDeferredPointerEvents() {
-    deferredPointerEvents_.clear();
 }
 
 void BoardShellPage::resizeEvent(QResizeEvent* event) {

@@ -21,7 +21,6 @@
 #include "app/controllers/BoardExportCoordinator.h"
 #include "app/controllers/BoardInteractionCoordinator.h"
 #include "app/controllers/BoardSessionController.h"
-#include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/NativeInkSampleFilter.h"
 #include "app/controllers/SessionFileCoordinator.h"
@@ -37,6 +36,7 @@
 #include "ui/BoardDisplays.h"
 #include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
+#include "ui/BoardPointerInput.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
@@ -63,15 +63,6 @@ struct ToolbarPlacement {
     QPointF position{0.0, 0.0};
     bool dragging = false;
     std::optional<QPointF> grabOffset;
-};
-
-// What the cursor and effects layers show of the mouse: where it is over the board, whether it
-// is over the board at all and whether a button is down.
-struct CursorVisualSnapshot {
-    std::optional<QPointF> position;
-    bool inside = false;
-    bool pressed = false;
-    friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
 };
 
 // The application's only page and its main loop: it owns the board session and every controller
@@ -106,7 +97,7 @@ class BoardShellPage final : public QWidget {
     const std::shared_ptr<const ToolStyle>& toolStyle() const { return toolStyle_; }
     const BrushPresetCatalog& brushPresets() const { return brushPresets_; }
     const BoardItemPtr& draftItem() const { return drawingDraft_.item(); }
-    std::optional<std::int64_t> activePointer() const { return activePointer_; }
+    std::optional<std::int64_t> activePointer() const { return pointer_.activePointer(); }
     const BoardEffectsController& effects() const { return effects_; }
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
@@ -114,10 +105,10 @@ class BoardShellPage final : public QWidget {
     bool toolbarDragging() const { return toolbarPlacement_.dragging; }
     QPointF toolbarPosition() const { return toolbarPlacement_.position; }
     QSizeF viewportSize() const { return viewportSize_; }
-    const CursorVisualSnapshot& cursorVisual() const { return cursorVisual_; }
+    const CursorVisualSnapshot& cursorVisual() const { return pointer_.cursorVisual(); }
     const RecordingHudState& recordingHud() const { return recordingHud_; }
     const std::vector<std::function<void()>>& deferredPointerEvents() const {
-        return deferredPointerEvents_;
+        return pointer_.deferredEvents();
     }
     const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return displays_.loaded(); }
     const std::optional<std::string>& selectedDisplayId() const { return displays_.selectedId(); }
@@ -293,21 +284,13 @@ class BoardShellPage final : public QWidget {
     // After the host refused a step: the gesture is dropped and the board suspended.
     void suspendAfterRefusedHostStep();
     void prepareHiddenOverlayState();
-    void dropDeferredPointerEvents();
     void onWindowMetricsChanged();
     void watchWindow();
 
-    // Pointer gestures and the cursor (BoardShellPagePointer.cpp).
-    bool canHandleBoardInput() const;
-    bool shouldTrackCursorVisuals() const;
+    // What pointer gestures ask of the page, and the cursor layers (BoardShellPagePointer.cpp).
+    BoardPointerInput::Page pointerPage();
     bool commitBoardItem(const BoardItemPtr& item);
-    bool commitCurrentItem();
-    bool registerPresentationClick(QPointF point, Instant time);
-    void trackCursorFromEvent(const BoardPointerEvent& event, std::optional<bool> pressed);
-    void publishCursorVisual();
     void updateCursorLayers();
-    bool shouldShowDrawingCursor() const;
-    void updateBoardMouseCursor();
 
     // Host pen samples (BoardShellPageNativeInput.cpp).
     void recordNativeInputSampleAccepted(const InkInputSample& sample);
@@ -391,10 +374,8 @@ class BoardShellPage final : public QWidget {
     BrushPresetCatalog brushPresets_ = BrushPresetCatalog::builtIn();
     DrawingDraftController drawingDraft_;
     BoardEffectsController effects_;
-    std::optional<std::int64_t> activePointer_;
     BoardAnnotationActions annotationActions_;
-    BoardToolInputController toolInput_;
-    std::vector<std::function<void()>> deferredPointerEvents_;
+    BoardPointerInput pointer_;
 
     // Menus and panels.
     std::optional<DockedPanel> dockedPanel_;
@@ -408,11 +389,6 @@ class BoardShellPage final : public QWidget {
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
     std::unique_ptr<SessionFileCoordinator> sessionFiles_;
     std::unique_ptr<BoardExportCoordinator> boardExport_;
-
-    // The cursor.
-    // The cursor as the input reports it, and as the cursor and effects layers last showed it.
-    CursorVisualSnapshot cursorTracked_;
-    CursorVisualSnapshot cursorVisual_;
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};

@@ -27,11 +27,7 @@ std::shared_ptr<const ToolStyle> styleOfPreset(std::int64_t color, const BrushPr
 }  // namespace
 
 void BoardShellPage::dropGesture() {
-    dropDeferredPointerEvents();
-    drawingDraft_.clear();
-    activePointer_.reset();
-    toolInput_.clearLaserTrailId();
-    cursorTracked_.pressed = false;
+    pointer_.dropGesture();
     nativeInk_.clearCommitPreview();
 }
 
@@ -52,7 +48,7 @@ void BoardShellPage::selectTool(ToolKind tool) {
     dropGesture();
     noteDrawingDefaults(false);
     requestRebuild();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::selectBrushPreset(const std::string& id) {
@@ -68,7 +64,7 @@ void BoardShellPage::selectBrushPreset(const std::string& id) {
     dropGesture();
     noteDrawingDefaults(true);
     requestRebuild();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::selectColor(std::int64_t argb) {
@@ -183,16 +179,16 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
         case BoardInteractionUpdate::pointerStarting:
             dropGesture();
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerEntered:
-            cursorTracked_.inside = false;
+            pointer_.markCursorOutside();
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerFinished:
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::visibilityChanged:
             if (visible) {
@@ -204,8 +200,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             publishInteractiveRegions(true);
             return;
         case BoardInteractionUpdate::temporaryAnnotationChanged: {
-            std::vector<std::function<void()>> replay = std::move(deferredPointerEvents_);
-            deferredPointerEvents_.clear();
+            const std::vector<std::function<void()>> replay = pointer_.takeDeferredEvents();
             if (visible) {
                 clearTransientInputState();
             } else {
@@ -223,7 +218,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             return;
         }
         case BoardInteractionUpdate::suspended:
-            dropDeferredPointerEvents();
+            pointer_.dropDeferredEvents();
             requestRebuild();
             return;
         case BoardInteractionUpdate::refreshNativeInk:
