@@ -41,6 +41,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
           initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
       annotationActions_(sessionController_),
       pointer_(drawingDraft_, annotationActions_, effects_, pointerPage()),
+      files_(bootstrap_, executor, filesPage()),
       regionPublisher_(
           [this](std::vector<OverlayInteractiveRegion> regions, double ratio) {
               if (!bootstrap_->setInteractiveRegions) {
@@ -128,8 +129,7 @@ BoardShellPage::~BoardShellPage() {
     frames_.dispose();
     pointer_.dropDeferredEvents();
     interaction_->dispose();
-    sessionFiles_->dispose();
-    boardExport_->dispose();
+    files_.dispose();
     regionPublisher_.dispose();
     nativeInk_.dispose();
     nativePointerSubscription_.cancel();
@@ -171,7 +171,6 @@ void BoardShellPage::startUp() {
                     }
                 }});
 
-    createFileCoordinators();
     nativeInk_.start();
 
     toolStyle_ = preferences.styleFor(tool);
@@ -179,7 +178,7 @@ void BoardShellPage::startUp() {
     subscribe();
     applyStartUpSettingsStatuses();
     displays_.load(false);
-    sessionFiles_->refreshRecent();
+    files_.refreshRecent();
     requestRebuild();
 }
 

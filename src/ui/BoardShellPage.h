@@ -18,12 +18,10 @@
 #include "app/DrawingPreferencesPatch.h"
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
-#include "app/controllers/BoardExportCoordinator.h"
 #include "app/controllers/BoardInteractionCoordinator.h"
 #include "app/controllers/BoardSessionController.h"
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/NativeInkSampleFilter.h"
-#include "app/controllers/SessionFileCoordinator.h"
 #include "board/BoardSession.h"
 #include "settings/HotkeyBindingParser.h"
 #include "settings/HotkeySettings.h"
@@ -34,6 +32,7 @@
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
 #include "ui/BoardDisplays.h"
+#include "ui/BoardFiles.h"
 #include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
 #include "ui/BoardPointerInput.h"
@@ -188,8 +187,8 @@ class BoardShellPage final : public QWidget {
     void loadSessionFromPath(const std::string& path);
     void setExportTargetPath(const std::string& path);
     void exportCurrentBoard();
-    const SessionFileCoordinator& sessionFiles() const { return *sessionFiles_; }
-    const BoardExportCoordinator& boardExport() const { return *boardExport_; }
+    const SessionFileCoordinator& sessionFiles() const { return files_.sessions(); }
+    const BoardExportCoordinator& boardExport() const { return files_.exporter(); }
 
     // The shortcut editor and the drawing defaults of the settings panel.
     void updateShortcutBinding(const std::string& actionId, const std::string& text);
@@ -319,9 +318,8 @@ class BoardShellPage final : public QWidget {
     void expireRestoredFadingInk();
 
     // Session files and export (BoardShellPageFiles.cpp).
-    void createFileCoordinators();
+    BoardFiles::Page filesPage();
     void applyLoadedSession(const BoardSessionPtr& loaded);
-    void showReturnedStatus(const toolkit::Future<std::optional<std::string>>& status);
 
     // Effects ticking and drawing latency (BoardShellPageEffects.cpp).
     bool shouldShowPresentationEffects() const;
@@ -387,8 +385,7 @@ class BoardShellPage final : public QWidget {
     std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
-    std::unique_ptr<SessionFileCoordinator> sessionFiles_;
-    std::unique_ptr<BoardExportCoordinator> boardExport_;
+    BoardFiles files_;
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};
