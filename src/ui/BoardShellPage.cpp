@@ -63,6 +63,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
                  .onTopologyReloaded = [this] { onDisplayTopologyReloaded(); },
                  .alive = mountedCheck()}),
       effectTimer_(executor),
+      settings_(bootstrap_, executor, settingsPage()),
       nativeInk_(bootstrap_, executor, clock_, frames_,
                  {.session = [this]() -> const BoardSessionPtr& { return session(); },
                   .draftItem = [this]() -> const BoardItemPtr& { return drawingDraft_.item(); },
@@ -176,7 +177,6 @@ void BoardShellPage::startUp() {
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
-    applyStartUpSettingsStatuses();
     displays_.load(false);
     files_.refreshRecent();
     requestRebuild();

@@ -36,12 +36,13 @@
 #include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
 #include "ui/BoardPointerInput.h"
+#include "ui/BoardSettingsActions.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 #include "ui/ReportedRegions.h"
-#include "ui/SettingsEditingState.h"
+#include "ui/SettingsPanelBoard.h"
 
 class QWindow;
 
@@ -71,7 +72,7 @@ struct ToolbarPlacement {
 // panel. Every change of its state asks for one frame, which brings all layers up to date;
 // asynchronous answers that arrive after the page is gone, or that a newer request has
 // overtaken, change nothing.
-class BoardShellPage final : public QWidget {
+class BoardShellPage final : public QWidget, private SettingsPanelBoard {
   public:
     static constexpr const char* kObjectName = "board-shell";
     static constexpr const char* kHiddenLayerName = "board-hidden-layer";
@@ -92,12 +93,12 @@ class BoardShellPage final : public QWidget {
     ~BoardShellPage() override;
 
     const AppBootstrap& bootstrap() const { return *bootstrap_; }
-    const BoardSessionPtr& session() const { return sessionController_.session(); }
-    const std::shared_ptr<const ToolStyle>& toolStyle() const { return toolStyle_; }
-    const BrushPresetCatalog& brushPresets() const { return brushPresets_; }
+    const BoardSessionPtr& session() const override { return sessionController_.session(); }
+    const std::shared_ptr<const ToolStyle>& toolStyle() const override { return toolStyle_; }
+    const BrushPresetCatalog& brushPresets() const override { return brushPresets_; }
     const BoardItemPtr& draftItem() const { return drawingDraft_.item(); }
     std::optional<std::int64_t> activePointer() const { return pointer_.activePointer(); }
-    const BoardEffectsController& effects() const { return effects_; }
+    const BoardEffectsController& effects() const override { return effects_; }
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
     std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
@@ -125,7 +126,7 @@ class BoardShellPage final : public QWidget {
     bool nativeInkNeedsPreflight() const { return nativeInk_.needsPreflight(); }
     const NativeInkCommitState& nativeInkCommitState() const { return nativeInk_.commitState(); }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
-    FrameScheduler& frames() { return frames_; }
+    FrameScheduler& frames() override { return frames_; }
     const std::optional<std::string>& editingTextAnnotationId() const {
         return editingTextAnnotationId_;
     }
@@ -134,7 +135,7 @@ class BoardShellPage final : public QWidget {
     // The text annotation being edited, none when not editing or when it left the board.
     std::shared_ptr<const TextAnnotationItem> editingTextAnnotation() const;
     // The newest text annotation on the board, none without one.
-    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const;
+    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const override;
     // The transient message shown now, empty while none is.
     QString transientMessage() const;
     // The interactive regions the page would publish now.
@@ -160,11 +161,11 @@ class BoardShellPage final : public QWidget {
     void handleNativeInkSample(const InkInputSample& sample);
 
     // Gives the text annotation `id` a new text, one undo step when it changes.
-    void updateTextAnnotation(const std::string& id, const std::string& text);
+    void updateTextAnnotation(const std::string& id, const std::string& text) override;
     // Ends inline editing; the text is already on the board.
     void finishTextAnnotationEdit();
     // Shows `text` at the bottom of the page for a few seconds.
-    void showTransientMessage(const std::string& text);
+    void showTransientMessage(const std::string& text) override;
 
     // Board commands: what the toolbar, the panels and the hotkeys change the board with.
     void selectTool(ToolKind tool);
@@ -183,60 +184,46 @@ class BoardShellPage final : public QWidget {
     void requestExit();
 
     // Session files and export; each shows its status text as a transient message.
-    void saveCurrentSession(const std::string& title);
-    void loadSessionFromPath(const std::string& path);
-    void setExportTargetPath(const std::string& path);
-    void exportCurrentBoard();
-    const SessionFileCoordinator& sessionFiles() const { return files_.sessions(); }
-    const BoardExportCoordinator& boardExport() const { return files_.exporter(); }
+    void saveCurrentSession(const std::string& title) override;
+    void loadSessionFromPath(const std::string& path) override;
+    void setExportTargetPath(const std::string& path) override;
+    void exportCurrentBoard() override;
+    const SessionFileCoordinator& sessionFiles() const override { return files_.sessions(); }
+    const BoardExportCoordinator& boardExport() const override { return files_.exporter(); }
 
     // The shortcut editor and the drawing defaults of the settings panel.
-    void updateShortcutBinding(const std::string& actionId, const std::string& text);
-    void saveShortcutSettings();
-    void saveDrawingDefaults();
-    void setRecordSystemAudio(bool value);
-    void setRecordMicrophone(bool value);
-    // The shortcut status after a save or start-up that did not register the hotkeys. It names
-    // the shortcuts the host refused, with their bindings when `attempted` (what a save asked
-    // for) is given.
-    std::string shortcutFailureText(const SettingsOperationResult& result,
-                                    const std::optional<HotkeySettings>& attempted) const;
-    // Whose modifier names the shortcut editor shows and whose reserved combinations it flags.
-    HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
-    // The hotkeys the editor shows: the draft, else the saved ones.
-    const HotkeySettings& shownHotkeys() const {
-        return settingsEdit_.draftHotkeys ? *settingsEdit_.draftHotkeys
-                                          : settingsEdit_.savedHotkeys;
+    BoardSettingsActions& settingsActions() override { return settings_; }
+    void updateShortcutBinding(const std::string& actionId, const std::string& text) {
+        settings_.updateShortcutBinding(actionId, text);
     }
-    const HotkeySettings& savedHotkeys() const { return settingsEdit_.savedHotkeys; }
+    void saveShortcutSettings() { settings_.saveShortcuts(); }
+    void saveDrawingDefaults() { settings_.saveDrawingDefaults(); }
+    // The hotkeys the editor shows: the draft, else the saved ones.
+    const HotkeySettings& shownHotkeys() const { return settings_.shownHotkeys(); }
+    const HotkeySettings& savedHotkeys() const { return settings_.state().savedHotkeys; }
     const std::map<std::string, std::string>& shortcutDrafts() const {
-        return settingsEdit_.shortcutDrafts;
+        return settings_.state().shortcutDrafts;
     }
     const std::map<std::string, HotkeyParseError>& shortcutParseErrors() const {
-        return settingsEdit_.shortcutParseErrors;
+        return settings_.state().shortcutParseErrors;
     }
-    // Not while saving, with a parse error or with two actions on one combination.
-    bool canSaveShortcuts() const;
-    bool savingShortcuts() const { return settingsEdit_.savingShortcuts; }
-    bool shortcutsConfirmed() const { return settingsEdit_.shortcutsConfirmed; }
+    bool canSaveShortcuts() const { return settings_.canSaveShortcuts(); }
+    bool savingShortcuts() const { return settings_.state().savingShortcuts; }
     const std::optional<std::string>& shortcutStatus() const {
-        return settingsEdit_.shortcutStatus;
+        return settings_.state().shortcutStatus;
     }
-    std::int64_t shortcutEditorRevision() const { return settingsEdit_.shortcutEditorRevision; }
     const DrawingPreferencesPatch& pendingDrawingDefaults() const {
-        return settingsEdit_.pendingDrawingDefaults;
+        return settings_.state().pendingDrawingDefaults;
     }
-    bool savingDrawingDefaults() const { return settingsEdit_.savingDrawingDefaults; }
     const std::optional<std::string>& drawingDefaultsStatus() const {
-        return settingsEdit_.drawingDefaultsStatus;
+        return settings_.state().drawingDefaultsStatus;
     }
-    bool recordSystemAudio() const { return settingsEdit_.recordSystemAudio; }
-    bool recordMicrophone() const { return settingsEdit_.recordMicrophone; }
+    bool recordMicrophone() const { return settings_.state().recordMicrophone; }
 
     // Presentation effect switches.
-    void setCursorHaloEnabled(bool enabled);
-    void setSpotlightEnabled(bool enabled);
-    void setClickHighlightEnabled(bool enabled);
+    void setCursorHaloEnabled(bool enabled) override;
+    void setSpotlightEnabled(bool enabled) override;
+    void setClickHighlightEnabled(bool enabled) override;
 
     // Global hotkeys and the hold key.
     void handleHotkeyEvent(const AppHotkeyEvent& event);
@@ -304,17 +291,16 @@ class BoardShellPage final : public QWidget {
     // The session the board surface paints: while an annotation is being edited, the editor
     // shows its text, so the board leaves that one item out rather than draw it twice.
     BoardSessionPtr sessionForSurface(const BoardSessionPtr& current);
-    toolkit::Future<bool> hostRequestTextInputFocus() const;
+    toolkit::Future<bool> requestTextInputFocus() const override;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
     void handleInteractionUpdate(BoardInteractionUpdate update);
     void dropGesture();
     void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
 
-    // Settings actions (BoardShellPageSettings.cpp).
-    void applyStartUpSettingsStatuses();
-    DrawingPreferencesPatch currentDrawingDefaults(bool includeWidth) const;
-    void noteDrawingDefaults(bool includeWidth);
+    // What the settings actions read of the board (BoardShellPageSettings.cpp).
+    BoardSettingsActions::Page settingsPage();
+    BoardSettingsActions::DrawingState drawingState() const;
     void expireRestoredFadingInk();
 
     // Session files and export (BoardShellPageFiles.cpp).
@@ -419,8 +405,8 @@ class BoardShellPage final : public QWidget {
     std::string surfaceSessionOmits_;
     BoardSessionPtr surfaceSession_;
 
-    // The settings panel's editing state.
-    SettingsEditingState settingsEdit_;
+    // The settings panel's actions and what it edits.
+    BoardSettingsActions settings_;
 
     // Host pen samples.
     NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};

@@ -46,7 +46,7 @@ void BoardShellPage::selectTool(ToolKind tool) {
                                    std::max(2.0 * preset.maxRadius(), 12.0), globalOpacity_);
     }
     dropGesture();
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
     pointer_.publishCursorVisual();
 }
@@ -62,26 +62,26 @@ void BoardShellPage::selectBrushPreset(const std::string& id) {
     toolStyle_ = styleOfPreset(marker ? kHighlighterColor : toolStyle_->argbColor(), *preset,
                                std::nullopt, globalOpacity_);
     dropGesture();
-    noteDrawingDefaults(true);
+    settings_.noteDrawingDefaults(true);
     requestRebuild();
     pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::selectColor(std::int64_t argb) {
     toolStyle_ = toolStyle_->copyWith({.argbColor = argb});
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
 }
 
 void BoardShellPage::selectThickness(double value) {
     toolStyle_ = toolStyle_->copyWith({.thickness = value});
-    noteDrawingDefaults(true);
+    settings_.noteDrawingDefaults(true);
     requestRebuild();
 }
 
 void BoardShellPage::selectBackground(BoardBackgroundMode mode) {
     sessionController_.selectBackground(mode);
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
 }
 

@@ -13,7 +13,7 @@ toolkit::Future<bool> BoardShellPage::ensureDisplayReady() {
 }
 
 void BoardShellPage::onDisplaySelected() {
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     if (dockedPanel_ == DockedPanel::displays) {
         setDockedPanel(std::nullopt, false);
         confirmedDockedPanel_.reset();

@@ -45,8 +45,8 @@ void BoardShellPage::beginTextAnnotationEdit(
 
 void BoardShellPage::requestTextInputFocusAndFocusEditor(
     const std::string& id, const QPointer<InlineTextAnnotationEditor>& editor) {
-    hostRequestTextInputFocus().whenComplete([this, weak = std::weak_ptr<BoardShellPage*>(life_),
-                                              id, editor](const toolkit::Outcome<bool>& answer) {
+    requestTextInputFocus().whenComplete([this, weak = std::weak_ptr<BoardShellPage*>(life_), id,
+                                          editor](const toolkit::Outcome<bool>& answer) {
         // An answer for an edit that has ended or been replaced changes nothing.
         if (weak.expired() || editingTextAnnotationId_ != id || !editor || editor != textEditor_) {
             return;
@@ -177,7 +177,7 @@ QString BoardShellPage::transientMessage() const {
     return messageBar_->text();
 }
 
-toolkit::Future<bool> BoardShellPage::hostRequestTextInputFocus() const {
+toolkit::Future<bool> BoardShellPage::requestTextInputFocus() const {
     try {
         if (bootstrap_->requestTextInputFocus) {
             return bootstrap_->requestTextInputFocus();
