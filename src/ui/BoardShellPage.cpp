@@ -248,15 +248,6 @@ toolkit::Future<bool> BoardShellPage::hostSetPointerModeEnabled(bool enabled) co
     return bootstrap_->setPointerModeEnabled(enabled);
 }
 
-void BoardShellPage::setPanelFactory(PanelFactory factory) {
-    panelFactory_ = std::move(factory);
-    if (dockedPanelView_) {
-        delete dockedPanelView_.data();
-    }
-    dockedPanelViewKind_.reset();
-    requestRebuild();
-}
-
 void BoardShellPage::build() {
     // A page that is not shown has no size of its own yet (the overlay starts hidden); the
     // first frame after it is shown places everything for the real size.

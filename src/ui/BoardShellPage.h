@@ -84,15 +84,12 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     static constexpr std::int64_t kReservedPointerId = -23304;
 
     using Clock = std::function<Instant()>;
-    // Makes the view of a docked panel; the page places it and measures it.
-    using PanelFactory = std::function<QWidget*(DockedPanel, QWidget* parent)>;
 
     // `executor` must outlive the page; `clock` is the page's local time.
     BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap, toolkit::Executor& executor,
                    Clock clock, QWidget* parent = nullptr);
     ~BoardShellPage() override;
 
-    const AppBootstrap& bootstrap() const { return *bootstrap_; }
     const BoardSessionPtr& session() const override { return sessionController_.session(); }
     const std::shared_ptr<const ToolStyle>& toolStyle() const override { return toolStyle_; }
     const BrushPresetCatalog& brushPresets() const override { return brushPresets_; }
@@ -143,9 +140,6 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
 
     // Where the page reads its window's device pixel ratio; the window itself by default.
     void setDevicePixelRatioSource(std::function<double()> source);
-
-    // Replaces the views of the docked panels, for views the page does not build itself.
-    void setPanelFactory(PanelFactory factory);
 
     // Pointer input on the board. `receivedAt` keeps the time an event first arrived when it is
     // replayed after a hold start.
@@ -367,7 +361,6 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     std::int64_t dockedPanelRevision_ = 0;
     bool rollbackOnRejection_ = false;
     bool menuVisible_ = true;
-    PanelFactory panelFactory_;
     std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;

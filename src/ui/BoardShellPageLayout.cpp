@@ -2,9 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
+#include <QRect>
 
 #include "ui/BoardDisplayPanel.h"
 #include "ui/BoardSettingsPanel.h"
@@ -13,36 +11,10 @@
 #include "ui/FloatingLayout.h"
 #include "ui/InteractiveRegionReporter.h"
 #include "ui/RecordingHud.h"
-#include "ui/ToolbarButtonFace.h"
 
 namespace corvane {
 
 namespace {
-
-// A docked panel without a view of its own: a raised panel with its title, so that it can be
-// docked, measured and closed like any other.
-class PanelPlaceholder final : public QWidget {
-  public:
-    PanelPlaceholder(DockedPanel panel, QWidget* parent) : QWidget(parent) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 14);
-        auto* title = new QLabel(panel == DockedPanel::settings ? QStringLiteral("Settings")
-                                                                : QStringLiteral("Displays"),
-                                 this);
-        QFont font = title->font();
-        font.setPixelSize(13);
-        font.setBold(true);
-        title->setFont(font);
-        title->setStyleSheet(QStringLiteral("color: #E6EAF2;"));
-        layout->addWidget(title);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter painter(this);
-        paintToolbarPanel(painter, QRectF(rect()));
-    }
-};
 
 QPoint pixelPosition(QPointF position) {
     // Layout results are finite; rounding keeps views on whole logical pixels.
@@ -128,16 +100,12 @@ void BoardShellPage::layoutFloatingViews() {
         return;
     }
     if (!dockedPanelView_) {
-        QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
-        if (view == nullptr && panel == DockedPanel::settings) {
+        QWidget* view = nullptr;
+        if (panel == DockedPanel::settings) {
             view = new BoardSettingsPanel(*this, executor_, this);
-        }
-        if (view == nullptr && panel == DockedPanel::displays) {
+        } else {
             view = new BoardDisplayPanel(
                 [this](const OverlayDisplayInfo& display) { selectDisplay(display); }, this);
-        }
-        if (view == nullptr) {
-            view = new PanelPlaceholder(panel, this);
         }
         view->setObjectName(panel == DockedPanel::settings ? QStringLiteral("settings-panel")
                                                            : QStringLiteral("display-panel"));
