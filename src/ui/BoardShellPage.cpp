@@ -133,13 +133,9 @@ BoardShellPage::~BoardShellPage() {
     files_.dispose();
     regionPublisher_.dispose();
     nativeInk_.dispose();
-    nativePointerSubscription_.cancel();
-    inkSampleSubscription_.cancel();
-    hotkeySubscription_.cancel();
-    holdInterruptionSubscription_.cancel();
-    activationSubscription_.cancel();
-    recordingHudSubscription_.cancel();
-    displayTopologySubscription_.cancel();
+    for (toolkit::Subscription& subscription : subscriptions_) {
+        subscription.cancel();
+    }
     effectTimer_.cancel();
     if (watchedWindow_) {
         watchedWindow_->disconnect(this);
@@ -191,7 +187,7 @@ void BoardShellPage::subscribe() {
             }
         };
     };
-    activationSubscription_ = bootstrap_->activationRequests.listen(
+    subscriptions_.push_back(bootstrap_->activationRequests.listen(
         onPage([](BoardShellPage& page, const Signal&) {
             page.interaction_->activateExistingWindow();
         }),
@@ -200,23 +196,23 @@ void BoardShellPage::subscribe() {
                 (*page)->record(DiagnosticEvent::nativeFailure(
                     "overlayWindow", "applicationActivation", "unavailable"));
             }
-        });
+        }));
     // No host source feeds native pointer events; listening keeps the contract.
-    nativePointerSubscription_ = bootstrap_->nativePointerEvents.listen([](const Signal&) {});
-    inkSampleSubscription_ = bootstrap_->inkSamples.listen(
+    subscriptions_.push_back(bootstrap_->nativePointerEvents.listen([](const Signal&) {}));
+    subscriptions_.push_back(bootstrap_->inkSamples.listen(
         onPage([](BoardShellPage& page, const InkInputSample& sample) {
             page.handleNativeInkSample(sample);
-        }));
-    hotkeySubscription_ = bootstrap_->hotkeyEvents.listen(onPage(
-        [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); }));
-    holdInterruptionSubscription_ = bootstrap_->holdInterruptions.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); }));
-    recordingHudSubscription_ = bootstrap_->recordingHudStates.listen(
+        })));
+    subscriptions_.push_back(bootstrap_->hotkeyEvents.listen(onPage(
+        [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); })));
+    subscriptions_.push_back(bootstrap_->holdInterruptions.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); })));
+    subscriptions_.push_back(bootstrap_->recordingHudStates.listen(
         onPage([](BoardShellPage& page, const RecordingHudState& state) {
             page.handleRecordingHudState(state);
-        }));
-    displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); }));
+        })));
+    subscriptions_.push_back(bootstrap_->displayTopologyChanges.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); })));
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {

@@ -408,13 +408,7 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     BoardNativeInk nativeInk_;
 
     // Subscriptions, cancelled at teardown.
-    toolkit::Subscription nativePointerSubscription_;
-    toolkit::Subscription inkSampleSubscription_;
-    toolkit::Subscription hotkeySubscription_;
-    toolkit::Subscription holdInterruptionSubscription_;
-    toolkit::Subscription activationSubscription_;
-    toolkit::Subscription recordingHudSubscription_;
-    toolkit::Subscription displayTopologySubscription_;
+    std::vector<toolkit::Subscription> subscriptions_;
 
     // The layers, bottom to top; children of the page.
     BoardInputLayer* inputLayer_ = nullptr;
