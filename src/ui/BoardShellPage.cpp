@@ -77,7 +77,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
     setAutoFillBackground(false);
 
     // The layers, bottom to top.
-    inputLayer_ = new BoardInputLayer(
+    layers_.input = new BoardInputLayer(
         {.down = [this](const BoardPointerEvent& e) { handlePointerDown(e); },
          .move = [this](const BoardPointerEvent& e) { handlePointerMove(e); },
          .up = [this](const BoardPointerEvent& e) { handlePointerUp(e); },
@@ -85,12 +85,12 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
          .hover = [this](const BoardPointerEvent& e) { handleCursorHover(e); },
          .exit = [this] { handleCursorExit(); }},
         this);
-    effectsOverlay_ = new PresentationEffectsOverlay(this);
-    effectsOverlay_->setObjectName(QStringLiteral("presentation-effects-overlay"));
-    cursorLayer_ = new BoardDrawingCursor(this);
-    recordingHudView_ = new RecordingHud(this);
-    recordingHudView_->hide();
-    toolbar_ = new FloatingBoardToolbar(
+    layers_.effects = new PresentationEffectsOverlay(this);
+    layers_.effects->setObjectName(QStringLiteral("presentation-effects-overlay"));
+    layers_.cursor = new BoardDrawingCursor(this);
+    layers_.recordingHud = new RecordingHud(this);
+    layers_.recordingHud->hide();
+    layers_.toolbar = new FloatingBoardToolbar(
         {.selectTool = [this](ToolKind tool) { selectTool(tool); },
          .resetNumberedMarkerSequence = [this] { resetNumberedMarkerSequence(); },
          .selectBrushPreset = [this](const std::string& id) { selectBrushPreset(id); },
@@ -112,14 +112,14 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
          .dragTo = [this](QPointF p) { dragToolbarTo(p); },
          .endDrag = [this] { endToolbarDrag(); }},
         frames_, this);
-    toolbarReporter_ = new InteractiveRegionReporter(
-        *toolbar_, frames_,
+    layers_.toolbarReporter = new InteractiveRegionReporter(
+        *layers_.toolbar, frames_,
         [this](std::optional<QRectF> region) { setReportedToolbarRegion(region); });
-    messageBar_ = new TransientMessageBar(executor_, this);
-    hiddenLayer_ = new QWidget(this);
-    hiddenLayer_->setObjectName(QString::fromLatin1(kHiddenLayerName));
-    hiddenLayer_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    hiddenLayer_->hide();
+    layers_.messageBar = new TransientMessageBar(executor_, this);
+    layers_.hidden = new QWidget(this);
+    layers_.hidden->setObjectName(QString::fromLatin1(kHiddenLayerName));
+    layers_.hidden->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    layers_.hidden->hide();
 
     startUp();
 }
@@ -259,15 +259,16 @@ void BoardShellPage::build() {
         toolbarPlacement_.initialized = true;
     }
     const bool hidden = session()->visibility() == BoardVisibility::hidden;
-    hiddenLayer_->setGeometry(rect());
-    hiddenLayer_->setVisible(hidden);
+    layers_.hidden->setGeometry(rect());
+    layers_.hidden->setVisible(hidden);
     if (hidden) {
-        for (QWidget* layer : std::initializer_list<QWidget*>{
-                 inputLayer_, effectsOverlay_, cursorLayer_, recordingHudView_, toolbar_}) {
+        for (QWidget* layer :
+             std::initializer_list<QWidget*>{layers_.input, layers_.effects, layers_.cursor,
+                                             layers_.recordingHud, layers_.toolbar}) {
             layer->hide();
         }
-        if (dockedPanelView_) {
-            dockedPanelView_->hide();
+        if (panelView_.view) {
+            panelView_.view->hide();
         }
         if (textEditor_) {
             textEditor_->hide();
@@ -290,12 +291,12 @@ void BoardShellPage::releaseKeyboardFromHiddenViews() {
 
 void BoardShellPage::buildVisibleLayers() {
     const Instant at = now();
-    inputLayer_->setGeometry(rect());
-    inputLayer_->show();
+    layers_.input->setGeometry(rect());
+    layers_.input->show();
     // The host's native ink layer paints what it can; the surface paints the rest.
     const bool hides = nativeInk_.hidesRoutableVellumInk();
     const bool suppressed = hides && nativeInk_.canFullySuppressVellumInk();
-    inputLayer_->surface().setPainter(BoardSurfacePainter({
+    layers_.input->surface().setPainter(BoardSurfacePainter({
         .session = sessionForSurface(nativeInk_.sessionForVellumSurface(hides)),
         .currentItem = nativeInk_.currentItemForVellumSurface(hides),
         .now = at,
@@ -307,37 +308,37 @@ void BoardShellPage::buildVisibleLayers() {
     }));
     nativeInk_.scheduleSubmitIfNeeded(viewportSize_);
 
-    effectsOverlay_->setGeometry(rect());
-    effectsOverlay_->setVisible(shouldShowPresentationEffects());
-    cursorLayer_->setGeometry(rect());
-    cursorLayer_->show();
+    layers_.effects->setGeometry(rect());
+    layers_.effects->setVisible(shouldShowPresentationEffects());
+    layers_.cursor->setGeometry(rect());
+    layers_.cursor->show();
     updateCursorLayers();
 
     const bool recording = recordingHud_.phase != RecordingHudPhase::idle;
-    recordingHudView_->setVisible(recording);
+    layers_.recordingHud->setVisible(recording);
     if (recording) {
-        recordingHudView_->setState(recordingHud_);
+        layers_.recordingHud->setState(recordingHud_);
     }
 
-    toolbar_->setVisible(menuVisible_);
+    layers_.toolbar->setVisible(menuVisible_);
     if (menuVisible_) {
-        if (toolbarReporterRevision_ != regions_.revision) {
-            toolbarReporterRevision_ = regions_.revision;
-            toolbarReporter_->reset();
+        if (layers_.toolbarReporterRevision != regions_.revision) {
+            layers_.toolbarReporterRevision = regions_.revision;
+            layers_.toolbarReporter->reset();
         }
-        toolbar_->setInputs({.session = session(),
-                             .toolStyle = toolStyle_,
-                             .settingsPanelOpen = dockedPanel_ == DockedPanel::settings,
-                             .displayPanelOpen = dockedPanel_ == DockedPanel::displays,
-                             .brushPresets = brushPresets_,
-                             .pointerModePending = interaction_->pointerRequestPending()});
-        toolbar_->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
-        toolbarReporter_->scheduleReport();
+        layers_.toolbar->setInputs({.session = session(),
+                                    .toolStyle = toolStyle_,
+                                    .settingsPanelOpen = dockedPanel_ == DockedPanel::settings,
+                                    .displayPanelOpen = dockedPanel_ == DockedPanel::displays,
+                                    .brushPresets = brushPresets_,
+                                    .pointerModePending = interaction_->pointerRequestPending()});
+        layers_.toolbar->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
+        layers_.toolbarReporter->scheduleReport();
     }
     layoutTextEditor();
     layoutFloatingViews();
-    if (!messageBar_->isHidden()) {
-        messageBar_->placeIn(size());
+    if (!layers_.messageBar->isHidden()) {
+        layers_.messageBar->placeIn(size());
     }
 }
 

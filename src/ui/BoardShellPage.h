@@ -411,18 +411,27 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     std::vector<toolkit::Subscription> subscriptions_;
 
     // The layers, bottom to top; children of the page.
-    BoardInputLayer* inputLayer_ = nullptr;
-    PresentationEffectsOverlay* effectsOverlay_ = nullptr;
-    BoardDrawingCursor* cursorLayer_ = nullptr;
-    RecordingHud* recordingHudView_ = nullptr;
-    FloatingBoardToolbar* toolbar_ = nullptr;
-    TransientMessageBar* messageBar_ = nullptr;
-    QPointer<QWidget> dockedPanelView_;
-    std::optional<DockedPanel> dockedPanelViewKind_;
-    std::int64_t dockedPanelViewRevision_ = -1;
-    QWidget* hiddenLayer_ = nullptr;
-    InteractiveRegionReporter* toolbarReporter_ = nullptr;
-    std::int64_t toolbarReporterRevision_ = 0;
+    struct Layers {
+        BoardInputLayer* input = nullptr;
+        PresentationEffectsOverlay* effects = nullptr;
+        BoardDrawingCursor* cursor = nullptr;
+        RecordingHud* recordingHud = nullptr;
+        FloatingBoardToolbar* toolbar = nullptr;
+        TransientMessageBar* messageBar = nullptr;
+        // Stands in for all the others while the board is hidden.
+        QWidget* hidden = nullptr;
+        // Measures the toolbar again whenever the reported regions start a new revision.
+        InteractiveRegionReporter* toolbarReporter = nullptr;
+        std::int64_t toolbarReporterRevision = 0;
+    };
+    Layers layers_;
+    // The docked panel's view, with the panel and the revision it was made for.
+    struct PanelView {
+        QPointer<QWidget> view;
+        std::optional<DockedPanel> kind;
+        std::int64_t revision = -1;
+    };
+    PanelView panelView_;
     QPointer<QWindow> watchedWindow_;
 };
 

@@ -66,11 +66,11 @@ void BoardShellPage::endToolbarDrag() {
 
 void BoardShellPage::layoutFloatingViews() {
     if (menuVisible_) {
-        toolbar_->adjustSize();
-        toolbar_->move(pixelPosition(clampedToolbarPosition()));
+        layers_.toolbar->adjustSize();
+        layers_.toolbar->move(pixelPosition(clampedToolbarPosition()));
     }
 
-    if (recordingHudView_->isVisible()) {
+    if (layers_.recordingHud->isVisible()) {
         std::vector<QRectF> blockers;
         if (regions_.toolbar) {
             blockers.push_back(*regions_.toolbar);
@@ -82,24 +82,24 @@ void BoardShellPage::layoutFloatingViews() {
             blockers.push_back(*regions_.settingsPanel);
         }
         const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
-        recordingHudView_->setGeometry(
+        layers_.recordingHud->setGeometry(
             QRect(pixelPosition(FloatingLayout::recordingHudPosition(viewportSize_, blockers)),
-                  QSize(width, recordingHudView_->heightForWidth(width))));
+                  QSize(width, layers_.recordingHud->heightForWidth(width))));
     }
 
     const bool showPanel = menuVisible_ && dockedPanel_.has_value();
     const DockedPanel panel = dockedPanel_.value_or(DockedPanel::settings);
-    if (dockedPanelView_ && (!showPanel || dockedPanelViewKind_ != panel ||
-                             dockedPanelViewRevision_ != dockedPanelRevision_)) {
-        dockedPanelView_->hide();
-        dockedPanelView_->deleteLater();
-        dockedPanelView_.clear();
-        dockedPanelViewKind_.reset();
+    if (panelView_.view &&
+        (!showPanel || panelView_.kind != panel || panelView_.revision != dockedPanelRevision_)) {
+        panelView_.view->hide();
+        panelView_.view->deleteLater();
+        panelView_.view.clear();
+        panelView_.kind.reset();
     }
     if (!showPanel) {
         return;
     }
-    if (!dockedPanelView_) {
+    if (!panelView_.view) {
         QWidget* view = nullptr;
         if (panel == DockedPanel::settings) {
             view = new BoardSettingsPanel(*this, executor_, this);
@@ -112,28 +112,28 @@ void BoardShellPage::layoutFloatingViews() {
         new InteractiveRegionReporter(*view, frames_, [this, panel](std::optional<QRectF> region) {
             setReportedPanelRegion(panel, region);
         });
-        dockedPanelView_ = view;
-        dockedPanelViewKind_ = panel;
-        dockedPanelViewRevision_ = dockedPanelRevision_;
+        panelView_.view = view;
+        panelView_.kind = panel;
+        panelView_.revision = dockedPanelRevision_;
     }
-    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
+    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(panelView_.view.data())) {
         displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPlacement_.position, regions_.toolbar);
-    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
+    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(panelView_.view.data())) {
         settings->refresh(pixelLength(layout.height));
     }
     const int width = pixelLength(layout.width);
-    const int natural = dockedPanelView_->hasHeightForWidth()
-                            ? dockedPanelView_->heightForWidth(width)
-                            : dockedPanelView_->sizeHint().height();
+    const int natural = panelView_.view->hasHeightForWidth()
+                            ? panelView_.view->heightForWidth(width)
+                            : panelView_.view->sizeHint().height();
     // The settings panel scrolls within the room it is given; the display panel is as tall as
     // its rows.
     const int height =
         panel == DockedPanel::settings ? std::min(natural, pixelLength(layout.height)) : natural;
-    dockedPanelView_->setGeometry(QRect(pixelPosition(layout.offset), QSize(width, height)));
-    dockedPanelView_->show();
+    panelView_.view->setGeometry(QRect(pixelPosition(layout.offset), QSize(width, height)));
+    panelView_.view->show();
 }
 
 }  // namespace corvane

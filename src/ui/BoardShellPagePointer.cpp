@@ -80,7 +80,7 @@ void BoardShellPage::updateCursorLayers() {
     if (cursor.position) {
         position = BoardPoint{cursor.position->x(), cursor.position->y()};
     }
-    effectsOverlay_->setPainter(PresentationEffectsPainter(effects_.effectState(), now(),
+    layers_.effects->setPainter(PresentationEffectsPainter(effects_.effectState(), now(),
                                                            session()->interactionMode(), position,
                                                            cursor.inside, cursor.pressed));
     std::optional<BoardDrawingCursorLook> look;
@@ -91,8 +91,8 @@ void BoardShellPage::updateCursorLayers() {
                                       .color = ArgbColor::fromStyleValue(toolStyle_->argbColor()),
                                       .thickness = toolStyle_->thickness()};
     }
-    cursorLayer_->setLook(std::move(look));
-    inputLayer_->setCursor(pointer_.showsPlatformPointer() ? Qt::ArrowCursor : Qt::BlankCursor);
+    layers_.cursor->setLook(std::move(look));
+    layers_.input->setCursor(pointer_.showsPlatformPointer() ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
 }  // namespace corvane

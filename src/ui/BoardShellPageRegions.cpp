@@ -159,7 +159,7 @@ void BoardShellPage::deactivatePopupMenuCapture() {
 
 void BoardShellPage::closePopupMenu() {
     if (regions_.popupMenuOpen) {
-        toolbar_->closeBrushPresetMenu();
+        layers_.toolbar->closeBrushPresetMenu();
     }
 }
 

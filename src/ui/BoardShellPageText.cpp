@@ -27,7 +27,7 @@ void BoardShellPage::beginTextAnnotationEdit(
          .focusLost = [this] { finishTextAnnotationEdit(); }},
         this);
     editor->hide();
-    editor->stackUnder(toolbar_);
+    editor->stackUnder(layers_.toolbar);
     new InteractiveRegionReporter(*editor, frames_, [this](std::optional<QRectF> region) {
         setReportedTextEditorRegion(region);
     });
@@ -170,11 +170,11 @@ void BoardShellPage::showTransientMessage(const std::string& text) {
     if (!mounted()) {
         return;
     }
-    messageBar_->showMessage(text);
+    layers_.messageBar->showMessage(text);
 }
 
 QString BoardShellPage::transientMessage() const {
-    return messageBar_->text();
+    return layers_.messageBar->text();
 }
 
 toolkit::Future<bool> BoardShellPage::requestTextInputFocus() const {
