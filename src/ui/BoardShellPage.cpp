@@ -297,7 +297,8 @@ void BoardShellPage::buildVisibleLayers() {
     const bool hides = nativeInk_.hidesRoutableVellumInk();
     const bool suppressed = hides && nativeInk_.canFullySuppressVellumInk();
     layers_.input->surface().setPainter(BoardSurfacePainter({
-        .session = sessionForSurface(nativeInk_.sessionForVellumSurface(hides)),
+        .session =
+            surfaceSession_.of(nativeInk_.sessionForVellumSurface(hides), editingTextAnnotationId_),
         .currentItem = nativeInk_.currentItemForVellumSurface(hides),
         .now = at,
         .laserTrail = effects_.laserTrail(),

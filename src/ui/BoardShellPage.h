@@ -42,6 +42,7 @@
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 #include "ui/ReportedRegions.h"
+#include "ui/SessionWithoutAnnotation.h"
 #include "ui/SettingsPanelBoard.h"
 
 class QWindow;
@@ -282,9 +283,6 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     void disposeTextEditingResources();
     void setReportedTextEditorRegion(std::optional<QRectF> region);
     void layoutTextEditor();
-    // The session the board surface paints: while an annotation is being edited, the editor
-    // shows its text, so the board leaves that one item out rather than draw it twice.
-    BoardSessionPtr sessionForSurface(const BoardSessionPtr& current);
     toolkit::Future<bool> requestTextInputFocus() const override;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
@@ -391,12 +389,8 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
-    // The last session the surface was given without the edited annotation, what it was made
-    // from and the annotation left out, so frames that change none of them hand the surface the
-    // same session again.
-    BoardSessionPtr surfaceSessionSource_;
-    std::string surfaceSessionOmits_;
-    BoardSessionPtr surfaceSession_;
+    // The board the surface paints while an annotation is edited.
+    SessionWithoutAnnotation surfaceSession_;
 
     // The settings panel's actions and what it edits.
     BoardSettingsActions settings_;

@@ -141,31 +141,6 @@ void BoardShellPage::layoutTextEditor() {
     textEditor_->show();
 }
 
-BoardSessionPtr BoardShellPage::sessionForSurface(const BoardSessionPtr& current) {
-    if (!editingTextAnnotationId_) {
-        surfaceSessionSource_.reset();
-        surfaceSession_.reset();
-        return current;
-    }
-    const std::string& omitted = *editingTextAnnotationId_;
-    if (current == surfaceSessionSource_ && omitted == surfaceSessionOmits_) {
-        return surfaceSession_;
-    }
-    ItemList shown;
-    shown.reserve(current->items().size());
-    for (const BoardItemPtr& item : current->items()) {
-        if (item->asTextAnnotation() == nullptr || item->id() != omitted) {
-            shown.push_back(item);
-        }
-    }
-    surfaceSessionSource_ = current;
-    surfaceSessionOmits_ = omitted;
-    surfaceSession_ = shown.size() == current->items().size()
-                          ? current
-                          : current->copyWith({.items = makeItemList(std::move(shown))});
-    return surfaceSession_;
-}
-
 void BoardShellPage::showTransientMessage(const std::string& text) {
     if (!mounted()) {
         return;
