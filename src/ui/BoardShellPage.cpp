@@ -49,7 +49,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
               }
               return bootstrap_->setInteractiveRegions(std::move(regions), ratio);
           },
-          [this] { return dockedPanelRevision_; },
+          [this] { return panel_.revision; },
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
               onRegionRequestFinished(outcome);
           }),
@@ -329,8 +329,8 @@ void BoardShellPage::buildVisibleLayers() {
         }
         layers_.toolbar->setInputs({.session = session(),
                                     .toolStyle = toolStyle_,
-                                    .settingsPanelOpen = dockedPanel_ == DockedPanel::settings,
-                                    .displayPanelOpen = dockedPanel_ == DockedPanel::displays,
+                                    .settingsPanelOpen = panel_.shown == DockedPanel::settings,
+                                    .displayPanelOpen = panel_.shown == DockedPanel::displays,
                                     .brushPresets = brushPresets_,
                                     .pointerModePending = interaction_->pointerRequestPending()});
         layers_.toolbar->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));

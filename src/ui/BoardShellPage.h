@@ -99,7 +99,7 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     const BoardEffectsController& effects() const override { return effects_; }
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
-    std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
+    std::optional<DockedPanel> dockedPanel() const { return panel_.shown; }
     bool toolbarDragging() const { return toolbarPlacement_.dragging; }
     QPointF toolbarPosition() const { return toolbarPlacement_.position; }
     QSizeF viewportSize() const { return viewportSize_; }
@@ -353,11 +353,16 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     BoardAnnotationActions annotationActions_;
     BoardPointerInput pointer_;
 
-    // Menus and panels.
-    std::optional<DockedPanel> dockedPanel_;
-    std::optional<DockedPanel> confirmedDockedPanel_;
-    std::int64_t dockedPanelRevision_ = 0;
-    bool rollbackOnRejection_ = false;
+    // Menus and panels. The docked panel shown, the one the host last took the regions of, the
+    // revision that counts its changes, and whether a refusal of the regions brings the
+    // confirmed one back.
+    struct DockedPanelState {
+        std::optional<DockedPanel> shown;
+        std::optional<DockedPanel> confirmed;
+        std::int64_t revision = 0;
+        bool rollbackOnRejection = false;
+    };
+    DockedPanelState panel_;
     bool menuVisible_ = true;
     std::function<double()> devicePixelRatioSource_;
 

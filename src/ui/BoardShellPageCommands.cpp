@@ -141,7 +141,7 @@ void BoardShellPage::toggleMenuVisibility() {
 
 void BoardShellPage::toggleSettingsPanel() {
     setDockedPanel(
-        dockedPanel_ == DockedPanel::settings ? std::nullopt : std::optional(DockedPanel::settings),
+        panel_.shown == DockedPanel::settings ? std::nullopt : std::optional(DockedPanel::settings),
         true);
     requestRebuild();
     scheduleInteractiveRegionUpdate();
@@ -149,16 +149,16 @@ void BoardShellPage::toggleSettingsPanel() {
 
 void BoardShellPage::toggleDisplayPanel() {
     setDockedPanel(
-        dockedPanel_ == DockedPanel::displays ? std::nullopt : std::optional(DockedPanel::displays),
+        panel_.shown == DockedPanel::displays ? std::nullopt : std::optional(DockedPanel::displays),
         true);
     requestRebuild();
     scheduleInteractiveRegionUpdate();
 }
 
 void BoardShellPage::setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection) {
-    dockedPanel_ = panel;
-    ++dockedPanelRevision_;
-    rollbackOnRejection_ = rollbackOnRejection;
+    panel_.shown = panel;
+    ++panel_.revision;
+    panel_.rollbackOnRejection = rollbackOnRejection;
     // The panel's reporter measures again under the new revision.
     regions_.displayPanel.reset();
     regions_.settingsPanel.reset();

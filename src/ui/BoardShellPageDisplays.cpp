@@ -14,9 +14,9 @@ toolkit::Future<bool> BoardShellPage::ensureDisplayReady() {
 
 void BoardShellPage::onDisplaySelected() {
     settings_.noteDrawingDefaults(false);
-    if (dockedPanel_ == DockedPanel::displays) {
+    if (panel_.shown == DockedPanel::displays) {
         setDockedPanel(std::nullopt, false);
-        confirmedDockedPanel_.reset();
+        panel_.confirmed.reset();
     }
     // The toolbar starts again at the top centre of the display it is now on.
     toolbarPlacement_.initialized = false;

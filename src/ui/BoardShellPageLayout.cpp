@@ -75,10 +75,10 @@ void BoardShellPage::layoutFloatingViews() {
         if (regions_.toolbar) {
             blockers.push_back(*regions_.toolbar);
         }
-        if (dockedPanel_ == DockedPanel::displays && regions_.displayPanel) {
+        if (panel_.shown == DockedPanel::displays && regions_.displayPanel) {
             blockers.push_back(*regions_.displayPanel);
         }
-        if (dockedPanel_ == DockedPanel::settings && regions_.settingsPanel) {
+        if (panel_.shown == DockedPanel::settings && regions_.settingsPanel) {
             blockers.push_back(*regions_.settingsPanel);
         }
         const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
@@ -87,10 +87,10 @@ void BoardShellPage::layoutFloatingViews() {
                   QSize(width, layers_.recordingHud->heightForWidth(width))));
     }
 
-    const bool showPanel = menuVisible_ && dockedPanel_.has_value();
-    const DockedPanel panel = dockedPanel_.value_or(DockedPanel::settings);
+    const bool showPanel = menuVisible_ && panel_.shown.has_value();
+    const DockedPanel panel = panel_.shown.value_or(DockedPanel::settings);
     if (panelView_.view &&
-        (!showPanel || panelView_.kind != panel || panelView_.revision != dockedPanelRevision_)) {
+        (!showPanel || panelView_.kind != panel || panelView_.revision != panel_.revision)) {
         panelView_.view->hide();
         panelView_.view->deleteLater();
         panelView_.view.clear();
@@ -114,7 +114,7 @@ void BoardShellPage::layoutFloatingViews() {
         });
         panelView_.view = view;
         panelView_.kind = panel;
-        panelView_.revision = dockedPanelRevision_;
+        panelView_.revision = panel_.revision;
     }
     if (auto* displays = dynamic_cast<BoardDisplayPanel*>(panelView_.view.data())) {
         displays->setDisplays(displays_.loaded(), displays_.selectedId());
