@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/BoardShellPage.h"
+#include "ui/SettingsPanelBoard.h"
 #include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
@@ -28,7 +28,7 @@ namespace {
 
 constexpr QRgb kPrimary = 0xFF5B8CFF;
 constexpr QRgb kText = 0xE8FFFFFF;
-constexpr QRgb kMutedRgb = 0x66FFFFFF;
+constexpr QRgb kMuted = 0x66FFFFFF;
 constexpr QRgb kError = 0xFFFF5B5B;
 
 QString colorName(QRgb rgba) {
@@ -71,7 +71,7 @@ void showStatus(QLabel* label, const std::optional<std::string>& text,
     const bool failed = std::any_of(failures.begin(), failures.end(),
                                     [&](const char* prefix) { return text->starts_with(prefix); });
     label->setText(q(*text));
-    setTextColor(label, failed ? kError : kMutedRgb);
+    setTextColor(label, failed ? kError : kMuted);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -120,7 +120,7 @@ QString panelStyleSheet() {
                " min-height: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(colorName(kText), colorName(kPrimary), colorName(kMutedRgb));
+        .arg(colorName(kText), colorName(kPrimary), colorName(kMuted));
 }
 
 }  // namespace
@@ -178,9 +178,9 @@ std::string BoardSettingsPanel::shortcutParseErrorText(HotkeyParseError error) {
     return "shortcut is invalid";
 }
 
-BoardSettingsPanel::BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& executor,
+BoardSettingsPanel::BoardSettingsPanel(SettingsPanelBoard& board, toolkit::Executor& executor,
                                        QWidget* parent)
-    : QWidget(parent), page_(page), executor_(executor) {
+    : QWidget(parent), board_(board), executor_(executor) {
     setStyleSheet(panelStyleSheet());
     QWidget* content = addScrollingColumn();
     addDrawingDefaults(content);
@@ -225,7 +225,8 @@ void BoardSettingsPanel::addDrawingDefaults(QWidget* content) {
     heading->addWidget(title, 1);
     defaultsSave_ = new QPushButton(content);
     defaultsSave_->setObjectName(QStringLiteral("drawing-defaults-save"));
-    connect(defaultsSave_, &QPushButton::clicked, this, [this] { page_.saveDrawingDefaults(); });
+    connect(defaultsSave_, &QPushButton::clicked, this,
+            [this] { board_.settingsActions().saveDrawingDefaults(); });
     heading->addWidget(defaultsSave_);
     column_->addLayout(heading);
     defaultsStatus_ = statusLabel(QStringLiteral("drawing-defaults-status"), content);
@@ -259,7 +260,7 @@ void BoardSettingsPanel::addAnnotationEditor(QWidget* content) {
                                     QStringLiteral("text-annotation-editor"),
                                     QStringLiteral("settings-focus-annotation"));
     connect(annotationField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        page_.updateTextAnnotation(annotationId_, text.toStdString());
+        board_.updateTextAnnotation(annotationId_, text.toStdString());
     });
     column_->addWidget(annotationBox_);
 }
@@ -269,20 +270,20 @@ void BoardSettingsPanel::addSwitches() {
     column_->addSpacing(10);
     halo_ = addSwitch(column_, QStringLiteral("cursor halo"),
                       QStringLiteral("presentation-cursor-halo-toggle"),
-                      [this](bool on) { page_.setCursorHaloEnabled(on); });
+                      [this](bool on) { board_.setCursorHaloEnabled(on); });
     spotlight_ = addSwitch(column_, QStringLiteral("spotlight"),
                            QStringLiteral("presentation-spotlight-toggle"),
-                           [this](bool on) { page_.setSpotlightEnabled(on); });
+                           [this](bool on) { board_.setSpotlightEnabled(on); });
     clickHighlight_ = addSwitch(column_, QStringLiteral("click highlight"),
                                 QStringLiteral("presentation-click-highlight-toggle"),
-                                [this](bool on) { page_.setClickHighlightEnabled(on); });
+                                [this](bool on) { board_.setClickHighlightEnabled(on); });
     column_->addSpacing(10);
-    systemAudio_ = addSwitch(column_, QStringLiteral("system audio"),
-                             QStringLiteral("record-system-audio-toggle"),
-                             [this](bool on) { page_.setRecordSystemAudio(on); });
+    systemAudio_ = addSwitch(
+        column_, QStringLiteral("system audio"), QStringLiteral("record-system-audio-toggle"),
+        [this](bool on) { board_.settingsActions().setRecordSystemAudio(on); });
     microphone_ =
         addSwitch(column_, QStringLiteral("microphone"), QStringLiteral("record-microphone-toggle"),
-                  [this](bool on) { page_.setRecordMicrophone(on); });
+                  [this](bool on) { board_.settingsActions().setRecordMicrophone(on); });
 }
 
 // The session title, saving and the list of recent sessions.
@@ -291,15 +292,15 @@ void BoardSettingsPanel::addSessionSection(QWidget* content) {
     title_ =
         addTextField(column_, QStringLiteral("session title"),
                      QStringLiteral("board-session-title"), QStringLiteral("settings-focus-title"));
-    lastTitle_ = page_.sessionFiles().title();
+    lastTitle_ = board_.sessionFiles().title();
     title_->setText(q(lastTitle_));
     connect(title_, &QLineEdit::returnPressed, this,
-            [this] { page_.saveCurrentSession(title_->text().toStdString()); });
+            [this] { board_.saveCurrentSession(title_->text().toStdString()); });
     column_->addSpacing(8);
     sessionSave_ = new QPushButton(content);
     sessionSave_->setObjectName(QStringLiteral("board-session-save-button"));
     connect(sessionSave_, &QPushButton::clicked, this,
-            [this] { page_.saveCurrentSession(title_->text().toStdString()); });
+            [this] { board_.saveCurrentSession(title_->text().toStdString()); });
     column_->addWidget(sessionSave_);
     sessionStatus_ = statusLabel(QStringLiteral("board-session-status"), content);
     column_->addWidget(sessionStatus_);
@@ -309,7 +310,7 @@ void BoardSettingsPanel::addSessionSection(QWidget* content) {
     // The page gives the panel its height: opening or closing a section asks it for a new one.
     connect(sessionList_, &QToolButton::toggled, this, [this](bool) {
         refreshRecentSessions();
-        page_.frames().scheduleFrame();
+        board_.frames().scheduleFrame();
     });
     column_->addWidget(sessionList_);
     recentBox_ = new QWidget(content);
@@ -325,13 +326,13 @@ void BoardSettingsPanel::addExportSection(QWidget* content) {
     exportPath_ = addTextField(column_, QStringLiteral("export path"),
                                QStringLiteral("board-export-target-path"),
                                QStringLiteral("settings-focus-export"));
-    exportPath_->setText(q(page_.boardExport().targetPath()));
+    exportPath_->setText(q(board_.boardExport().targetPath()));
     connect(exportPath_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { page_.setExportTargetPath(text.toStdString()); });
+            [this](const QString& text) { board_.setExportTargetPath(text.toStdString()); });
     column_->addSpacing(8);
     exportButton_ = new QPushButton(content);
     exportButton_->setObjectName(QStringLiteral("board-export-button"));
-    connect(exportButton_, &QPushButton::clicked, this, [this] { page_.exportCurrentBoard(); });
+    connect(exportButton_, &QPushButton::clicked, this, [this] { board_.exportCurrentBoard(); });
     column_->addWidget(exportButton_);
     exportStatus_ = statusLabel(QStringLiteral("board-export-status"), content);
     column_->addWidget(exportStatus_);
@@ -357,20 +358,21 @@ void BoardSettingsPanel::addShortcutEditor(QWidget* content) {
     list->setObjectName(QStringLiteral("shortcut-editor-scroll-view"));
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 10, 6, 0);
-    shortcutRevision_ = page_.shortcutEditorRevision();
+    shortcutRevision_ = board_.settingsActions().state().shortcutEditorRevision;
     for (const HotkeySettings::Field fieldId : HotkeySettings::fields()) {
         const std::string actionId(HotkeySettings::actionId(fieldId));
         ShortcutField shortcut{.actionId = actionId};
         shortcut.field =
             addTextField(listLayout, q(std::string(shortcutLabel(fieldId))),
                          q("shortcut-editor-" + actionId), q("settings-focus-" + actionId));
-        const auto draft = page_.shortcutDrafts().find(actionId);
+        const auto draft = board_.settingsActions().state().shortcutDrafts.find(actionId);
         shortcut.field->setText(
-            draft != page_.shortcutDrafts().end()
+            draft != board_.settingsActions().state().shortcutDrafts.end()
                 ? q(draft->second)
-                : q(page_.shownHotkeys().binding(fieldId).format(page_.hotkeyPlatform())));
+                : q(board_.settingsActions().shownHotkeys().binding(fieldId).format(
+                      board_.settingsActions().hotkeyPlatform())));
         connect(shortcut.field, &QLineEdit::textEdited, this, [this, actionId](const QString& t) {
-            page_.updateShortcutBinding(actionId, t.toStdString());
+            board_.settingsActions().updateShortcutBinding(actionId, t.toStdString());
         });
         shortcut.helper = statusLabel(q("shortcut-helper-" + actionId), list);
         shortcut.error = statusLabel(q("shortcut-error-" + actionId), list);
@@ -383,7 +385,8 @@ void BoardSettingsPanel::addShortcutEditor(QWidget* content) {
     shortcutLayout->addWidget(shortcutScroll_);
     shortcutSave_ = new QPushButton(shortcutBox_);
     shortcutSave_->setObjectName(QStringLiteral("shortcut-save"));
-    connect(shortcutSave_, &QPushButton::clicked, this, [this] { page_.saveShortcutSettings(); });
+    connect(shortcutSave_, &QPushButton::clicked, this,
+            [this] { board_.settingsActions().saveShortcuts(); });
     shortcutLayout->addWidget(shortcutSave_);
     shortcutStatus_ = statusLabel(QStringLiteral("shortcut-status"), shortcutBox_);
     shortcutLayout->addWidget(shortcutStatus_);
@@ -393,7 +396,7 @@ void BoardSettingsPanel::addShortcutEditor(QWidget* content) {
     column_->addWidget(shortcutBox_);
     connect(shortcutToggle_, &QToolButton::toggled, this, [this](bool open) {
         shortcutBox_->setVisible(open);
-        page_.frames().scheduleFrame();
+        board_.frames().scheduleFrame();
         if (open) {
             keepShortcutEditorInView(8);
         }
@@ -406,19 +409,14 @@ QLineEdit* BoardSettingsPanel::addTextField(QVBoxLayout* layout, const QString& 
     QFont font = caption->font();
     font.setPixelSize(12);
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(kMutedRgb)));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(kMuted)));
     layout->addWidget(caption);
     auto* field = new QLineEdit(layout->parentWidget());
     field->setObjectName(name);
     layout->addWidget(field);
     auto* focus = new SettingsTextInputFocus(
-        *field, executor_,
-        [this] {
-            return page_.bootstrap().requestTextInputFocus
-                       ? page_.bootstrap().requestTextInputFocus()
-                       : toolkit::Future<bool>::ready(false, executor_);
-        },
-        [this](const std::string& text) { page_.showTransientMessage(text); });
+        *field, executor_, [this] { return board_.requestTextInputFocus(); },
+        [this](const std::string& text) { board_.showTransientMessage(text); });
     focus->setObjectName(focusName);
     return field;
 }
@@ -437,35 +435,37 @@ QCheckBox* BoardSettingsPanel::addSwitch(QVBoxLayout* layout, const QString& lab
 }
 
 void BoardSettingsPanel::refresh(int maxHeight) {
-    const BoardSession& session = *page_.session();
-    defaultsSave_->setEnabled(!page_.savingDrawingDefaults());
-    defaultsSave_->setText(page_.savingDrawingDefaults() ? QStringLiteral("\u231B")
-                                                         : QStringLiteral("save"));
+    const BoardSession& session = *board_.session();
+    defaultsSave_->setEnabled(!board_.settingsActions().state().savingDrawingDefaults);
+    defaultsSave_->setText(board_.settingsActions().state().savingDrawingDefaults
+                               ? QStringLiteral("\u231B")
+                               : QStringLiteral("save"));
     defaultsSave_->setToolTip(
-        page_.savingDrawingDefaults()
+        board_.settingsActions().state().savingDrawingDefaults
             ? QStringLiteral("Saving drawing defaults\u2026")
             : QStringLiteral("Save current drawing settings and display for next time"));
-    showStatus(defaultsStatus_, page_.drawingDefaultsStatus(), {});
+    showStatus(defaultsStatus_, board_.settingsActions().state().drawingDefaultsStatus, {});
     rows_["tool"]->setText(q(std::string(toolKindName(session.currentTool()))));
     rows_["background"]->setText(q(std::string(boardBackgroundModeName(session.backgroundMode()))));
-    const double thickness = page_.toolStyle()->thickness();
+    const double thickness = board_.toolStyle()->thickness();
     rows_["thickness"]->setText(std::isfinite(thickness) ? QString::number(thickness, 'f', 0)
                                                          : QStringLiteral("-"));
-    const auto preset = page_.brushPresets().selectedPreset();
+    const auto preset = board_.brushPresets().selectedPreset();
     rows_["brush"]->setText(preset ? q(preset->name()) : QString());
     refreshAnnotation();
 
-    const PresentationEffectSettings& effects = page_.effects().effectState()->settings();
-    for (const auto& [box, on] : {std::pair{halo_, effects.cursorHaloEnabled()},
-                                  std::pair{spotlight_, effects.spotlightEnabled()},
-                                  std::pair{clickHighlight_, effects.clickHighlightEnabled()},
-                                  std::pair{systemAudio_, page_.recordSystemAudio()},
-                                  std::pair{microphone_, page_.recordMicrophone()}}) {
+    const PresentationEffectSettings& effects = board_.effects().effectState()->settings();
+    for (const auto& [box, on] :
+         {std::pair{halo_, effects.cursorHaloEnabled()},
+          std::pair{spotlight_, effects.spotlightEnabled()},
+          std::pair{clickHighlight_, effects.clickHighlightEnabled()},
+          std::pair{systemAudio_, board_.settingsActions().state().recordSystemAudio},
+          std::pair{microphone_, board_.settingsActions().state().recordMicrophone}}) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
     }
 
-    const SessionFileCoordinator& files = page_.sessionFiles();
+    const SessionFileCoordinator& files = board_.sessionFiles();
     // A new title from the coordinator, unless the presenter is typing one.
     if (files.title() != lastTitle_) {
         lastTitle_ = files.title();
@@ -481,7 +481,7 @@ void BoardSettingsPanel::refresh(int maxHeight) {
                                           : QStringLiteral("load session"));
     refreshRecentSessions();
 
-    const BoardExportCoordinator& exporter = page_.boardExport();
+    const BoardExportCoordinator& exporter = board_.boardExport();
     exportButton_->setEnabled(!exporter.exporting());
     exportButton_->setText(exporter.exporting() ? QStringLiteral("exporting")
                                                 : QStringLiteral("export png"));
@@ -493,7 +493,7 @@ void BoardSettingsPanel::refresh(int maxHeight) {
 }
 
 void BoardSettingsPanel::refreshAnnotation() {
-    const auto annotation = page_.latestTextAnnotation();
+    const auto annotation = board_.latestTextAnnotation();
     annotationBox_->setVisible(annotation != nullptr);
     if (!annotation) {
         annotationId_.clear();
@@ -513,7 +513,7 @@ void BoardSettingsPanel::refreshRecentSessions() {
     if (!expanded) {
         return;
     }
-    const auto& entries = page_.sessionFiles().recent().entries();
+    const auto& entries = board_.sessionFiles().recent().entries();
     std::vector<std::string> ids;
     for (const RecentSessionEntry& entry : entries) {
         ids.push_back(entry.id() + "\n" + entry.path());
@@ -543,40 +543,44 @@ void BoardSettingsPanel::refreshRecentSessions() {
         row->setText(q(entry.title()) + QStringLiteral("\n") + path);
         row->setStyleSheet(QStringLiteral("text-align: left; background: #14FFFFFF;"));
         connect(row, &QPushButton::clicked, this,
-                [this, path = entry.path()] { page_.loadSessionFromPath(path); });
+                [this, path = entry.path()] { board_.loadSessionFromPath(path); });
         recentRows_->addWidget(row);
     }
 }
 
 void BoardSettingsPanel::refreshShortcuts() {
-    const bool resetTexts = page_.shortcutEditorRevision() != shortcutRevision_;
-    shortcutRevision_ = page_.shortcutEditorRevision();
-    const HotkeySettings& shown = page_.shownHotkeys();
-    const HotkeySettings& saved = page_.savedHotkeys();
-    const HotkeyPlatform platform = page_.hotkeyPlatform();
-    const QString applied =
-        page_.shortcutsConfirmed() ? QStringLiteral("Applied: ") : QStringLiteral("Configured: ");
+    const bool resetTexts =
+        board_.settingsActions().state().shortcutEditorRevision != shortcutRevision_;
+    shortcutRevision_ = board_.settingsActions().state().shortcutEditorRevision;
+    const HotkeySettings& shown = board_.settingsActions().shownHotkeys();
+    const HotkeySettings& saved = board_.settingsActions().state().savedHotkeys;
+    const HotkeyPlatform platform = board_.settingsActions().hotkeyPlatform();
+    const QString applied = board_.settingsActions().state().shortcutsConfirmed
+                                ? QStringLiteral("Applied: ")
+                                : QStringLiteral("Configured: ");
     const auto fields = HotkeySettings::fields();
     for (std::size_t i = 0; i < shortcutFields_.size(); ++i) {
         const ShortcutField& shortcut = shortcutFields_[i];
-        shortcut.field->setEnabled(!page_.savingShortcuts());
+        shortcut.field->setEnabled(!board_.settingsActions().state().savingShortcuts);
         if (resetTexts) {
             shortcut.field->setText(q(shown.binding(fields[i]).format(platform)));
         }
         shortcut.helper->setText(applied + q(saved.binding(fields[i]).format(platform)));
-        setTextColor(shortcut.helper, kMutedRgb);
+        setTextColor(shortcut.helper, kMuted);
         shortcut.helper->show();
-        const auto error = page_.shortcutParseErrors().find(shortcut.actionId);
+        const auto error =
+            board_.settingsActions().state().shortcutParseErrors.find(shortcut.actionId);
         showStatus(shortcut.error,
-                   error == page_.shortcutParseErrors().end()
+                   error == board_.settingsActions().state().shortcutParseErrors.end()
                        ? std::nullopt
                        : std::optional(shortcutParseErrorText(error->second)),
                    {"shortcut"});
     }
-    shortcutSave_->setText(page_.savingShortcuts() ? QStringLiteral("Saving shortcuts\u2026")
-                                                   : QStringLiteral("Save shortcuts"));
-    shortcutSave_->setEnabled(page_.canSaveShortcuts());
-    showStatus(shortcutStatus_, page_.shortcutStatus(), {});
+    shortcutSave_->setText(board_.settingsActions().state().savingShortcuts
+                               ? QStringLiteral("Saving shortcuts\u2026")
+                               : QStringLiteral("Save shortcuts"));
+    shortcutSave_->setEnabled(board_.settingsActions().canSaveShortcuts());
+    showStatus(shortcutStatus_, board_.settingsActions().state().shortcutStatus, {});
 
     // The rows are made again only when the conflicts are new, so a frame that changes nothing
     // keeps the same labels.
@@ -602,7 +606,7 @@ void BoardSettingsPanel::refreshShortcuts() {
         font.setWeight(duplicate ? QFont::Bold : QFont::Medium);
         notice->setFont(font);
         notice->setStyleSheet(
-            QStringLiteral("color: %1;").arg(colorName(duplicate ? kError : kMutedRgb)));
+            QStringLiteral("color: %1;").arg(colorName(duplicate ? kError : kMuted)));
         notice->setContentsMargins(0, 0, 0, 8);
         conflictRows_->addWidget(notice);
     }
@@ -610,7 +614,7 @@ void BoardSettingsPanel::refreshShortcuts() {
 
 void BoardSettingsPanel::keepShortcutEditorInView(int budget) {
     // The row grows over a few frames; the panel follows it to its end.
-    page_.frames().addPostFrameCallback([self = QPointer<BoardSettingsPanel>(this), budget] {
+    board_.frames().addPostFrameCallback([self = QPointer<BoardSettingsPanel>(this), budget] {
         if (self.isNull() || !self->isVisible()) {
             return;
         }

@@ -27,19 +27,20 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class BoardShellPage;
+class SettingsPanelBoard;
 
 // The docked settings panel: the current drawing state with its save as drawing defaults, the
 // newest text annotation, the effect and recording switches, session save and load, PNG export
 // and the editor of the seventeen global shortcuts, in one scrolling column. It owns no settings:
-// every control calls an operation of the page, and every status line it shows is the page's.
+// every control calls an operation of the board page, and every status line it shows is the
+// page's.
 // Each opening is a new panel, so its state (the title being typed, the expanded lists) starts
 // afresh. Every text field is read-only until the host grants keyboard focus.
 class BoardSettingsPanel final : public QWidget {
   public:
     static constexpr int kShortcutListMaxHeight = 360;
 
-    BoardSettingsPanel(BoardShellPage& page, toolkit::Executor& executor, QWidget* parent);
+    BoardSettingsPanel(SettingsPanelBoard& board, toolkit::Executor& executor, QWidget* parent);
 
     // Brings every control up to the page's state; what the user is typing stays.
     void refresh(int maxHeight);
@@ -87,7 +88,7 @@ class BoardSettingsPanel final : public QWidget {
     void refreshShortcuts();
     void keepShortcutEditorInView(int budget);
 
-    BoardShellPage& page_;
+    SettingsPanelBoard& board_;
     toolkit::Executor& executor_;
 
     QScrollArea* scroll_ = nullptr;

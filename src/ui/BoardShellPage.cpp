@@ -40,7 +40,8 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
       sessionController_(
           initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
       annotationActions_(sessionController_),
-      toolInput_(drawingDraft_, annotationActions_, effects_),
+      pointer_(drawingDraft_, annotationActions_, effects_, pointerPage()),
+      files_(bootstrap_, executor, filesPage()),
       regionPublisher_(
           [this](std::vector<OverlayInteractiveRegion> regions, double ratio) {
               if (!bootstrap_->setInteractiveRegions) {
@@ -48,7 +49,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
               }
               return bootstrap_->setInteractiveRegions(std::move(regions), ratio);
           },
-          [this] { return dockedPanelRevision_; },
+          [this] { return panel_.revision; },
           [this](const InteractiveRegionPublisher::Outcome& outcome) {
               onRegionRequestFinished(outcome);
           }),
@@ -62,6 +63,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
                  .onTopologyReloaded = [this] { onDisplayTopologyReloaded(); },
                  .alive = mountedCheck()}),
       effectTimer_(executor),
+      settings_(bootstrap_, executor, settingsPage()),
       nativeInk_(bootstrap_, executor, clock_, frames_,
                  {.session = [this]() -> const BoardSessionPtr& { return session(); },
                   .draftItem = [this]() -> const BoardItemPtr& { return drawingDraft_.item(); },
@@ -75,7 +77,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
     setAutoFillBackground(false);
 
     // The layers, bottom to top.
-    inputLayer_ = new BoardInputLayer(
+    layers_.input = new BoardInputLayer(
         {.down = [this](const BoardPointerEvent& e) { handlePointerDown(e); },
          .move = [this](const BoardPointerEvent& e) { handlePointerMove(e); },
          .up = [this](const BoardPointerEvent& e) { handlePointerUp(e); },
@@ -83,12 +85,12 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
          .hover = [this](const BoardPointerEvent& e) { handleCursorHover(e); },
          .exit = [this] { handleCursorExit(); }},
         this);
-    effectsOverlay_ = new PresentationEffectsOverlay(this);
-    effectsOverlay_->setObjectName(QStringLiteral("presentation-effects-overlay"));
-    cursorLayer_ = new BoardDrawingCursor(this);
-    recordingHudView_ = new RecordingHud(this);
-    recordingHudView_->hide();
-    toolbar_ = new FloatingBoardToolbar(
+    layers_.effects = new PresentationEffectsOverlay(this);
+    layers_.effects->setObjectName(QStringLiteral("presentation-effects-overlay"));
+    layers_.cursor = new BoardDrawingCursor(this);
+    layers_.recordingHud = new RecordingHud(this);
+    layers_.recordingHud->hide();
+    layers_.toolbar = new FloatingBoardToolbar(
         {.selectTool = [this](ToolKind tool) { selectTool(tool); },
          .resetNumberedMarkerSequence = [this] { resetNumberedMarkerSequence(); },
          .selectBrushPreset = [this](const std::string& id) { selectBrushPreset(id); },
@@ -110,14 +112,14 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
          .dragTo = [this](QPointF p) { dragToolbarTo(p); },
          .endDrag = [this] { endToolbarDrag(); }},
         frames_, this);
-    toolbarReporter_ = new InteractiveRegionReporter(
-        *toolbar_, frames_,
+    layers_.toolbarReporter = new InteractiveRegionReporter(
+        *layers_.toolbar, frames_,
         [this](std::optional<QRectF> region) { setReportedToolbarRegion(region); });
-    messageBar_ = new TransientMessageBar(executor_, this);
-    hiddenLayer_ = new QWidget(this);
-    hiddenLayer_->setObjectName(QString::fromLatin1(kHiddenLayerName));
-    hiddenLayer_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    hiddenLayer_->hide();
+    layers_.messageBar = new TransientMessageBar(executor_, this);
+    layers_.hidden = new QWidget(this);
+    layers_.hidden->setObjectName(QString::fromLatin1(kHiddenLayerName));
+    layers_.hidden->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    layers_.hidden->hide();
 
     startUp();
 }
@@ -126,19 +128,14 @@ BoardShellPage::~BoardShellPage() {
     // Teardown: nothing asynchronous reaches the page from here on.
     life_.reset();
     frames_.dispose();
-    deferredPointerEvents_.clear();
+    pointer_.dropDeferredEvents();
     interaction_->dispose();
-    sessionFiles_->dispose();
-    boardExport_->dispose();
+    files_.dispose();
     regionPublisher_.dispose();
     nativeInk_.dispose();
-    nativePointerSubscription_.cancel();
-    inkSampleSubscription_.cancel();
-    hotkeySubscription_.cancel();
-    holdInterruptionSubscription_.cancel();
-    activationSubscription_.cancel();
-    recordingHudSubscription_.cancel();
-    displayTopologySubscription_.cancel();
+    for (toolkit::Subscription& subscription : subscriptions_) {
+        subscription.cancel();
+    }
     effectTimer_.cancel();
     if (watchedWindow_) {
         watchedWindow_->disconnect(this);
@@ -171,15 +168,13 @@ void BoardShellPage::startUp() {
                     }
                 }});
 
-    createFileCoordinators();
     nativeInk_.start();
 
     toolStyle_ = preferences.styleFor(tool);
     recordingHud_ = RecordingHudState{};
     subscribe();
-    applyStartUpSettingsStatuses();
     displays_.load(false);
-    sessionFiles_->refreshRecent();
+    files_.refreshRecent();
     requestRebuild();
 }
 
@@ -192,7 +187,7 @@ void BoardShellPage::subscribe() {
             }
         };
     };
-    activationSubscription_ = bootstrap_->activationRequests.listen(
+    subscriptions_.push_back(bootstrap_->activationRequests.listen(
         onPage([](BoardShellPage& page, const Signal&) {
             page.interaction_->activateExistingWindow();
         }),
@@ -201,23 +196,23 @@ void BoardShellPage::subscribe() {
                 (*page)->record(DiagnosticEvent::nativeFailure(
                     "overlayWindow", "applicationActivation", "unavailable"));
             }
-        });
+        }));
     // No host source feeds native pointer events; listening keeps the contract.
-    nativePointerSubscription_ = bootstrap_->nativePointerEvents.listen([](const Signal&) {});
-    inkSampleSubscription_ = bootstrap_->inkSamples.listen(
+    subscriptions_.push_back(bootstrap_->nativePointerEvents.listen([](const Signal&) {}));
+    subscriptions_.push_back(bootstrap_->inkSamples.listen(
         onPage([](BoardShellPage& page, const InkInputSample& sample) {
             page.handleNativeInkSample(sample);
-        }));
-    hotkeySubscription_ = bootstrap_->hotkeyEvents.listen(onPage(
-        [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); }));
-    holdInterruptionSubscription_ = bootstrap_->holdInterruptions.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); }));
-    recordingHudSubscription_ = bootstrap_->recordingHudStates.listen(
+        })));
+    subscriptions_.push_back(bootstrap_->hotkeyEvents.listen(onPage(
+        [](BoardShellPage& page, const AppHotkeyEvent& event) { page.handleHotkeyEvent(event); })));
+    subscriptions_.push_back(bootstrap_->holdInterruptions.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.cancelTemporaryAnnotatingFromHotkey(); })));
+    subscriptions_.push_back(bootstrap_->recordingHudStates.listen(
         onPage([](BoardShellPage& page, const RecordingHudState& state) {
             page.handleRecordingHudState(state);
-        }));
-    displayTopologySubscription_ = bootstrap_->displayTopologyChanges.listen(onPage(
-        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); }));
+        })));
+    subscriptions_.push_back(bootstrap_->displayTopologyChanges.listen(onPage(
+        [](BoardShellPage& page, const Signal&) { page.displays_.reloadAfterTopologyChange(); })));
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {
@@ -249,15 +244,6 @@ toolkit::Future<bool> BoardShellPage::hostSetPointerModeEnabled(bool enabled) co
     return bootstrap_->setPointerModeEnabled(enabled);
 }
 
-void BoardShellPage::setPanelFactory(PanelFactory factory) {
-    panelFactory_ = std::move(factory);
-    if (dockedPanelView_) {
-        delete dockedPanelView_.data();
-    }
-    dockedPanelViewKind_.reset();
-    requestRebuild();
-}
-
 void BoardShellPage::build() {
     // A page that is not shown has no size of its own yet (the overlay starts hidden); the
     // first frame after it is shown places everything for the real size.
@@ -273,15 +259,16 @@ void BoardShellPage::build() {
         toolbarPlacement_.initialized = true;
     }
     const bool hidden = session()->visibility() == BoardVisibility::hidden;
-    hiddenLayer_->setGeometry(rect());
-    hiddenLayer_->setVisible(hidden);
+    layers_.hidden->setGeometry(rect());
+    layers_.hidden->setVisible(hidden);
     if (hidden) {
-        for (QWidget* layer : std::initializer_list<QWidget*>{
-                 inputLayer_, effectsOverlay_, cursorLayer_, recordingHudView_, toolbar_}) {
+        for (QWidget* layer :
+             std::initializer_list<QWidget*>{layers_.input, layers_.effects, layers_.cursor,
+                                             layers_.recordingHud, layers_.toolbar}) {
             layer->hide();
         }
-        if (dockedPanelView_) {
-            dockedPanelView_->hide();
+        if (panelView_.view) {
+            panelView_.view->hide();
         }
         if (textEditor_) {
             textEditor_->hide();
@@ -304,13 +291,14 @@ void BoardShellPage::releaseKeyboardFromHiddenViews() {
 
 void BoardShellPage::buildVisibleLayers() {
     const Instant at = now();
-    inputLayer_->setGeometry(rect());
-    inputLayer_->show();
+    layers_.input->setGeometry(rect());
+    layers_.input->show();
     // The host's native ink layer paints what it can; the surface paints the rest.
     const bool hides = nativeInk_.hidesRoutableVellumInk();
     const bool suppressed = hides && nativeInk_.canFullySuppressVellumInk();
-    inputLayer_->surface().setPainter(BoardSurfacePainter({
-        .session = sessionForSurface(nativeInk_.sessionForVellumSurface(hides)),
+    layers_.input->surface().setPainter(BoardSurfacePainter({
+        .session =
+            surfaceSession_.of(nativeInk_.sessionForVellumSurface(hides), editingTextAnnotationId_),
         .currentItem = nativeInk_.currentItemForVellumSurface(hides),
         .now = at,
         .laserTrail = effects_.laserTrail(),
@@ -321,37 +309,37 @@ void BoardShellPage::buildVisibleLayers() {
     }));
     nativeInk_.scheduleSubmitIfNeeded(viewportSize_);
 
-    effectsOverlay_->setGeometry(rect());
-    effectsOverlay_->setVisible(shouldShowPresentationEffects());
-    cursorLayer_->setGeometry(rect());
-    cursorLayer_->show();
+    layers_.effects->setGeometry(rect());
+    layers_.effects->setVisible(shouldShowPresentationEffects());
+    layers_.cursor->setGeometry(rect());
+    layers_.cursor->show();
     updateCursorLayers();
 
     const bool recording = recordingHud_.phase != RecordingHudPhase::idle;
-    recordingHudView_->setVisible(recording);
+    layers_.recordingHud->setVisible(recording);
     if (recording) {
-        recordingHudView_->setState(recordingHud_);
+        layers_.recordingHud->setState(recordingHud_);
     }
 
-    toolbar_->setVisible(menuVisible_);
+    layers_.toolbar->setVisible(menuVisible_);
     if (menuVisible_) {
-        if (toolbarReporterRevision_ != regions_.revision) {
-            toolbarReporterRevision_ = regions_.revision;
-            toolbarReporter_->reset();
+        if (layers_.toolbarReporterRevision != regions_.revision) {
+            layers_.toolbarReporterRevision = regions_.revision;
+            layers_.toolbarReporter->reset();
         }
-        toolbar_->setInputs({.session = session(),
-                             .toolStyle = toolStyle_,
-                             .settingsPanelOpen = dockedPanel_ == DockedPanel::settings,
-                             .displayPanelOpen = dockedPanel_ == DockedPanel::displays,
-                             .brushPresets = brushPresets_,
-                             .pointerModePending = interaction_->pointerRequestPending()});
-        toolbar_->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
-        toolbarReporter_->scheduleReport();
+        layers_.toolbar->setInputs({.session = session(),
+                                    .toolStyle = toolStyle_,
+                                    .settingsPanelOpen = panel_.shown == DockedPanel::settings,
+                                    .displayPanelOpen = panel_.shown == DockedPanel::displays,
+                                    .brushPresets = brushPresets_,
+                                    .pointerModePending = interaction_->pointerRequestPending()});
+        layers_.toolbar->setMaximumToolbarWidth(FloatingLayout::toolbarMaxWidth(viewportSize_));
+        layers_.toolbarReporter->scheduleReport();
     }
     layoutTextEditor();
     layoutFloatingViews();
-    if (!messageBar_->isHidden()) {
-        messageBar_->placeIn(size());
+    if (!layers_.messageBar->isHidden()) {
+        layers_.messageBar->placeIn(size());
     }
 }
 
@@ -359,7 +347,7 @@ void BoardShellPage::clearTransientInputState() {
     dropGesture();
     editingTextAnnotationId_.reset();
     regions_.textEditor.reset();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::suspendAfterRefusedHostStep() {
@@ -378,10 +366,6 @@ void BoardShellPage::prepareHiddenOverlayState() {
     closeMenuSurfaces();
     clearTransientInputState();
     clearAllReportedRegions();
-}
-
-void BoardShellPage::dropDeferredPointerEvents() {
-    deferredPointerEvents_.clear();
 }
 
 void BoardShellPage::resizeEvent(QResizeEvent* event) {

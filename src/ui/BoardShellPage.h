@@ -16,13 +16,10 @@
 
 #include "app/controllers/BoardAnnotationActions.h"
 #include "app/controllers/BoardEffectsController.h"
-#include "app/controllers/BoardExportCoordinator.h"
 #include "app/controllers/BoardInteractionCoordinator.h"
 #include "app/controllers/BoardSessionController.h"
-#include "app/controllers/BoardToolInputController.h"
 #include "app/controllers/DrawingDraftController.h"
 #include "app/controllers/NativeInkSampleFilter.h"
-#include "app/controllers/SessionFileCoordinator.h"
 #include "app/preferences/DrawingPreferencesPatch.h"
 #include "app/runtime/AppBootstrap.h"
 #include "board/BoardSession.h"
@@ -35,14 +32,18 @@
 #include "tools/BrushPresetCatalog.h"
 #include "tools/ToolStyle.h"
 #include "ui/BoardDisplays.h"
+#include "ui/BoardFiles.h"
 #include "ui/BoardNativeInk.h"
 #include "ui/BoardPointerEvent.h"
+#include "ui/BoardPointerInput.h"
+#include "ui/BoardSettingsActions.h"
 #include "ui/DockedPanel.h"
 #include "ui/FrameScheduler.h"
 #include "ui/InlineTextAnnotationEditor.h"
 #include "ui/InteractiveRegionPublisher.h"
 #include "ui/ReportedRegions.h"
-#include "ui/SettingsEditingState.h"
+#include "ui/SessionWithoutAnnotation.h"
+#include "ui/SettingsPanelBoard.h"
 
 class QWindow;
 
@@ -65,15 +66,6 @@ struct ToolbarPlacement {
     std::optional<QPointF> grabOffset;
 };
 
-// What the cursor and effects layers show of the mouse: where it is over the board, whether it
-// is over the board at all and whether a button is down.
-struct CursorVisualSnapshot {
-    std::optional<QPointF> position;
-    bool inside = false;
-    bool pressed = false;
-    friend bool operator==(const CursorVisualSnapshot&, const CursorVisualSnapshot&) = default;
-};
-
 // The application's only page and its main loop: it owns the board session and every controller
 // the board is driven by, listens to the host's streams, and shows a stack of layers over the
 // whole overlay window, bottom to top: the board (input and surface), the presentation effects,
@@ -81,7 +73,7 @@ struct CursorVisualSnapshot {
 // panel. Every change of its state asks for one frame, which brings all layers up to date;
 // asynchronous answers that arrive after the page is gone, or that a newer request has
 // overtaken, change nothing.
-class BoardShellPage final : public QWidget {
+class BoardShellPage final : public QWidget, private SettingsPanelBoard {
   public:
     static constexpr const char* kObjectName = "board-shell";
     static constexpr const char* kHiddenLayerName = "board-hidden-layer";
@@ -93,31 +85,28 @@ class BoardShellPage final : public QWidget {
     static constexpr std::int64_t kReservedPointerId = -23304;
 
     using Clock = std::function<Instant()>;
-    // Makes the view of a docked panel; the page places it and measures it.
-    using PanelFactory = std::function<QWidget*(DockedPanel, QWidget* parent)>;
 
     // `executor` must outlive the page; `clock` is the page's local time.
     BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap, toolkit::Executor& executor,
                    Clock clock, QWidget* parent = nullptr);
     ~BoardShellPage() override;
 
-    const AppBootstrap& bootstrap() const { return *bootstrap_; }
-    const BoardSessionPtr& session() const { return sessionController_.session(); }
-    const std::shared_ptr<const ToolStyle>& toolStyle() const { return toolStyle_; }
-    const BrushPresetCatalog& brushPresets() const { return brushPresets_; }
+    const BoardSessionPtr& session() const override { return sessionController_.session(); }
+    const std::shared_ptr<const ToolStyle>& toolStyle() const override { return toolStyle_; }
+    const BrushPresetCatalog& brushPresets() const override { return brushPresets_; }
     const BoardItemPtr& draftItem() const { return drawingDraft_.item(); }
-    std::optional<std::int64_t> activePointer() const { return activePointer_; }
-    const BoardEffectsController& effects() const { return effects_; }
+    std::optional<std::int64_t> activePointer() const { return pointer_.activePointer(); }
+    const BoardEffectsController& effects() const override { return effects_; }
     bool effectTimerRunning() const { return effectTimer_.isActive(); }
     bool menuVisible() const { return menuVisible_; }
-    std::optional<DockedPanel> dockedPanel() const { return dockedPanel_; }
+    std::optional<DockedPanel> dockedPanel() const { return panel_.shown; }
     bool toolbarDragging() const { return toolbarPlacement_.dragging; }
     QPointF toolbarPosition() const { return toolbarPlacement_.position; }
     QSizeF viewportSize() const { return viewportSize_; }
-    const CursorVisualSnapshot& cursorVisual() const { return cursorVisual_; }
+    const CursorVisualSnapshot& cursorVisual() const { return pointer_.cursorVisual(); }
     const RecordingHudState& recordingHud() const { return recordingHud_; }
     const std::vector<std::function<void()>>& deferredPointerEvents() const {
-        return deferredPointerEvents_;
+        return pointer_.deferredEvents();
     }
     const std::vector<OverlayDisplayInfo>& loadedDisplays() const { return displays_.loaded(); }
     const std::optional<std::string>& selectedDisplayId() const { return displays_.selectedId(); }
@@ -135,7 +124,7 @@ class BoardShellPage final : public QWidget {
     bool nativeInkNeedsPreflight() const { return nativeInk_.needsPreflight(); }
     const NativeInkCommitState& nativeInkCommitState() const { return nativeInk_.commitState(); }
     const BoardInteractionCoordinator& interaction() const { return *interaction_; }
-    FrameScheduler& frames() { return frames_; }
+    FrameScheduler& frames() override { return frames_; }
     const std::optional<std::string>& editingTextAnnotationId() const {
         return editingTextAnnotationId_;
     }
@@ -144,7 +133,7 @@ class BoardShellPage final : public QWidget {
     // The text annotation being edited, none when not editing or when it left the board.
     std::shared_ptr<const TextAnnotationItem> editingTextAnnotation() const;
     // The newest text annotation on the board, none without one.
-    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const;
+    std::shared_ptr<const TextAnnotationItem> latestTextAnnotation() const override;
     // The transient message shown now, empty while none is.
     QString transientMessage() const;
     // The interactive regions the page would publish now.
@@ -152,9 +141,6 @@ class BoardShellPage final : public QWidget {
 
     // Where the page reads its window's device pixel ratio; the window itself by default.
     void setDevicePixelRatioSource(std::function<double()> source);
-
-    // Replaces the views of the docked panels, for views the page does not build itself.
-    void setPanelFactory(PanelFactory factory);
 
     // Pointer input on the board. `receivedAt` keeps the time an event first arrived when it is
     // replayed after a hold start.
@@ -170,11 +156,11 @@ class BoardShellPage final : public QWidget {
     void handleNativeInkSample(const InkInputSample& sample);
 
     // Gives the text annotation `id` a new text, one undo step when it changes.
-    void updateTextAnnotation(const std::string& id, const std::string& text);
+    void updateTextAnnotation(const std::string& id, const std::string& text) override;
     // Ends inline editing; the text is already on the board.
     void finishTextAnnotationEdit();
     // Shows `text` at the bottom of the page for a few seconds.
-    void showTransientMessage(const std::string& text);
+    void showTransientMessage(const std::string& text) override;
 
     // Board commands: what the toolbar, the panels and the hotkeys change the board with.
     void selectTool(ToolKind tool);
@@ -193,60 +179,46 @@ class BoardShellPage final : public QWidget {
     void requestExit();
 
     // Session files and export; each shows its status text as a transient message.
-    void saveCurrentSession(const std::string& title);
-    void loadSessionFromPath(const std::string& path);
-    void setExportTargetPath(const std::string& path);
-    void exportCurrentBoard();
-    const SessionFileCoordinator& sessionFiles() const { return *sessionFiles_; }
-    const BoardExportCoordinator& boardExport() const { return *boardExport_; }
+    void saveCurrentSession(const std::string& title) override;
+    void loadSessionFromPath(const std::string& path) override;
+    void setExportTargetPath(const std::string& path) override;
+    void exportCurrentBoard() override;
+    const SessionFileCoordinator& sessionFiles() const override { return files_.sessions(); }
+    const BoardExportCoordinator& boardExport() const override { return files_.exporter(); }
 
     // The shortcut editor and the drawing defaults of the settings panel.
-    void updateShortcutBinding(const std::string& actionId, const std::string& text);
-    void saveShortcutSettings();
-    void saveDrawingDefaults();
-    void setRecordSystemAudio(bool value);
-    void setRecordMicrophone(bool value);
-    // The shortcut status after a save or start-up that did not register the hotkeys. It names
-    // the shortcuts the host refused, with their bindings when `attempted` (what a save asked
-    // for) is given.
-    std::string shortcutFailureText(const SettingsOperationResult& result,
-                                    const std::optional<HotkeySettings>& attempted) const;
-    // Whose modifier names the shortcut editor shows and whose reserved combinations it flags.
-    HotkeyPlatform hotkeyPlatform() const { return bootstrap_->hotkeyPlatform; }
-    // The hotkeys the editor shows: the draft, else the saved ones.
-    const HotkeySettings& shownHotkeys() const {
-        return settingsEdit_.draftHotkeys ? *settingsEdit_.draftHotkeys
-                                          : settingsEdit_.savedHotkeys;
+    BoardSettingsActions& settingsActions() override { return settings_; }
+    void updateShortcutBinding(const std::string& actionId, const std::string& text) {
+        settings_.updateShortcutBinding(actionId, text);
     }
-    const HotkeySettings& savedHotkeys() const { return settingsEdit_.savedHotkeys; }
+    void saveShortcutSettings() { settings_.saveShortcuts(); }
+    void saveDrawingDefaults() { settings_.saveDrawingDefaults(); }
+    // The hotkeys the editor shows: the draft, else the saved ones.
+    const HotkeySettings& shownHotkeys() const { return settings_.shownHotkeys(); }
+    const HotkeySettings& savedHotkeys() const { return settings_.state().savedHotkeys; }
     const std::map<std::string, std::string>& shortcutDrafts() const {
-        return settingsEdit_.shortcutDrafts;
+        return settings_.state().shortcutDrafts;
     }
     const std::map<std::string, HotkeyParseError>& shortcutParseErrors() const {
-        return settingsEdit_.shortcutParseErrors;
+        return settings_.state().shortcutParseErrors;
     }
-    // Not while saving, with a parse error or with two actions on one combination.
-    bool canSaveShortcuts() const;
-    bool savingShortcuts() const { return settingsEdit_.savingShortcuts; }
-    bool shortcutsConfirmed() const { return settingsEdit_.shortcutsConfirmed; }
+    bool canSaveShortcuts() const { return settings_.canSaveShortcuts(); }
+    bool savingShortcuts() const { return settings_.state().savingShortcuts; }
     const std::optional<std::string>& shortcutStatus() const {
-        return settingsEdit_.shortcutStatus;
+        return settings_.state().shortcutStatus;
     }
-    std::int64_t shortcutEditorRevision() const { return settingsEdit_.shortcutEditorRevision; }
     const DrawingPreferencesPatch& pendingDrawingDefaults() const {
-        return settingsEdit_.pendingDrawingDefaults;
+        return settings_.state().pendingDrawingDefaults;
     }
-    bool savingDrawingDefaults() const { return settingsEdit_.savingDrawingDefaults; }
     const std::optional<std::string>& drawingDefaultsStatus() const {
-        return settingsEdit_.drawingDefaultsStatus;
+        return settings_.state().drawingDefaultsStatus;
     }
-    bool recordSystemAudio() const { return settingsEdit_.recordSystemAudio; }
-    bool recordMicrophone() const { return settingsEdit_.recordMicrophone; }
+    bool recordMicrophone() const { return settings_.state().recordMicrophone; }
 
     // Presentation effect switches.
-    void setCursorHaloEnabled(bool enabled);
-    void setSpotlightEnabled(bool enabled);
-    void setClickHighlightEnabled(bool enabled);
+    void setCursorHaloEnabled(bool enabled) override;
+    void setSpotlightEnabled(bool enabled) override;
+    void setClickHighlightEnabled(bool enabled) override;
 
     // Global hotkeys and the hold key.
     void handleHotkeyEvent(const AppHotkeyEvent& event);
@@ -293,21 +265,13 @@ class BoardShellPage final : public QWidget {
     // After the host refused a step: the gesture is dropped and the board suspended.
     void suspendAfterRefusedHostStep();
     void prepareHiddenOverlayState();
-    void dropDeferredPointerEvents();
     void onWindowMetricsChanged();
     void watchWindow();
 
-    // Pointer gestures and the cursor (BoardShellPagePointer.cpp).
-    bool canHandleBoardInput() const;
-    bool shouldTrackCursorVisuals() const;
+    // What pointer gestures ask of the page, and the cursor layers (BoardShellPagePointer.cpp).
+    BoardPointerInput::Page pointerPage();
     bool commitBoardItem(const BoardItemPtr& item);
-    bool commitCurrentItem();
-    bool registerPresentationClick(QPointF point, Instant time);
-    void trackCursorFromEvent(const BoardPointerEvent& event, std::optional<bool> pressed);
-    void publishCursorVisual();
     void updateCursorLayers();
-    bool shouldShowDrawingCursor() const;
-    void updateBoardMouseCursor();
 
     // Host pen samples (BoardShellPageNativeInput.cpp).
     void recordNativeInputSampleAccepted(const InkInputSample& sample);
@@ -319,26 +283,21 @@ class BoardShellPage final : public QWidget {
     void disposeTextEditingResources();
     void setReportedTextEditorRegion(std::optional<QRectF> region);
     void layoutTextEditor();
-    // The session the board surface paints: while an annotation is being edited, the editor
-    // shows its text, so the board leaves that one item out rather than draw it twice.
-    BoardSessionPtr sessionForSurface(const BoardSessionPtr& current);
-    toolkit::Future<bool> hostRequestTextInputFocus() const;
+    toolkit::Future<bool> requestTextInputFocus() const override;
 
     // Board commands and interaction updates (BoardShellPageCommands.cpp).
     void handleInteractionUpdate(BoardInteractionUpdate update);
     void dropGesture();
     void setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection);
 
-    // Settings actions (BoardShellPageSettings.cpp).
-    void applyStartUpSettingsStatuses();
-    DrawingPreferencesPatch currentDrawingDefaults(bool includeWidth) const;
-    void noteDrawingDefaults(bool includeWidth);
+    // What the settings actions read of the board (BoardShellPageSettings.cpp).
+    BoardSettingsActions::Page settingsPage();
+    BoardSettingsActions::DrawingState drawingState() const;
     void expireRestoredFadingInk();
 
     // Session files and export (BoardShellPageFiles.cpp).
-    void createFileCoordinators();
+    BoardFiles::Page filesPage();
     void applyLoadedSession(const BoardSessionPtr& loaded);
-    void showReturnedStatus(const toolkit::Future<std::optional<std::string>>& status);
 
     // Effects ticking and drawing latency (BoardShellPageEffects.cpp).
     bool shouldShowPresentationEffects() const;
@@ -391,28 +350,24 @@ class BoardShellPage final : public QWidget {
     BrushPresetCatalog brushPresets_ = BrushPresetCatalog::builtIn();
     DrawingDraftController drawingDraft_;
     BoardEffectsController effects_;
-    std::optional<std::int64_t> activePointer_;
     BoardAnnotationActions annotationActions_;
-    BoardToolInputController toolInput_;
-    std::vector<std::function<void()>> deferredPointerEvents_;
+    BoardPointerInput pointer_;
 
-    // Menus and panels.
-    std::optional<DockedPanel> dockedPanel_;
-    std::optional<DockedPanel> confirmedDockedPanel_;
-    std::int64_t dockedPanelRevision_ = 0;
-    bool rollbackOnRejection_ = false;
+    // Menus and panels. The docked panel shown, the one the host last took the regions of, the
+    // revision that counts its changes, and whether a refusal of the regions brings the
+    // confirmed one back.
+    struct DockedPanelState {
+        std::optional<DockedPanel> shown;
+        std::optional<DockedPanel> confirmed;
+        std::int64_t revision = 0;
+        bool rollbackOnRejection = false;
+    };
+    DockedPanelState panel_;
     bool menuVisible_ = true;
-    PanelFactory panelFactory_;
     std::function<double()> devicePixelRatioSource_;
 
     std::unique_ptr<BoardInteractionCoordinator> interaction_;
-    std::unique_ptr<SessionFileCoordinator> sessionFiles_;
-    std::unique_ptr<BoardExportCoordinator> boardExport_;
-
-    // The cursor.
-    // The cursor as the input reports it, and as the cursor and effects layers last showed it.
-    CursorVisualSnapshot cursorTracked_;
-    CursorVisualSnapshot cursorVisual_;
+    BoardFiles files_;
 
     // The floating layout.
     QSizeF viewportSize_{1280.0, 720.0};
@@ -439,15 +394,11 @@ class BoardShellPage final : public QWidget {
     // current or last edit, which holds the text and the focus until the next edit starts.
     std::optional<std::string> editingTextAnnotationId_;
     QPointer<InlineTextAnnotationEditor> textEditor_;
-    // The last session the surface was given without the edited annotation, what it was made
-    // from and the annotation left out, so frames that change none of them hand the surface the
-    // same session again.
-    BoardSessionPtr surfaceSessionSource_;
-    std::string surfaceSessionOmits_;
-    BoardSessionPtr surfaceSession_;
+    // The board the surface paints while an annotation is edited.
+    SessionWithoutAnnotation surfaceSession_;
 
-    // The settings panel's editing state.
-    SettingsEditingState settingsEdit_;
+    // The settings panel's actions and what it edits.
+    BoardSettingsActions settings_;
 
     // Host pen samples.
     NativeInkSampleFilter nativeSampleFilter_{kReservedPointerId};
@@ -456,27 +407,30 @@ class BoardShellPage final : public QWidget {
     BoardNativeInk nativeInk_;
 
     // Subscriptions, cancelled at teardown.
-    toolkit::Subscription nativePointerSubscription_;
-    toolkit::Subscription inkSampleSubscription_;
-    toolkit::Subscription hotkeySubscription_;
-    toolkit::Subscription holdInterruptionSubscription_;
-    toolkit::Subscription activationSubscription_;
-    toolkit::Subscription recordingHudSubscription_;
-    toolkit::Subscription displayTopologySubscription_;
+    std::vector<toolkit::Subscription> subscriptions_;
 
     // The layers, bottom to top; children of the page.
-    BoardInputLayer* inputLayer_ = nullptr;
-    PresentationEffectsOverlay* effectsOverlay_ = nullptr;
-    BoardDrawingCursor* cursorLayer_ = nullptr;
-    RecordingHud* recordingHudView_ = nullptr;
-    FloatingBoardToolbar* toolbar_ = nullptr;
-    TransientMessageBar* messageBar_ = nullptr;
-    QPointer<QWidget> dockedPanelView_;
-    std::optional<DockedPanel> dockedPanelViewKind_;
-    std::int64_t dockedPanelViewRevision_ = -1;
-    QWidget* hiddenLayer_ = nullptr;
-    InteractiveRegionReporter* toolbarReporter_ = nullptr;
-    std::int64_t toolbarReporterRevision_ = 0;
+    struct Layers {
+        BoardInputLayer* input = nullptr;
+        PresentationEffectsOverlay* effects = nullptr;
+        BoardDrawingCursor* cursor = nullptr;
+        RecordingHud* recordingHud = nullptr;
+        FloatingBoardToolbar* toolbar = nullptr;
+        TransientMessageBar* messageBar = nullptr;
+        // Stands in for all the others while the board is hidden.
+        QWidget* hidden = nullptr;
+        // Measures the toolbar again whenever the reported regions start a new revision.
+        InteractiveRegionReporter* toolbarReporter = nullptr;
+        std::int64_t toolbarReporterRevision = 0;
+    };
+    Layers layers_;
+    // The docked panel's view, with the panel and the revision it was made for.
+    struct PanelView {
+        QPointer<QWidget> view;
+        std::optional<DockedPanel> kind;
+        std::int64_t revision = -1;
+    };
+    PanelView panelView_;
     QPointer<QWindow> watchedWindow_;
 };
 

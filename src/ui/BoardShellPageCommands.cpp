@@ -27,11 +27,7 @@ std::shared_ptr<const ToolStyle> styleOfPreset(std::int64_t color, const BrushPr
 }  // namespace
 
 void BoardShellPage::dropGesture() {
-    dropDeferredPointerEvents();
-    drawingDraft_.clear();
-    activePointer_.reset();
-    toolInput_.clearLaserTrailId();
-    cursorTracked_.pressed = false;
+    pointer_.dropGesture();
     nativeInk_.clearCommitPreview();
 }
 
@@ -50,9 +46,9 @@ void BoardShellPage::selectTool(ToolKind tool) {
                                    std::max(2.0 * preset.maxRadius(), 12.0), globalOpacity_);
     }
     dropGesture();
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::selectBrushPreset(const std::string& id) {
@@ -66,26 +62,26 @@ void BoardShellPage::selectBrushPreset(const std::string& id) {
     toolStyle_ = styleOfPreset(marker ? kHighlighterColor : toolStyle_->argbColor(), *preset,
                                std::nullopt, globalOpacity_);
     dropGesture();
-    noteDrawingDefaults(true);
+    settings_.noteDrawingDefaults(true);
     requestRebuild();
-    publishCursorVisual();
+    pointer_.publishCursorVisual();
 }
 
 void BoardShellPage::selectColor(std::int64_t argb) {
     toolStyle_ = toolStyle_->copyWith({.argbColor = argb});
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
 }
 
 void BoardShellPage::selectThickness(double value) {
     toolStyle_ = toolStyle_->copyWith({.thickness = value});
-    noteDrawingDefaults(true);
+    settings_.noteDrawingDefaults(true);
     requestRebuild();
 }
 
 void BoardShellPage::selectBackground(BoardBackgroundMode mode) {
     sessionController_.selectBackground(mode);
-    noteDrawingDefaults(false);
+    settings_.noteDrawingDefaults(false);
     requestRebuild();
 }
 
@@ -145,7 +141,7 @@ void BoardShellPage::toggleMenuVisibility() {
 
 void BoardShellPage::toggleSettingsPanel() {
     setDockedPanel(
-        dockedPanel_ == DockedPanel::settings ? std::nullopt : std::optional(DockedPanel::settings),
+        panel_.shown == DockedPanel::settings ? std::nullopt : std::optional(DockedPanel::settings),
         true);
     requestRebuild();
     scheduleInteractiveRegionUpdate();
@@ -153,16 +149,16 @@ void BoardShellPage::toggleSettingsPanel() {
 
 void BoardShellPage::toggleDisplayPanel() {
     setDockedPanel(
-        dockedPanel_ == DockedPanel::displays ? std::nullopt : std::optional(DockedPanel::displays),
+        panel_.shown == DockedPanel::displays ? std::nullopt : std::optional(DockedPanel::displays),
         true);
     requestRebuild();
     scheduleInteractiveRegionUpdate();
 }
 
 void BoardShellPage::setDockedPanel(std::optional<DockedPanel> panel, bool rollbackOnRejection) {
-    dockedPanel_ = panel;
-    ++dockedPanelRevision_;
-    rollbackOnRejection_ = rollbackOnRejection;
+    panel_.shown = panel;
+    ++panel_.revision;
+    panel_.rollbackOnRejection = rollbackOnRejection;
     // The panel's reporter measures again under the new revision.
     regions_.displayPanel.reset();
     regions_.settingsPanel.reset();
@@ -183,16 +179,16 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
         case BoardInteractionUpdate::pointerStarting:
             dropGesture();
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerEntered:
-            cursorTracked_.inside = false;
+            pointer_.markCursorOutside();
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::pointerFinished:
             requestRebuild();
-            publishCursorVisual();
+            pointer_.publishCursorVisual();
             return;
         case BoardInteractionUpdate::visibilityChanged:
             if (visible) {
@@ -204,8 +200,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             publishInteractiveRegions(true);
             return;
         case BoardInteractionUpdate::temporaryAnnotationChanged: {
-            std::vector<std::function<void()>> replay = std::move(deferredPointerEvents_);
-            deferredPointerEvents_.clear();
+            const std::vector<std::function<void()>> replay = pointer_.takeDeferredEvents();
             if (visible) {
                 clearTransientInputState();
             } else {
@@ -223,7 +218,7 @@ void BoardShellPage::handleInteractionUpdate(BoardInteractionUpdate update) {
             return;
         }
         case BoardInteractionUpdate::suspended:
-            dropDeferredPointerEvents();
+            pointer_.dropDeferredEvents();
             requestRebuild();
             return;
         case BoardInteractionUpdate::refreshNativeInk:

@@ -13,10 +13,10 @@ toolkit::Future<bool> BoardShellPage::ensureDisplayReady() {
 }
 
 void BoardShellPage::onDisplaySelected() {
-    noteDrawingDefaults(false);
-    if (dockedPanel_ == DockedPanel::displays) {
+    settings_.noteDrawingDefaults(false);
+    if (panel_.shown == DockedPanel::displays) {
         setDockedPanel(std::nullopt, false);
-        confirmedDockedPanel_.reset();
+        panel_.confirmed.reset();
     }
     // The toolbar starts again at the top centre of the display it is now on.
     toolbarPlacement_.initialized = false;

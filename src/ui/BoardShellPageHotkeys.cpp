@@ -134,15 +134,16 @@ void BoardShellPage::startTemporaryAnnotatingFromHotkey() {
             const auto page = weak.lock();
             // A start that failed or was superseded drops the events it held back.
             if (page && !(*page)->interaction_->temporaryAnnotationPending()) {
-                (*page)->dropDeferredPointerEvents();
+                (*page)->pointer_.dropDeferredEvents();
             }
         });
 }
 
 void BoardShellPage::finishTemporaryAnnotatingFromHotkey() {
     // Letting go of the key keeps the stroke being drawn.
-    if (session()->interactionMode() == InteractionMode::temporaryAnnotating && activePointer_) {
-        const bool fading = commitCurrentItem();
+    if (session()->interactionMode() == InteractionMode::temporaryAnnotating &&
+        pointer_.activePointer()) {
+        const bool fading = pointer_.commitDraft();
         requestRebuild();
         if (fading) {
             ensureEffectTimer();

@@ -2,9 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
+#include <QRect>
 
 #include "ui/BoardDisplayPanel.h"
 #include "ui/BoardSettingsPanel.h"
@@ -13,36 +11,10 @@
 #include "ui/FloatingLayout.h"
 #include "ui/InteractiveRegionReporter.h"
 #include "ui/RecordingHud.h"
-#include "ui/faces/ToolbarButtonFace.h"
 
 namespace corvane {
 
 namespace {
-
-// A docked panel without a view of its own: a raised panel with its title, so that it can be
-// docked, measured and closed like any other.
-class PanelPlaceholder final : public QWidget {
-  public:
-    PanelPlaceholder(DockedPanel panel, QWidget* parent) : QWidget(parent) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 14);
-        auto* title = new QLabel(panel == DockedPanel::settings ? QStringLiteral("Settings")
-                                                                : QStringLiteral("Displays"),
-                                 this);
-        QFont font = title->font();
-        font.setPixelSize(13);
-        font.setBold(true);
-        title->setFont(font);
-        title->setStyleSheet(QStringLiteral("color: #E6EAF2;"));
-        layout->addWidget(title);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter painter(this);
-        paintToolbarPanel(painter, QRectF(rect()));
-    }
-};
 
 QPoint pixelPosition(QPointF position) {
     // Layout results are finite; rounding keeps views on whole logical pixels.
@@ -94,78 +66,74 @@ void BoardShellPage::endToolbarDrag() {
 
 void BoardShellPage::layoutFloatingViews() {
     if (menuVisible_) {
-        toolbar_->adjustSize();
-        toolbar_->move(pixelPosition(clampedToolbarPosition()));
+        layers_.toolbar->adjustSize();
+        layers_.toolbar->move(pixelPosition(clampedToolbarPosition()));
     }
 
-    if (recordingHudView_->isVisible()) {
+    if (layers_.recordingHud->isVisible()) {
         std::vector<QRectF> blockers;
         if (regions_.toolbar) {
             blockers.push_back(*regions_.toolbar);
         }
-        if (dockedPanel_ == DockedPanel::displays && regions_.displayPanel) {
+        if (panel_.shown == DockedPanel::displays && regions_.displayPanel) {
             blockers.push_back(*regions_.displayPanel);
         }
-        if (dockedPanel_ == DockedPanel::settings && regions_.settingsPanel) {
+        if (panel_.shown == DockedPanel::settings && regions_.settingsPanel) {
             blockers.push_back(*regions_.settingsPanel);
         }
         const int width = static_cast<int>(FloatingLayout::kRecordingHudWidth);
-        recordingHudView_->setGeometry(
+        layers_.recordingHud->setGeometry(
             QRect(pixelPosition(FloatingLayout::recordingHudPosition(viewportSize_, blockers)),
-                  QSize(width, recordingHudView_->heightForWidth(width))));
+                  QSize(width, layers_.recordingHud->heightForWidth(width))));
     }
 
-    const bool showPanel = menuVisible_ && dockedPanel_.has_value();
-    const DockedPanel panel = dockedPanel_.value_or(DockedPanel::settings);
-    if (dockedPanelView_ && (!showPanel || dockedPanelViewKind_ != panel ||
-                             dockedPanelViewRevision_ != dockedPanelRevision_)) {
-        dockedPanelView_->hide();
-        dockedPanelView_->deleteLater();
-        dockedPanelView_.clear();
-        dockedPanelViewKind_.reset();
+    const bool showPanel = menuVisible_ && panel_.shown.has_value();
+    const DockedPanel panel = panel_.shown.value_or(DockedPanel::settings);
+    if (panelView_.view &&
+        (!showPanel || panelView_.kind != panel || panelView_.revision != panel_.revision)) {
+        panelView_.view->hide();
+        panelView_.view->deleteLater();
+        panelView_.view.clear();
+        panelView_.kind.reset();
     }
     if (!showPanel) {
         return;
     }
-    if (!dockedPanelView_) {
-        QWidget* view = panelFactory_ ? panelFactory_(panel, this) : nullptr;
-        if (view == nullptr && panel == DockedPanel::settings) {
+    if (!panelView_.view) {
+        QWidget* view = nullptr;
+        if (panel == DockedPanel::settings) {
             view = new BoardSettingsPanel(*this, executor_, this);
-        }
-        if (view == nullptr && panel == DockedPanel::displays) {
+        } else {
             view = new BoardDisplayPanel(
                 [this](const OverlayDisplayInfo& display) { selectDisplay(display); }, this);
-        }
-        if (view == nullptr) {
-            view = new PanelPlaceholder(panel, this);
         }
         view->setObjectName(panel == DockedPanel::settings ? QStringLiteral("settings-panel")
                                                            : QStringLiteral("display-panel"));
         new InteractiveRegionReporter(*view, frames_, [this, panel](std::optional<QRectF> region) {
             setReportedPanelRegion(panel, region);
         });
-        dockedPanelView_ = view;
-        dockedPanelViewKind_ = panel;
-        dockedPanelViewRevision_ = dockedPanelRevision_;
+        panelView_.view = view;
+        panelView_.kind = panel;
+        panelView_.revision = panel_.revision;
     }
-    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(dockedPanelView_.data())) {
+    if (auto* displays = dynamic_cast<BoardDisplayPanel*>(panelView_.view.data())) {
         displays->setDisplays(displays_.loaded(), displays_.selectedId());
     }
     const FloatingPanelLayout layout =
         FloatingLayout::panelLayout(viewportSize_, toolbarPlacement_.position, regions_.toolbar);
-    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(dockedPanelView_.data())) {
+    if (auto* settings = dynamic_cast<BoardSettingsPanel*>(panelView_.view.data())) {
         settings->refresh(pixelLength(layout.height));
     }
     const int width = pixelLength(layout.width);
-    const int natural = dockedPanelView_->hasHeightForWidth()
-                            ? dockedPanelView_->heightForWidth(width)
-                            : dockedPanelView_->sizeHint().height();
+    const int natural = panelView_.view->hasHeightForWidth()
+                            ? panelView_.view->heightForWidth(width)
+                            : panelView_.view->sizeHint().height();
     // The settings panel scrolls within the room it is given; the display panel is as tall as
     // its rows.
     const int height =
         panel == DockedPanel::settings ? std::min(natural, pixelLength(layout.height)) : natural;
-    dockedPanelView_->setGeometry(QRect(pixelPosition(layout.offset), QSize(width, height)));
-    dockedPanelView_->show();
+    panelView_.view->setGeometry(QRect(pixelPosition(layout.offset), QSize(width, height)));
+    panelView_.view->show();
 }
 
 }  // namespace corvane

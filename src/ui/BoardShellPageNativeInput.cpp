@@ -10,8 +10,8 @@ void BoardShellPage::handleNativeInkSample(const InkInputSample& sample) {
     const BoardItemPtr& item = drawingDraft_.item();
     const auto samples = drawingDraft_.samples();
     const NativeInkStrokeState stroke{
-        .boardInputEnabled = canHandleBoardInput(),
-        .activePointer = activePointer_,
+        .boardInputEnabled = pointer_.boardTakesInput(),
+        .activePointer = pointer_.activePointer(),
         .drawingStroke = item && item->asStroke() != nullptr,
         .lastSample = samples && !samples->empty() ? &samples->back() : nullptr,
         .viewportWidth = viewportSize_.width(),

@@ -12,7 +12,7 @@ std::vector<OverlayInteractiveRegion> BoardShellPage::currentInteractiveRegions(
          .menuVisible = menuVisible_,
          .editingText = editingTextAnnotationId_.has_value(),
          .toolbarDragging = toolbarPlacement_.dragging,
-         .dockedPanel = dockedPanel_});
+         .dockedPanel = panel_.shown});
 }
 
 void BoardShellPage::setDevicePixelRatioSource(std::function<double()> source) {
@@ -58,18 +58,18 @@ void BoardShellPage::publishInteractiveRegions(bool retryFailed) {
     lastDevicePixelRatio_ = ratio;
 
     // A docked panel publishes once its reporter has measured it.
-    if (!regions_.panelMeasured(dockedPanel_)) {
+    if (!regions_.panelMeasured(panel_.shown)) {
         return;
     }
     const InteractiveRegionPublisher::Decision decision =
         regionPublisher_.publish({.regions = currentInteractiveRegions(),
                                   .devicePixelRatio = ratio,
-                                  .panel = dockedPanel_,
-                                  .panelRevision = dockedPanelRevision_},
+                                  .panel = panel_.shown,
+                                  .panelRevision = panel_.revision},
                                  retryFailed);
     if (decision == InteractiveRegionPublisher::Decision::alreadyApplied) {
-        confirmedDockedPanel_ = dockedPanel_;
-        rollbackOnRejection_ = false;
+        panel_.confirmed = panel_.shown;
+        panel_.rollbackOnRejection = false;
     }
 }
 
@@ -79,8 +79,8 @@ void BoardShellPage::onRegionRequestFinished(const InteractiveRegionPublisher::O
     }
     if (outcome.accepted) {
         if (outcome.sameRevision) {
-            confirmedDockedPanel_ = outcome.request.panel;
-            rollbackOnRejection_ = false;
+            panel_.confirmed = outcome.request.panel;
+            panel_.rollbackOnRejection = false;
         }
         return;
     }
@@ -91,9 +91,9 @@ void BoardShellPage::onRegionRequestFinished(const InteractiveRegionPublisher::O
     }
     record(DiagnosticEvent::nativeFailure("overlayInteraction", "setInteractiveRegions",
                                           outcome.failureCode));
-    const bool rollback = rollbackOnRejection_ && dockedPanel_ != confirmedDockedPanel_;
+    const bool rollback = panel_.rollbackOnRejection && panel_.shown != panel_.confirmed;
     if (rollback) {
-        setDockedPanel(confirmedDockedPanel_, false);
+        setDockedPanel(panel_.confirmed, false);
     }
     suspendAfterRefusedHostStep();
     if (rollback) {
@@ -159,14 +159,14 @@ void BoardShellPage::deactivatePopupMenuCapture() {
 
 void BoardShellPage::closePopupMenu() {
     if (regions_.popupMenuOpen) {
-        toolbar_->closeBrushPresetMenu();
+        layers_.toolbar->closeBrushPresetMenu();
     }
 }
 
 void BoardShellPage::closeMenuSurfaces() {
     closePopupMenu();
     setDockedPanel(std::nullopt, false);
-    confirmedDockedPanel_.reset();
+    panel_.confirmed.reset();
     toolbarPlacement_.dragging = false;
     regions_.popupMenuOpen = false;
     regions_.popupMenu.reset();

@@ -27,7 +27,7 @@ void BoardShellPage::beginTextAnnotationEdit(
          .focusLost = [this] { finishTextAnnotationEdit(); }},
         this);
     editor->hide();
-    editor->stackUnder(toolbar_);
+    editor->stackUnder(layers_.toolbar);
     new InteractiveRegionReporter(*editor, frames_, [this](std::optional<QRectF> region) {
         setReportedTextEditorRegion(region);
     });
@@ -45,8 +45,8 @@ void BoardShellPage::beginTextAnnotationEdit(
 
 void BoardShellPage::requestTextInputFocusAndFocusEditor(
     const std::string& id, const QPointer<InlineTextAnnotationEditor>& editor) {
-    hostRequestTextInputFocus().whenComplete([this, weak = std::weak_ptr<BoardShellPage*>(life_),
-                                              id, editor](const toolkit::Outcome<bool>& answer) {
+    requestTextInputFocus().whenComplete([this, weak = std::weak_ptr<BoardShellPage*>(life_), id,
+                                          editor](const toolkit::Outcome<bool>& answer) {
         // An answer for an edit that has ended or been replaced changes nothing.
         if (weak.expired() || editingTextAnnotationId_ != id || !editor || editor != textEditor_) {
             return;
@@ -141,43 +141,18 @@ void BoardShellPage::layoutTextEditor() {
     textEditor_->show();
 }
 
-BoardSessionPtr BoardShellPage::sessionForSurface(const BoardSessionPtr& current) {
-    if (!editingTextAnnotationId_) {
-        surfaceSessionSource_.reset();
-        surfaceSession_.reset();
-        return current;
-    }
-    const std::string& omitted = *editingTextAnnotationId_;
-    if (current == surfaceSessionSource_ && omitted == surfaceSessionOmits_) {
-        return surfaceSession_;
-    }
-    ItemList shown;
-    shown.reserve(current->items().size());
-    for (const BoardItemPtr& item : current->items()) {
-        if (item->asTextAnnotation() == nullptr || item->id() != omitted) {
-            shown.push_back(item);
-        }
-    }
-    surfaceSessionSource_ = current;
-    surfaceSessionOmits_ = omitted;
-    surfaceSession_ = shown.size() == current->items().size()
-                          ? current
-                          : current->copyWith({.items = makeItemList(std::move(shown))});
-    return surfaceSession_;
-}
-
 void BoardShellPage::showTransientMessage(const std::string& text) {
     if (!mounted()) {
         return;
     }
-    messageBar_->showMessage(text);
+    layers_.messageBar->showMessage(text);
 }
 
 QString BoardShellPage::transientMessage() const {
-    return messageBar_->text();
+    return layers_.messageBar->text();
 }
 
-toolkit::Future<bool> BoardShellPage::hostRequestTextInputFocus() const {
+toolkit::Future<bool> BoardShellPage::requestTextInputFocus() const {
     try {
         if (bootstrap_->requestTextInputFocus) {
             return bootstrap_->requestTextInputFocus();

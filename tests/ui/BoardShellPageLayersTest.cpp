@@ -108,6 +108,19 @@ TEST_F(BoardShellPageLayersTest, RecordingBadgeShowsWhileARecordingIsNotIdle) {
     EXPECT_FALSE(badge->isVisible());
 }
 
+TEST_F(BoardShellPageLayersTest, ThePageKeepsTheRecordingStateTheHostSentLast) {
+    EXPECT_EQ(page_->recordingHud(), RecordingHudState{}) << "idle, nothing elapsed, at start";
+    const RecordingHudState failed{.phase = RecordingHudPhase::failed,
+                                   .elapsed = 12s,
+                                   .message = "Disk full",
+                                   .outputPath = std::nullopt};
+    record(RecordingHudPhase::paused);
+    fake_.recordingStates.add(failed);
+    settle();
+    EXPECT_EQ(page_->recordingHud(), failed);
+    EXPECT_EQ(find<RecordingHud>("recording-hud")->state(), failed) << "the badge shows it";
+}
+
 TEST_F(BoardShellPageLayersTest, DrawingLatencyIsLoggedAtMostEveryQuarterSecondWhileRecording) {
     page_->handlePointerDown(mouseAt(10, 10));
     page_->handlePointerUp(mouseAt(10, 10));

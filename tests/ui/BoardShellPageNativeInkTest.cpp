@@ -312,5 +312,45 @@ TEST_F(BoardShellPageNativeInkTest, AnswersAfterThePageIsGoneChangeNothing) {
     EXPECT_EQ(fake_.events().size(), events);
 }
 
+// A refusal that is not about the commands or the layer's visibility makes the page stop hiding
+// ink from the surface before the host confirms; the stored frame is then no longer taken as
+// paintable and must be tested again before it is sent, until the board is refreshed.
+TEST_F(BoardShellPageNativeInkTest, ARefusalOfTheLayerItselfStopsOptimisticHidingUntilARefresh) {
+    struct Case {
+        const char* reasonCode;
+        bool suppressionDisabled;
+    };
+    for (const Case c : {Case{"compositor_lost", true}, Case{"unsupported_commands", false}}) {
+        SCOPED_TRACE(c.reasonCode);
+        page_->clearBoard();
+        settle();
+        ASSERT_TRUE(page_->nativeInkPaintingActive());
+        EXPECT_TRUE(page_->nativeInkFramePaintable());
+        EXPECT_FALSE(page_->nativeInkNeedsPreflight());
+        EXPECT_FALSE(page_->nativeInkOptimisticSuppressionDisabled());
+
+        host().script.push_back(FakeNativeInkHost::refused(c.reasonCode));
+        page_->handlePointerDown(mouseAt(100, 100));
+        settle();
+        EXPECT_FALSE(page_->nativeInkPaintingActive());
+        EXPECT_EQ(page_->nativeInkOptimisticSuppressionDisabled(), c.suppressionDisabled);
+        page_->handlePointerMove(mouseAt(150, 120));
+        page_->handlePointerUp(mouseAt(150, 120));
+        settle();
+        advance(milliseconds(500));
+        EXPECT_EQ(page_->nativeInkFramePaintable(), !c.suppressionDisabled);
+        EXPECT_EQ(page_->nativeInkNeedsPreflight(), c.suppressionDisabled);
+        // Without the hiding the surface paints until the board is refreshed; a refusal of the
+        // commands alone lets the committed stroke go to the layer at the re-sync.
+        EXPECT_EQ(page_->nativeInkPaintingActive(), !c.suppressionDisabled);
+        EXPECT_EQ(surface().nativeInkPaintingSuppressed(), !c.suppressionDisabled);
+    }
+    page_->clearBoard();
+    settle();
+    EXPECT_TRUE(page_->nativeInkFramePaintable());
+    EXPECT_FALSE(page_->nativeInkNeedsPreflight());
+    EXPECT_FALSE(page_->nativeInkOptimisticSuppressionDisabled());
+}
+
 }  // namespace
 }  // namespace corvane

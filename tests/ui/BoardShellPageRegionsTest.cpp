@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -117,6 +119,24 @@ TEST_F(BoardShellPageRegionsTest, DraggingTheToolbarKeepsItInsideTheMargins) {
     page_->endToolbarDrag();
     settle();
     EXPECT_EQ(fake_.sentRegions.back(), (Regions{{281, 22, 1019, 126}}));
+}
+
+TEST_F(BoardShellPageRegionsTest, HidingTheMenuEndsAToolbarDrag) {
+    EXPECT_FALSE(page_->toolbarDragging());
+    page_->startToolbarDrag(QPointF(280, 50));
+    settle();
+    EXPECT_TRUE(page_->toolbarDragging());
+    const QPointF placed = page_->toolbarPosition();
+
+    page_->toggleMenuVisibility();
+    settle();
+    EXPECT_FALSE(page_->toolbarDragging());
+    const std::vector<OverlayInteractiveRegion> regions = page_->currentInteractiveRegions();
+    EXPECT_EQ(std::count(regions.begin(), regions.end(), OverlayInteractiveRegion{0, 0, 1280, 720}),
+              0)
+        << "the viewport no longer takes every click";
+    page_->dragToolbarTo(QPointF(600, 400));
+    EXPECT_EQ(page_->toolbarPosition(), placed) << "moves after the drag ended change nothing";
 }
 
 TEST_F(BoardShellPageRegionsTest, AnotherPixelRatioRescalesTheBoard) {
