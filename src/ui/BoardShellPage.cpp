@@ -35,7 +35,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
       bootstrap_(std::move(bootstrap)),
       executor_(executor),
       clock_(std::move(clock)),
-      life_(std::make_shared<BoardShellPage*>(this)),
+      life_(this),
       frames_(executor, [this] { build(); }),
       sessionController_(
           initialSession(LoadedBoardPreferences(bootstrap_->initialSettings.settings))),
@@ -126,7 +126,7 @@ BoardShellPage::BoardShellPage(std::shared_ptr<const AppBootstrap> bootstrap,
 
 BoardShellPage::~BoardShellPage() {
     // Teardown: nothing asynchronous reaches the page from here on.
-    life_.reset();
+    life_.end();
     frames_.dispose();
     pointer_.dropDeferredEvents();
     interaction_->dispose();
@@ -152,7 +152,7 @@ void BoardShellPage::startUp() {
     fadingInkLifetime_ = preferences.fadingLifetime();
     globalOpacity_ = preferences.globalOpacity();
 
-    const std::weak_ptr<BoardShellPage*> weak = life_;
+    const auto watch = life_.watch();
     interaction_ =
         std::make_unique<BoardInteractionCoordinator>(BoardInteractionCoordinator::Collaborators{
             .logger = bootstrap_->logger,
@@ -162,9 +162,9 @@ void BoardShellPage::startUp() {
                 [this](bool enabled) { return hostSetPointerModeEnabled(enabled); },
             .ensureDisplayReady = [this] { return ensureDisplayReady(); },
             .onUpdate =
-                [weak](BoardInteractionUpdate update) {
-                    if (const auto page = weak.lock()) {
-                        (*page)->handleInteractionUpdate(update);
+                [watch](BoardInteractionUpdate update) {
+                    if (auto* const page = watch.get()) {
+                        page->handleInteractionUpdate(update);
                     }
                 }});
 
@@ -179,11 +179,11 @@ void BoardShellPage::startUp() {
 }
 
 void BoardShellPage::subscribe() {
-    const std::weak_ptr<BoardShellPage*> weak = life_;
-    const auto onPage = [weak](auto action) {
-        return [weak, action](const auto& value) {
-            if (const auto page = weak.lock()) {
-                action(**page, value);
+    const auto watch = life_.watch();
+    const auto onPage = [watch](auto action) {
+        return [watch, action](const auto& value) {
+            if (auto* const page = watch.get()) {
+                action(*page, value);
             }
         };
     };
@@ -191,9 +191,9 @@ void BoardShellPage::subscribe() {
         onPage([](BoardShellPage& page, const Signal&) {
             page.interaction_->activateExistingWindow();
         }),
-        [weak](std::exception_ptr) {
-            if (const auto page = weak.lock()) {
-                (*page)->record(DiagnosticEvent::nativeFailure(
+        [watch](std::exception_ptr) {
+            if (auto* const page = watch.get()) {
+                page->record(DiagnosticEvent::nativeFailure(
                     "overlayWindow", "applicationActivation", "unavailable"));
             }
         }));
@@ -216,7 +216,7 @@ void BoardShellPage::subscribe() {
 }
 
 std::function<bool()> BoardShellPage::mountedCheck() const {
-    return [weak = std::weak_ptr<BoardShellPage*>(life_)] { return !weak.expired(); };
+    return [watch = life_.watch()] { return watch.get() != nullptr; };
 }
 
 void BoardShellPage::record(const DiagnosticEvent& event) const {

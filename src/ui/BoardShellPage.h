@@ -27,6 +27,7 @@
 #include "settings/HotkeySettings.h"
 #include "time/Instant.h"
 #include "toolkit/async/Executor.h"
+#include "toolkit/async/Lifeline.h"
 #include "toolkit/async/Stream.h"
 #include "toolkit/async/Timer.h"
 #include "tools/BrushPresetCatalog.h"
@@ -253,7 +254,7 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     // No hidden view of the page keeps the keyboard.
     void releaseKeyboardFromHiddenViews();
     void requestRebuild() { frames_.scheduleFrame(); }
-    bool mounted() const { return static_cast<bool>(life_); }
+    bool mounted() const { return life_.alive(); }
     // A guard for asynchronous callbacks: true while the page lives.
     std::function<bool()> mountedCheck() const;
     Instant now() const { return clock_(); }
@@ -338,7 +339,7 @@ class BoardShellPage final : public QWidget, private SettingsPanelBoard {
     toolkit::Executor& executor_;
     Clock clock_;
     // Asynchronous callbacks hold this weakly; it goes first at teardown.
-    std::shared_ptr<BoardShellPage*> life_;
+    toolkit::Lifeline<BoardShellPage> life_;
     FrameScheduler frames_;
 
     // Board state and drawing.

@@ -92,9 +92,9 @@ void BoardShellPage::scheduleDrawingLatencyEvent(const char* inputPhase) {
     const std::string tool(toolKindName(session()->currentTool()));
     const std::string mode(interactionModeName(session()->interactionMode()));
     latencyDiagnosticScheduled_ = true;
-    frames_.addPostFrameCallback([this, weak = std::weak_ptr<BoardShellPage*>(life_), inputTime,
-                                  tool, mode, phase = std::string(inputPhase)] {
-        if (weak.expired()) {
+    frames_.addPostFrameCallback([this, watch = life_.watch(), inputTime, tool, mode,
+                                  phase = std::string(inputPhase)] {
+        if (!watch.get()) {
             return;
         }
         latencyDiagnosticScheduled_ = false;

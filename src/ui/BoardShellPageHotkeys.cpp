@@ -130,11 +130,11 @@ void BoardShellPage::handleHotkeyEvent(const AppHotkeyEvent& event) {
 
 void BoardShellPage::startTemporaryAnnotatingFromHotkey() {
     interaction_->startTemporaryAnnotating().whenComplete(
-        [weak = std::weak_ptr<BoardShellPage*>(life_)](const toolkit::Outcome<void>&) {
-            const auto page = weak.lock();
+        [watch = life_.watch()](const toolkit::Outcome<void>&) {
+            auto* const page = watch.get();
             // A start that failed or was superseded drops the events it held back.
-            if (page && !(*page)->interaction_->temporaryAnnotationPending()) {
-                (*page)->pointer_.dropDeferredEvents();
+            if (page && !page->interaction_->temporaryAnnotationPending()) {
+                page->pointer_.dropDeferredEvents();
             }
         });
 }

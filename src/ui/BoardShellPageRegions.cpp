@@ -29,8 +29,8 @@ void BoardShellPage::scheduleInteractiveRegionUpdate(bool retryFailed) {
         return;
     }
     regionUpdateScheduled_ = true;
-    frames_.addPostFrameCallback([this, weak = std::weak_ptr<BoardShellPage*>(life_)] {
-        if (weak.expired()) {
+    frames_.addPostFrameCallback([this, watch = life_.watch()] {
+        if (!watch.get()) {
             return;
         }
         regionUpdateScheduled_ = false;
@@ -180,8 +180,8 @@ void BoardShellPage::scheduleInitialVisibleOverlayPublish() {
         return;
     }
     initialOverlayPublishScheduled_ = true;
-    frames_.addPostFrameCallback([this, weak = std::weak_ptr<BoardShellPage*>(life_)] {
-        if (!weak.expired() && session()->visibility() == BoardVisibility::visible) {
+    frames_.addPostFrameCallback([this, watch = life_.watch()] {
+        if (watch.get() != nullptr && session()->visibility() == BoardVisibility::visible) {
             interaction_->publishInitialVisible();
         }
     });

@@ -34,21 +34,20 @@ void BoardShellPage::beginTextAnnotationEdit(
     textEditor_ = editor;
     editingTextAnnotationId_ = id;
     requestRebuild();
-    frames_.addPostFrameCallback(
-        [this, weak = std::weak_ptr<BoardShellPage*>(life_), id, editor = textEditor_] {
-            if (weak.expired() || editingTextAnnotationId_ != id || editor != textEditor_) {
-                return;
-            }
-            requestTextInputFocusAndFocusEditor(id, editor);
-        });
+    frames_.addPostFrameCallback([this, watch = life_.watch(), id, editor = textEditor_] {
+        if (!watch.get() || editingTextAnnotationId_ != id || editor != textEditor_) {
+            return;
+        }
+        requestTextInputFocusAndFocusEditor(id, editor);
+    });
 }
 
 void BoardShellPage::requestTextInputFocusAndFocusEditor(
     const std::string& id, const QPointer<InlineTextAnnotationEditor>& editor) {
-    requestTextInputFocus().whenComplete([this, weak = std::weak_ptr<BoardShellPage*>(life_), id,
+    requestTextInputFocus().whenComplete([this, watch = life_.watch(), id,
                                           editor](const toolkit::Outcome<bool>& answer) {
         // An answer for an edit that has ended or been replaced changes nothing.
-        if (weak.expired() || editingTextAnnotationId_ != id || !editor || editor != textEditor_) {
+        if (!watch.get() || editingTextAnnotationId_ != id || !editor || editor != textEditor_) {
             return;
         }
         if (answer.hasValue() && answer.value()) {
