@@ -134,5 +134,27 @@ TEST(BoardFrameBuilderTest, LaserRunsBecomePathsFollowedByTheHead) {
     EXPECT_TRUE(frameOf(*empty, atMillis(4501), nullptr, abb).effectCommands().empty());
 }
 
+// Each item names the drawing it stands for; a shape by its own kind, whatever tool drew it.
+TEST(BoardFrameBuilderTest, EachItemNamesItsPrimitive) {
+    const auto style = brushStyle(BrushKind::pressurePen);
+    const struct {
+        BoardItemPtr item;
+        BoardRenderPrimitive expected;
+    } cases[] = {
+        {strokeOf({sampleAtTime(1, 1, atMillis(0))}, style), BoardRenderPrimitive::stroke},
+        {testing::shapeOf(ShapeKind::line, {0, 0}, {9, 9}, style), BoardRenderPrimitive::line},
+        {testing::shapeOf(ShapeKind::arrow, {0, 0}, {9, 9}, style), BoardRenderPrimitive::arrow},
+        {testing::shapeOf(ShapeKind::rectangle, {0, 0}, {9, 9}, style, ToolKind::line),
+         BoardRenderPrimitive::rectangle},
+        {testing::shapeOf(ShapeKind::ellipse, {0, 0}, {9, 9}, style),
+         BoardRenderPrimitive::ellipse},
+        {testing::textOf({5, 5}, "note", 18, style), BoardRenderPrimitive::textAnnotation},
+        {testing::markerOf({5, 5}, 3, 12, style), BoardRenderPrimitive::numberedMarker},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(renderPrimitiveOf(*c.item), c.expected) << static_cast<int>(c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace corvane
