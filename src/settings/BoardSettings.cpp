@@ -10,7 +10,7 @@ namespace corvane {
 namespace {
 
 using Json = BoardSettings::Json;
-constexpr const LenientJsonReader& reader = kSettingsFileReader;
+constexpr const LenientJsonReader& fileReader = kSettingsFileReader;
 
 const std::shared_ptr<const Json>& emptyExtras() {
     static const auto empty = std::make_shared<const Json>(Json::object());
@@ -42,13 +42,13 @@ bool sameJson(const Json& a, const Json& b) {
 }
 
 double readReal(const Json& map, std::string_view key, double fallback) {
-    const auto value = reader.real(reader.member(map, key));
+    const auto value = fileReader.real(fileReader.member(map, key));
     // A non-finite real could never be written back: every later save would fail.
     return value && std::isfinite(*value) ? *value : fallback;
 }
 
 std::int64_t readInteger(const Json& map, std::string_view key, std::int64_t fallback) {
-    return reader.integer(reader.member(map, key)).value_or(fallback);
+    return fileReader.integer(fileReader.member(map, key)).value_or(fallback);
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ BoardSettings BoardSettings::fromJsonMap(const Json& map) {
     Fields fields;
     fields.backgroundMode = readInteger(map, "background_mode", defaults.backgroundMode);
     fields.displayIndex = readInteger(map, "display_index", defaults.displayIndex);
-    fields.preferredDisplayId = reader.text(reader.member(map, "preferred_display_id"));
-    fields.defaultToolName = reader.text(reader.member(map, "default_tool_name"));
+    fields.preferredDisplayId = fileReader.text(fileReader.member(map, "preferred_display_id"));
+    fields.defaultToolName = fileReader.text(fileReader.member(map, "default_tool_name"));
     fields.defaultTool = readInteger(map, "default_tool", defaults.defaultTool);
     fields.inkColor = readInteger(map, "ink_color", defaults.inkColor);
     fields.inkOpacity = readReal(map, "ink_opacity", defaults.inkOpacity);
@@ -176,18 +176,19 @@ BoardSettings BoardSettings::fromJsonMap(const Json& map) {
     fields.hotkeys = HotkeySettings::fromJsonMap(map);
 
     // A missing entry is null: the catalog reader's "not an object".
-    fields.brushPresets =
-        BrushPresetCatalog::fromObject(reader.member(map, "brush_presets"),
-                                       BrushPresetCatalog::builtIn())
-            .select(reader.text(reader.member(map, "brush_preset_id")).value_or("pressure-pen"));
+    fields.brushPresets = BrushPresetCatalog::fromObject(fileReader.member(map, "brush_presets"),
+                                                         BrushPresetCatalog::builtIn())
+                              .select(fileReader.text(fileReader.member(map, "brush_preset_id"))
+                                          .value_or("pressure-pen"));
 
     const auto object = [&](std::string_view key) -> const Json& {
-        return reader.member(map, key);
+        return fileReader.member(map, key);
     };
     fields.pressureCurve =
         PressureCurveSettings::fromObject(object("pressure_curve"), defaults.pressureCurve);
     fields.inputDevicePreference = inputDevicePreferenceFromName(
-        reader.text(reader.member(map, "input_device_preference")).value_or("vellumPointer"));
+        fileReader.text(fileReader.member(map, "input_device_preference"))
+            .value_or("vellumPointer"));
     fields.recordingDefaults =
         RecordingDefaults::fromObject(object("recording_defaults"), defaults.recordingDefaults);
     fields.toolbarLayout =

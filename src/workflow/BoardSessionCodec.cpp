@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const LenientJsonReader& reader = kSessionFileReader;
+constexpr const LenientJsonReader& fileReader = kSessionFileReader;
 
 constexpr std::string_view kStrokeType = "stroke";
 constexpr std::string_view kShapeType = "shape";
@@ -158,8 +158,8 @@ std::optional<BoardPoint> readPoint(JsonValue& value) {
             y = member.scalar();
         }
     });
-    const auto xValue = reader.real(x);
-    const auto yValue = reader.real(y);
+    const auto xValue = fileReader.real(x);
+    const auto yValue = fileReader.real(y);
     if (!isObject || !xValue || !yValue) {
         return std::nullopt;
     }
@@ -200,19 +200,20 @@ std::optional<InkInputSample> readSample(JsonValue& value, const LocalZone& zone
     if (!isObject) {
         return std::nullopt;
     }
-    const auto xValue = reader.real(x);
-    const auto yValue = reader.real(y);
-    const auto time = reader.time(timestamp, zone);
+    const auto xValue = fileReader.real(x);
+    const auto yValue = fileReader.real(y);
+    const auto time = fileReader.time(timestamp, zone);
     if (!xValue || !yValue || !time) {
         return std::nullopt;
     }
     const auto device = deviceKind.kind == JsonScalar::Kind::text
                             ? inputDeviceKindFromName(deviceKind.text)
                             : std::nullopt;
-    return InkInputSample(0, *xValue, *yValue, time->instant, reader.real(pressure).value_or(1.0),
-                          reader.boolean(pressureAvailable).value_or(false),
-                          device.value_or(InputDeviceKind::mouse), reader.real(tiltX),
-                          reader.real(tiltY), reader.real(azimuth), time->notation);
+    return InkInputSample(0, *xValue, *yValue, time->instant,
+                          fileReader.real(pressure).value_or(1.0),
+                          fileReader.boolean(pressureAvailable).value_or(false),
+                          device.value_or(InputDeviceKind::mouse), fileReader.real(tiltX),
+                          fileReader.real(tiltY), fileReader.real(azimuth), time->notation);
 }
 
 std::shared_ptr<const ToolStyle> readStyle(JsonValue& value) {
@@ -222,7 +223,7 @@ std::shared_ptr<const ToolStyle> readStyle(JsonValue& value) {
     JsonScalar brushKind;
     ToolStyle::Fields fields = defaults;
     const auto realOr = [](const JsonScalar& scalar, double fallback) {
-        return reader.real(scalar).value_or(fallback);
+        return fileReader.real(scalar).value_or(fallback);
     };
     // Reals are judged as they come: a repeated key is judged again by its last value.
     const bool isObject = value.members([&](std::string_view key, JsonValue& member) {
@@ -255,12 +256,12 @@ std::shared_ptr<const ToolStyle> readStyle(JsonValue& value) {
     if (!isObject) {
         return ToolStyle::defaultStyle();
     }
-    fields.argbColor = reader.integer(argbColor).value_or(defaults.argbColor);
+    fields.argbColor = fileReader.integer(argbColor).value_or(defaults.argbColor);
     if (fields.argbColor < 0 || fields.argbColor > kLargestArgbColor) {
         fields.argbColor = defaults.argbColor;
     }
-    fields.brushPresetId = reader.text(brushPresetId);
-    fields.brushKind = brushKindFromName(reader.text(brushKind).value_or(""));
+    fields.brushPresetId = fileReader.text(brushPresetId);
+    fields.brushKind = brushKindFromName(fileReader.text(brushKind).value_or(""));
     return ToolStyle::create(std::move(fields));
 }
 
@@ -364,12 +365,12 @@ std::optional<StoredItemMembers> readItemMembers(JsonValue& value, const LocalZo
 // The kind ("type", else the older "kind"), id, creation time and tool; none when one is missing.
 std::optional<StoredItemHeader> readItemHeader(const StoredItemMembers& item,
                                                const LocalZone& zone) {
-    auto itemKind = reader.text(item.type);
+    auto itemKind = fileReader.text(item.type);
     if (!itemKind) {
-        itemKind = reader.text(item.kindName);
+        itemKind = fileReader.text(item.kindName);
     }
-    auto itemId = reader.text(item.id);
-    const auto created = reader.time(item.createdAt, zone);
+    auto itemId = fileReader.text(item.id);
+    const auto created = fileReader.time(item.createdAt, zone);
     const auto tool = item.toolName.kind == JsonScalar::Kind::text
                           ? toolKindFromName(item.toolName.text)
                           : std::nullopt;
@@ -380,7 +381,7 @@ std::optional<StoredItemHeader> readItemHeader(const StoredItemMembers& item,
                             .id = std::move(*itemId),
                             .created = *created,
                             .tool = *tool,
-                            .opacity = reader.real(item.opacity).value_or(1.0)};
+                            .opacity = fileReader.real(item.opacity).value_or(1.0)};
 }
 
 BoardItemPtr makeStroke(StoredItemHeader& header, StoredItemMembers& item) {
@@ -405,8 +406,8 @@ BoardItemPtr makeShape(StoredItemHeader& header, StoredItemMembers& item) {
 }
 
 BoardItemPtr makeTextAnnotation(StoredItemHeader& header, StoredItemMembers& item) {
-    auto content = reader.text(item.text);
-    const auto size = reader.real(item.fontSize);
+    auto content = fileReader.text(item.text);
+    const auto size = fileReader.real(item.fontSize);
     if (!item.anchor || !content || !size) {
         return nullptr;
     }
@@ -416,8 +417,8 @@ BoardItemPtr makeTextAnnotation(StoredItemHeader& header, StoredItemMembers& ite
 }
 
 BoardItemPtr makeNumberedMarker(StoredItemHeader& header, StoredItemMembers& item) {
-    const auto markerNumber = reader.integer(item.number);
-    const auto markerRadius = reader.real(item.radius);
+    const auto markerNumber = fileReader.integer(item.number);
+    const auto markerRadius = fileReader.real(item.radius);
     if (!item.center || !markerNumber || !markerRadius) {
         return nullptr;
     }
@@ -535,7 +536,7 @@ BoardSessionDecodeResult BoardSessionCodec::decode(std::string_view text, std::s
                 }
             });
             // The texts are the reader's: judged before it ends.
-            schemaVersion = reader.integer(version);
+            schemaVersion = fileReader.integer(version);
             content.backgroundMode = (backgroundName.kind == JsonScalar::Kind::text
                                           ? boardBackgroundModeFromName(backgroundName.text)
                                           : std::nullopt)

@@ -53,7 +53,7 @@ std::string outcome(const NativeInputNormalizationResult& result) {
 }
 
 TEST(NativeInputEventNormalizerTest, RulesApplyInOrder) {
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
     struct Row {
         const char* name;
         Value event;
@@ -65,12 +65,12 @@ TEST(NativeInputEventNormalizerTest, RulesApplyInOrder) {
         {"permission", Map{{"type", "input:permissionRequired"}, {"reason", "permissionRequired"}},
          "permissionRequired"},
         {"another input type", changed(base, "type", "input:gesture"), "invalidNativeEvent"},
-        {"x not a number", changed(base, "x", kNaN), "invalidNativeEvent"},
+        {"x not a number", changed(base, "x", kQuietNaN), "invalidNativeEvent"},
         {"y infinite", changed(base, "y", std::numeric_limits<double>::infinity()),
          "invalidNativeEvent"},
         {"x a word", changed(base, "x", "left"), "invalidNativeEvent"},
         {"no time", without(base, "timestampMicros"), "invalidNativeEvent"},
-        {"time NaN", changed(base, "timestampMicros", kNaN), "invalidNativeEvent"},
+        {"time NaN", changed(base, "timestampMicros", kQuietNaN), "invalidNativeEvent"},
         {"focus notice", Map{{"type", "app:deactivated"}}, "nonInputEvent"},
         {"not a map", Value("input:sample"), "nonInputEvent"},
         {"empty map", Map{}, "nonInputEvent"},

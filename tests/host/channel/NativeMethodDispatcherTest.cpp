@@ -106,7 +106,7 @@ TEST_F(NativeMethodDispatcherTest, InteractiveRegionsAnswerTrueEvenWhenAllAreDro
 }
 
 TEST_F(NativeMethodDispatcherTest, OverlayBoundsAreFlippedIntoTheWindowSystemAndBounded) {
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* label;
         Value arguments;
@@ -126,7 +126,7 @@ TEST_F(NativeMethodDispatcherTest, OverlayBoundsAreFlippedIntoTheWindowSystemAnd
          Map{{"bounds", Map{{"x", 5}, {"width", 50}}}},
          {0, 1079, 1, 1}},
         {"not finite reads the defaults",
-         Map{{"x", kNaN}, {"width", kNaN}, {"height", 2}},
+         Map{{"x", kQuietNaN}, {"width", kQuietNaN}, {"height", 2}},
          {0, 1078, 1, 2}},
         {"sixteen-bit coordinates",
          Map{{"x", -1e300}, {"y", 1e300}, {"width", 1e300}, {"height", 40000}},
