@@ -34,8 +34,8 @@ std::optional<int> AppDelegate::takeInstanceLock(const std::filesystem::path& lo
 
 void AppDelegate::applicationDidFinishLaunching(toolkit::Executor& executor) {
     // Drawn once for its three applications, two of them on the way to the first window.
-    const auto apply = [alive = std::weak_ptr<bool>(alive_), icon = applicationIcon()] {
-        if (alive.lock()) {
+    const auto apply = [watch = life_.watch(), icon = applicationIcon()] {
+        if (watch.get() != nullptr) {
             QApplication::setWindowIcon(icon);
         }
     };

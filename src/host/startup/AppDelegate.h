@@ -2,11 +2,11 @@
 
 #include <QIcon>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "host/startup/BoardInstanceLock.h"
 #include "toolkit/async/Executor.h"
+#include "toolkit/async/Lifeline.h"
 
 namespace corvane::host {
 
@@ -34,7 +34,7 @@ class AppDelegate {
 
   private:
     std::optional<BoardInstanceLock> instanceLock_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    toolkit::Lifeline<AppDelegate> life_{this};
 };
 
 }  // namespace corvane::host
