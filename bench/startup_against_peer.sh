@@ -45,18 +45,12 @@ done
 . "$(dirname "$0")/../scripts/xvfb.sh"
 start_virtual_display
 work=$(mktemp -d)
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
+WINDOW_MANAGER_PID="" compositor_pid="" bus_pid=""
+trap 'kill $compositor_pid $WINDOW_MANAGER_PID $bus_pid 2>/dev/null || true; rm -rf "$work"
+      kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
+start_window_manager
 xcompmgr >/dev/null 2>&1 &
 compositor_pid=$!
-bus_pid=""
-trap 'kill "$compositor_pid" "$wm_pid" $bus_pid 2>/dev/null || true; rm -rf "$work"
-      kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "Openbox did not start" >&2; exit 1; }
 bus=$(dbus-daemon --session --fork --nopidfile --address="unix:path=$work/bus" --print-address=1 \
     --print-pid=1 | tr '\n' ' ')
 bus_address=${bus%% *} bus_pid=${bus#* }
@@ -77,14 +71,19 @@ run() {
     rm -rf "$home"
 }
 
-# start N: the Nth of the three programs.
+# start N [NAME]: the Nth of the three programs, its figures filed under NAME.
 start() {
     case $1 in
-    0) run corvane --pixels 400 -- "$host" ;;
-    1) run gromit -- gromit-mpx -a ;;
-    2) run bare -- "$bare" ;;
+    0) run "${2:-corvane}" --pixels 400 -- "$host" ;;
+    1) run "${2:-gromit}" -- gromit-mpx -a ;;
+    2) run "${2:-bare}" -- "$bare" ;;
     esac
 }
+# Each program's first start on the new display and bus pays once for what a desktop session has
+# done long before (the accessibility bus started on demand, caches written): it is not counted.
+for place in 0 1 2; do
+    start $place warm-up >/dev/null
+done
 # Each program takes each place in the order in turn.
 for round in $(seq "$rounds"); do
     for place in 0 1 2; do

@@ -39,3 +39,18 @@ wait_until() {
         sleep 0.05
     done
 }
+
+# start_window_manager: starts Openbox on the display and waits (30 s at most) until it has
+# taken the screen; WINDOW_MANAGER_PID names it. A window mapped before that can be left
+# unmapped by it.
+start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    WINDOW_MANAGER_PID=$!
+    if ! wait_until 30 window_manager_runs; then
+        echo "the window manager (Openbox) did not start within 30 s" >&2
+        return 1
+    fi
+}
+window_manager_runs() {
+    grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"
+}

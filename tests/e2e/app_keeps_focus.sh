@@ -12,14 +12,7 @@ for tool in openbox xev; do
 done
 . "$(dirname "$0")/app_program.sh"
 
-openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
-wm_ready=false
-for _ in $(seq 300); do
-    grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && wm_ready=true && break
-    sleep 0.1
-done
-$wm_ready || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
+start_window_manager || { echo "FAIL: no window manager"; exit 1; }
 
 # The presenter's application: its window lies below the overlay, away from the top band where
 # the toolbar is looked for.
@@ -43,11 +36,7 @@ xev_got() { grep -q "(keysym 0x[0-9a-f]*, $1)" "$work/xev.txt"; }
 # typed_reaches_xev KEY: types KEY and waits (10 s at most) until xev has logged it.
 typed_reaches_xev() {
     xdotool key "$1"
-    for _ in $(seq 100); do
-        xev_got "$1" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 10 xev_got "$1"
 }
 focus_now() { printf '%s' "$(xdotool getwindowfocus 2>/dev/null || true)"; }
 
@@ -75,12 +64,12 @@ hold_space_at() {
     local passed_through
     passed_through=$(pointer_window "$1" "$2")
     xdotool keydown space
-    for _ in $(seq 100); do
-        [ "$(pointer_window "$(($1 + 1))" "$2")" != "$passed_through" ] &&
-            [ "$(pointer_window "$1" "$2")" != "$passed_through" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 10 pointer_taken_from "$passed_through" "$1" "$2"
+}
+# pointer_taken_from WINDOW X Y: another window than WINDOW lies under the pointer at X,Y and
+# beside it.
+pointer_taken_from() {
+    [ "$(pointer_window "$(($2 + 1))" "$3")" != "$1" ] && [ "$(pointer_window "$2" "$3")" != "$1" ]
 }
 hold_space_at 300 300 || fail "holding Space in pointer mode did not take the pointer back"
 xdotool mousedown 1
@@ -125,27 +114,20 @@ ink() { convert "$1" -crop "$area" +repage -format '%[fx:maxima]' info:; }
 press "$text_x" "$primary"
 press 1100 700
 xdotool mousemove 1900 1060
-editor_open=false
-for _ in $(seq 50); do
+editor_shows() {
     shot "$work/now.png"
-    [ "$(ink "$work/now.png")" != 0 ] && editor_open=true && break
-    sleep 0.1
-done
-$editor_open || fail "the text editor did not open"
+    [ "$(ink "$work/now.png")" != 0 ]
+}
+wait_until 10 editor_shows || fail "the text editor did not open"
 xdotool type --delay 40 "Hello board"
 xdotool key Return
 typed_text_shows() {
     local box
-    box=$(convert "$1" -crop "$area" +repage -format '%@' info:)
+    shot "$work/now.png"
+    box=$(convert "$work/now.png" -crop "$area" +repage -format '%@' info:)
     [[ $box =~ ^([0-9]+)x ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]
 }
-text_shown=false
-for _ in $(seq 50); do
-    shot "$work/now.png"
-    typed_text_shows "$work/now.png" && text_shown=true && break
-    sleep 0.1
-done
-$text_shown || fail "the text typed in place does not show on the board"
+wait_until 10 typed_text_shows || fail "the text typed in place does not show on the board"
 ! xev_got H || fail "the text typed in place reached xev"
 typed_reaches_xev g || fail "after the text editing ended the keys do not reach xev (focus on $(focus_now))"
 
@@ -157,16 +139,15 @@ sessions="$HOME/Documents/Corvane Board/Sessions"
 # The top of the settings panel's first blue full-width button (save session), looked for in a
 # column left of its label.
 save_top=""
-for _ in $(seq 50); do
+save_button_shows() {
     shot "$work/panel.png"
     save_top=$(convert "$work/panel.png" -crop "1x900+$((left - 36 + 24))+130" +repage -depth 8 txt:- |
         awk 'NR > 1 { split($1, at, /[,:]/); blue = ($3 == "#5B8CFF")
                       if (blue && !was) from = at[2]; if (!blue && was && at[2] - from >= 20 && !found) { print from + 130; found = 1 }
                       was = blue }')
-    [ -n "$save_top" ] && break
-    sleep 0.1
-done
-if [ -z "$save_top" ]; then
+    [ -n "$save_top" ]
+}
+if ! wait_until 10 save_button_shows; then
     fail "the settings panel did not show its save button"
 else
     # The session title field lies just above the button.
@@ -175,33 +156,26 @@ else
     field=260x20+$((title_x - 130))+$((title_y - 10))
     press "$title_x" "$title_y"
     convert "$work/panel.png" -crop "$field" +repage "$work/field-before.png"
-    editable=false
-    for _ in $(seq 50); do
+    # Types one more x on every try: the field shows the first that it takes.
+    field_takes_keys() {
         xdotool key x
         shot "$work/now.png"
         convert "$work/now.png" -crop "$field" +repage "$work/field-now.png"
-        [ "$(compare -metric AE "$work/field-before.png" "$work/field-now.png" null: 2>&1)" != 0 ] &&
-            editable=true && break
-        sleep 0.1
-    done
-    $editable || fail "the session title field never took the keys"
+        [ "$(compare -metric AE "$work/field-before.png" "$work/field-now.png" null: 2>&1)" != 0 ]
+    }
+    wait_until 10 field_takes_keys || fail "the session title field never took the keys"
     xdotool key ctrl+a
     xdotool type --delay 40 "Kept"
     press "$((left - 36 + 136))" "$((save_top + 10))"
-    saved=""
-    for _ in $(seq 50); do
-        # The title names the session's file.
-        saved=$(find "$sessions" -name 'Kept-*.corvane-board.json' 2>/dev/null)
-        [ -n "$saved" ] && break
-        sleep 0.1
-    done
-    [ -n "$saved" ] || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
+    # The title names the session's file.
+    session_saved() { [ -n "$(find "$sessions" -name 'Kept-*.corvane-board.json' 2>/dev/null)" ]; }
+    wait_until 10 session_saved || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
     ! xev_got K || fail "the text typed into the settings field reached xev"
     typed_reaches_xev i || fail "after Save the keys do not reach xev (focus on $(focus_now))"
 fi
 
 stop_program
-kill "$xev_pid" "$openbox_pid" 2>/dev/null || true
+kill "$xev_pid" "$WINDOW_MANAGER_PID" 2>/dev/null || true
 if grep -q '"name":"native.failure"' "$log"; then
     fail "the log has host failures: $(grep '"name":"native.failure"' "$log" | head -3)"
 fi

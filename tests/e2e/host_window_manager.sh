@@ -13,10 +13,7 @@ done
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 
-openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
-wm_runs() { grep -q "window id" <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
-wait_until 30 wm_runs || { echo "FAIL: the window manager did not start within 30 s"; exit 1; }
+start_window_manager || { echo "FAIL: no window manager"; exit 1; }
 
 xev -event button -geometry 1900x1000+0+0 >"$work/below.txt" &
 below_pid=$!
@@ -104,5 +101,5 @@ at=$(wait_overlay_at "0 0 1920 1080") || fail "not over the whole screen from th
 
 probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
-kill "$below_pid" "$compositor_pid" "$openbox_pid" 2>/dev/null || true
+kill "$below_pid" "$compositor_pid" "$WINDOW_MANAGER_PID" 2>/dev/null || true
 probe_test_end "under a window manager"

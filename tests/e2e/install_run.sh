@@ -46,6 +46,12 @@ for size in 16 48 256; do
         fail "no ${size}x${size} icon at $picture"
 done
 
+# snapshot_exported_or_ended PID LOGS: the program's log says its start-up snapshot is written,
+# or the program is gone.
+snapshot_exported_or_ended() {
+    grep -qs runtime_diagnostics.export "$2/corvane-release.log" || ! kill -0 "$1" 2>/dev/null
+}
+
 # start WAY PROGRAM...: starts the installed program with a fresh HOME from a folder outside the
 # trees, waits (at most 30 s) until its overlay window shows and its start-up snapshot is written,
 # checks where its libraries came from, and ends it.
@@ -60,11 +66,7 @@ start() {
     if ! timeout 30 xdotool search --sync --class '^Corvane Board$' >/dev/null 2>&1; then
         fail "$way: no overlay window within 30 s: $(cat "$work/err.txt")"
     fi
-    for _ in $(seq 300); do
-        grep -qs runtime_diagnostics.export "$logs/corvane-release.log" && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_until 30 snapshot_exported_or_ended "$pid" "$logs" || true
     grep -qF '"status": "available",' "$logs/runtime-diagnostics.json" ||
         fail "$way: the pen-dynamics library was not found: $(grep -s -A3 '"status"' "$logs/runtime-diagnostics.json")"
     for library in libApp.so libcorvane_toolkit.so libcorvane_ink.so; do
