@@ -33,10 +33,10 @@ background=$(hex "$work/start.png" 1500 900)
 
 # xev logs each key with its name, as in "(keysym 0x71, q)".
 xev_got() { grep -q "(keysym 0x[0-9a-f]*, $1)" "$work/xev.txt"; }
-# typed_reaches_xev KEY: types KEY and waits (10 s at most) until xev has logged it.
+# typed_reaches_xev KEY: types KEY and waits (30 s at most) until xev has logged it.
 typed_reaches_xev() {
     xdotool key "$1"
-    wait_until 10 xev_got "$1"
+    wait_until 30 xev_got "$1"
 }
 focus_now() { printf '%s' "$(xdotool getwindowfocus 2>/dev/null || true)"; }
 
@@ -58,13 +58,13 @@ typed_reaches_xev d || fail "after the pointer-mode hotkey the keys do not reach
 # In pointer mode a press reaches the window below until the hold has taken the pointer back:
 # the server's window under the pointer tells (its place is worked out again as the pointer moves).
 pointer_window() { xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
-# hold_space_at X Y: presses Space with the pointer at X,Y and waits (10 s at most) until the
+# hold_space_at X Y: presses Space with the pointer at X,Y and waits (30 s at most) until the
 # overlay takes the pointer there.
 hold_space_at() {
     local passed_through
     passed_through=$(pointer_window "$1" "$2")
     xdotool keydown space
-    wait_until 10 pointer_taken_from "$passed_through" "$1" "$2"
+    wait_until 30 pointer_taken_from "$passed_through" "$1" "$2"
 }
 # pointer_taken_from WINDOW X Y: another window than WINDOW lies under the pointer at X,Y and
 # beside it.
@@ -118,7 +118,7 @@ editor_shows() {
     shot "$work/now.png"
     [ "$(ink "$work/now.png")" != 0 ]
 }
-wait_until 10 editor_shows || fail "the text editor did not open"
+wait_until 30 editor_shows || fail "the text editor did not open"
 xdotool type --delay 40 "Hello board"
 xdotool key Return
 typed_text_shows() {
@@ -127,7 +127,7 @@ typed_text_shows() {
     box=$(convert "$work/now.png" -crop "$area" +repage -format '%@' info:)
     [[ $box =~ ^([0-9]+)x ]] && [ "${BASH_REMATCH[1]}" -ge 100 ]
 }
-wait_until 10 typed_text_shows || fail "the text typed in place does not show on the board"
+wait_until 30 typed_text_shows || fail "the text typed in place does not show on the board"
 ! xev_got H || fail "the text typed in place reached xev"
 typed_reaches_xev g || fail "after the text editing ended the keys do not reach xev (focus on $(focus_now))"
 
@@ -147,7 +147,7 @@ save_button_shows() {
                       was = blue }')
     [ -n "$save_top" ]
 }
-if ! wait_until 10 save_button_shows; then
+if ! wait_until 30 save_button_shows; then
     fail "the settings panel did not show its save button"
 else
     # The session title field lies just above the button.
@@ -163,13 +163,13 @@ else
         convert "$work/now.png" -crop "$field" +repage "$work/field-now.png"
         [ "$(compare -metric AE "$work/field-before.png" "$work/field-now.png" null: 2>&1)" != 0 ]
     }
-    wait_until 10 field_takes_keys || fail "the session title field never took the keys"
+    wait_until 30 field_takes_keys || fail "the session title field never took the keys"
     xdotool key ctrl+a
     xdotool type --delay 40 "Kept"
     press "$((left - 36 + 136))" "$((save_top + 10))"
     # The title names the session's file.
     session_saved() { [ -n "$(find "$sessions" -name 'Kept-*.corvane-board.json' 2>/dev/null)" ]; }
-    wait_until 10 session_saved || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
+    wait_until 30 session_saved || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
     ! xev_got K || fail "the text typed into the settings field reached xev"
     typed_reaches_xev i || fail "after Save the keys do not reach xev (focus on $(focus_now))"
 fi

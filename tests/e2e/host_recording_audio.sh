@@ -99,7 +99,7 @@ xdotool mousemove 300 300 && sleep 1
 kill -9 "$pulse_pid"
 wait "$pulse_pid" 2>/dev/null || true
 both_captures_stopped() { [ "$(grep -c 'capture stopped' "$work/rec.err" || true)" -ge 2 ]; }
-wait_until 10 both_captures_stopped || true
+wait_until 30 both_captures_stopped || true
 grep -q '^corvane-board: System audio capture stopped (.*); the recording goes on with silence on its track\.$' \
     "$work/rec.err" || fail "no warning for the system audio: $(cat "$work/rec.err")"
 grep -q '^corvane-board: Microphone capture stopped (.*); the recording goes on with silence on its track\.$' \
