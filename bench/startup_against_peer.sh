@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up of Corvane Board side by side with gromit-mpx, the lightest annotation overlay of the
-# same kind (Debian's; installed here with apt-get when missing). On a virtual display of
+# same kind (Debian's; installed here with apt-get when missing, as is the session bus). On a virtual display of
 # 1920x1080 with Openbox and xcompmgr, in ROUNDS interleaved rounds (the order rotates), each
 # start with a fresh HOME and runtime folder and no sound server, StartupProbe times
 #   exec -> the first window of the process mapped,
@@ -32,13 +32,17 @@ host=$(realpath "$1") probe=$(realpath "$2")
 bare=$(dirname "$probe")/BareOverlayWindow
 [ -x "$bare" ] || { echo "$bare is missing: scripts/bench builds it" >&2; exit 2; }
 
-if ! command -v gromit-mpx >/dev/null; then
-    echo "installing gromit-mpx from Debian" >&2
+missing=()
+for package in gromit-mpx dbus-daemon; do
+    command -v "$package" >/dev/null || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing ${missing[*]} from Debian" >&2
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get install -y --no-install-recommends gromit-mpx >&2
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2
 fi
-for tool in Xvfb openbox xcompmgr xprop dbus-daemon; do
+for tool in Xvfb openbox xcompmgr xprop; do
     command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
 
