@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of Corvane Board side by side with gromit-mpx, the lightest annotation overlay of the
-# same kind (Debian's; installed here with apt-get when missing, as is the session bus). On a virtual display of
-# 1920x1080 with Openbox and xcompmgr, in ROUNDS interleaved rounds (the order rotates), each
-# start with a fresh HOME and runtime folder and no sound server, StartupProbe times
+# same kind (Debian's; installed here with apt-get when missing, as is the session bus). On a
+# virtual display of 1920x1080 with Openbox and xcompmgr, in ROUNDS interleaved rounds (the order
+# rotates), each start with a fresh HOME and runtime folder and no sound server, StartupProbe times
 #   exec -> the first window of the process mapped,
 #   exec -> the first pixels drawn in the top band of the screen (Corvane Board's toolbar),
 # and reads the resident memory and the loaded shared objects after REST seconds. Prints each
