@@ -19,6 +19,15 @@ BoardExportCoordinator::ExportBoard exportStep(std::shared_ptr<const AppBootstra
     };
 }
 
+// `page`'s change notice, dropped once the page is being torn down.
+std::function<void()> changedWhileAlive(const BoardFiles::Page& page) {
+    return [alive = page.alive, changed = page.changed] {
+        if (alive()) {
+            changed();
+        }
+    };
+}
+
 }  // namespace
 
 BoardFiles::BoardFiles(const std::shared_ptr<const AppBootstrap>& bootstrap,
@@ -28,12 +37,7 @@ BoardFiles::BoardFiles(const std::shared_ptr<const AppBootstrap>& bootstrap,
           .saveSession = bootstrap->saveSession,
           .loadSession = bootstrap->loadSession,
           .recentSessions = bootstrap->recentSessions,
-          .onChanged =
-              [alive = page_.alive, changed = page_.changed] {
-                  if (alive()) {
-                      changed();
-                  }
-              },
+          .onChanged = changedWhileAlive(page_),
           .applyLoadedSession =
               [alive = page_.alive, apply = page_.applyLoaded](const BoardSessionPtr& loaded) {
                   if (alive() && loaded) {
@@ -41,14 +45,8 @@ BoardFiles::BoardFiles(const std::shared_ptr<const AppBootstrap>& bootstrap,
                   }
               },
       }),
-      exporter_(
-          exportStep(bootstrap, executor),
-          [alive = page_.alive, changed = page_.changed] {
-              if (alive()) {
-                  changed();
-              }
-          },
-          bootstrap->defaultBoardExportPath) {}
+      exporter_(exportStep(bootstrap, executor), changedWhileAlive(page_),
+                bootstrap->defaultBoardExportPath) {}
 
 void BoardFiles::save(const BoardSessionPtr& session, const std::string& title) {
     showReturnedStatus(sessions_.save(session, title));

@@ -123,10 +123,7 @@ void BoardPointerInput::up(const BoardPointerEvent& event) {
     if (shapeKindOfTool(tool)) {
         draft_.updateShapeEnd(boardPoint(event.position));
     }
-    if (const BoardItemPtr item = draft_.item()) {
-        wantsEffectTimer = page_.commit(item) || wantsEffectTimer;
-    }
-    draft_.clear();
+    wantsEffectTimer = commitDraft() || wantsEffectTimer;
     activePointer_.reset();
     if (tool == ToolKind::laser) {
         toolInput_.clearLaserTrailId();
@@ -149,10 +146,7 @@ void BoardPointerInput::cancel(const BoardPointerEvent& event) {
     if (activePointer_ != event.pointerId) {
         return;
     }
-    draft_.clear();
-    activePointer_.reset();
-    toolInput_.clearLaserTrailId();
-    cursorTracked_.pressed = false;
+    endGesture();
     page_.requestRebuild();
     publishCursorVisual();
 }
@@ -178,6 +172,10 @@ void BoardPointerInput::exit() {
 
 void BoardPointerInput::dropGesture() {
     deferred_.clear();
+    endGesture();
+}
+
+void BoardPointerInput::endGesture() {
     draft_.clear();
     activePointer_.reset();
     toolInput_.clearLaserTrailId();

@@ -97,6 +97,8 @@ class BoardPointerInput {
 
   private:
     const BoardSession& session() const { return *page_.session(); }
+    // Forgets the item being drawn and the pointer drawing it, without committing anything.
+    void endGesture();
     void trackCursor(const BoardPointerEvent& event, std::optional<bool> pressed);
     bool registerClick(QPointF point, Instant time);
 

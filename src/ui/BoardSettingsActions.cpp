@@ -1,6 +1,7 @@
 #include "ui/BoardSettingsActions.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "settings/HotkeyConflictDetector.h"
@@ -9,6 +10,9 @@
 namespace corvane {
 
 namespace {
+
+constexpr std::string_view kRegistrationUnconfirmed =
+    "Shortcut registration could not be confirmed. Retry saving.";
 
 std::optional<HotkeySettings::Field> fieldOfAction(std::string_view actionId) {
     for (const HotkeySettings::Field field : HotkeySettings::fields()) {
@@ -52,24 +56,23 @@ BoardSettingsActions::BoardSettingsActions(std::shared_ptr<const AppBootstrap> b
 std::string BoardSettingsActions::shortcutFailureText(
     const SettingsOperationResult& result, const std::optional<HotkeySettings>& attempted) const {
     if (!result.hotkeysRegistered) {
-        return "Shortcut registration could not be confirmed. Retry saving.";
+        return std::string(kRegistrationUnconfirmed);
     }
-    if (result.registration && result.registration->permissionRequired) {
+    // Either side missing the permission is what stopped the save.
+    if ((result.registration && result.registration->permissionRequired) ||
+        (result.restoration && result.restoration->permissionRequired)) {
         return "Shortcuts were not saved. Input permission is required.";
     }
-    if (!result.restoration || !result.restoration->permissionRequired) {
-        if (result.failure == SettingsOperationFailure::loadFailed) {
-            return "Settings could not be loaded. Defaults are configured; try saving shortcuts.";
-        }
-        // Which shortcut the host refused is what the presenter has to change.
-        const std::string refused = result.registration ? BoardSettingsPanel::refusedShortcutsText(
-                                                              result.registration->failedActions,
-                                                              attempted, hotkeyPlatform())
-                                                        : std::string();
-        return "Shortcuts were not saved. Previous shortcuts restored." +
-               (refused.empty() ? refused : " " + refused);
+    if (result.failure == SettingsOperationFailure::loadFailed) {
+        return "Settings could not be loaded. Defaults are configured; try saving shortcuts.";
     }
-    return "Shortcuts were not saved. Input permission is required.";
+    // Which shortcut the host refused is what the presenter has to change.
+    const std::string refused =
+        result.registration ? BoardSettingsPanel::refusedShortcutsText(
+                                  result.registration->failedActions, attempted, hotkeyPlatform())
+                            : std::string();
+    return "Shortcuts were not saved. Previous shortcuts restored." +
+           (refused.empty() ? refused : " " + refused);
 }
 
 void BoardSettingsActions::applyStartUpStatuses() {
@@ -138,8 +141,7 @@ void BoardSettingsActions::saveShortcuts() {
             if (!outcome.hasValue()) {
                 state_.draftHotkeys = attempted;
                 state_.shortcutsConfirmed = false;
-                state_.shortcutStatus =
-                    "Shortcut registration could not be confirmed. Retry saving.";
+                state_.shortcutStatus = std::string(kRegistrationUnconfirmed);
                 return;
             }
             const SettingsOperationResult& result = outcome.value();
