@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One host per user: a second start brings the running host to the front and exits 0 before its
-# App starts, and the first keeps running; a lock that cannot be taken at all ends the host
-# with status 1 and the reason.
+# App starts, and the first keeps running, also when its lock file was deleted under it; a lock
+# that cannot be taken at all (a folder or a symbolic link in its place) ends the host with
+# status 1 and the reason.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
 . "$(dirname "$0")/probe_host.sh"
@@ -34,6 +35,19 @@ kill "$xev_pid"
 kill -0 "$first_pid" 2>/dev/null || fail "the first host did not keep running"
 grep -q '"visible":true' <<<"$(probe_call first currentWindowState)" ||
     fail "the first host lost its state"
+
+# A cleaner deletes the lock file under the running host: later starts still hand over to it,
+# also one that finds the file they made themselves.
+rm "$lock"
+for start in after-deletion after-that; do
+    status=0
+    echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/$start.out" \
+        2>"$work/$start.err" || status=$?
+    [ "$status" -eq 0 ] || fail "the start $start exited $status: $(cat "$work/$start.err")"
+    [ ! -s "$work/$start.out" ] || fail "the start $start ran its App: $(cat "$work/$start.out")"
+done
+kill -0 "$first_pid" 2>/dev/null || fail "the first host did not outlive its lock file"
+probe_call first currentWindowState >/dev/null || fail "the first host stopped answering"
 probe_stop first
 [ "$probe_status" -eq 0 ] || fail "the first host exited $probe_status at the end of its input"
 [ -f "$lock" ] || fail "the lock file was deleted"
@@ -53,5 +67,19 @@ echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/bl
 grep -q "^Board instance lock unavailable: .*instance.lock" "$work/blocked.err" ||
     fail "the blocked lock's message was: $(cat "$work/blocked.err")"
 [ ! -s "$work/blocked.out" ] || fail "the App ran despite the blocked lock"
+
+# A symbolic link where the lock file belongs is not followed.
+export HOME=$work/linked
+lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
+mkdir -p "$(dirname "$lock")"
+ln -s "$work/planted" "$lock"
+linked_status=0
+echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/linked.out" \
+    2>"$work/linked.err" || linked_status=$?
+[ "$linked_status" -eq 1 ] || fail "a linked lock gave status $linked_status"
+grep -q "^Board instance lock unavailable: .*instance.lock: it is a symbolic link" \
+    "$work/linked.err" || fail "the linked lock's message was: $(cat "$work/linked.err")"
+[ ! -e "$work/planted" ] || fail "the lock was made at the link's target"
+[ ! -s "$work/linked.out" ] || fail "the App ran despite the linked lock"
 
 probe_test_end "single instance"

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "support/FakeFileSystem.h"
@@ -101,6 +104,86 @@ TEST(BoardInstanceLockTest, SomethingInTheWayIsAnErrorNamingThePath) {
     std::filesystem::create_directories(scratch / "b");
     corvane::testing::writeText(fileInTheWay.parent_path(), "not a folder");
     EXPECT_NE(openError(fileInTheWay).code, 0);
+}
+
+TEST(BoardInstanceLockTest, HolderKeepsOutLaterStartsWhenItsFileIsDeletedOrReplaced) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> change;
+    } cases[] = {
+        {"deleted", [](const auto& path) { std::filesystem::remove(path); }},
+        {"deleted and made anew",
+         [](const auto& path) {
+             std::filesystem::remove(path);
+             corvane::testing::writeText(path, "");
+         }},
+        {"replaced by a rename",
+         [](const auto& path) {
+             const auto other = path.parent_path() / "other";
+             corvane::testing::writeText(other, "");
+             std::filesystem::rename(other, path);
+         }},
+    };
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.what);
+        const ScratchFolder scratch;
+        const auto path = instanceLockPath(scratch / "support");
+        auto holder = openLock(path);
+        ASSERT_TRUE(holder && holder->acquired());
+        change.change(path);
+
+        for (int start = 0; start < 2; ++start) {
+            const auto later = openLock(path);
+            ASSERT_TRUE(later);
+            EXPECT_FALSE(later->acquired());
+        }
+        // A start that yielded leaves no lock behind: once the holder ends, the next one runs.
+        holder.reset();
+        const auto next = openLock(path);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->acquired());
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    }
+}
+
+TEST(BoardInstanceLockTest, LinkOrSpecialFileAtThePathIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path& path, const std::filesystem::path& other)>
+            plant;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"a link to a missing file",
+         [](const auto& path, const auto& other) { std::filesystem::create_symlink(other, path); },
+         ELOOP, "it is a symbolic link"},
+        {"a link to a file",
+         [](const auto& path, const auto& other) {
+             corvane::testing::writeText(other, "someone's");
+             std::filesystem::create_symlink(other, path);
+         },
+         ELOOP, "it is a symbolic link"},
+        {"a pipe",
+         [](const auto& path, const auto&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, EINVAL,
+         "not a regular file"},
+    };
+    for (const auto& planted : cases) {
+        SCOPED_TRACE(planted.what);
+        const ScratchFolder scratch;
+        const auto path = instanceLockPath(scratch / "support");
+        const auto other = scratch / "elsewhere";
+        std::filesystem::create_directories(path.parent_path());
+        planted.plant(path, other);
+        const bool otherExisted = std::filesystem::exists(other);
+
+        const InstanceLockError error = openError(path);
+        EXPECT_EQ(error.code, planted.code);
+        EXPECT_EQ(error.description, "cannot open " + path.string() + ": " + planted.reason);
+        EXPECT_EQ(std::filesystem::exists(other), otherExisted);
+        if (otherExisted) {
+            EXPECT_EQ(corvane::testing::readText(other), "someone's");
+        }
+    }
 }
 
 TEST(BoardInstanceLockTest, AFolderThatCannotBeMadeIsAnErrorBeforeAnyFileIsOpened) {
