@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One host per user: a second start brings the running host to the front and exits 0 before its
-# App starts, and the first keeps running, also when its lock file was deleted under it; a lock
-# that cannot be taken at all (a folder or a symbolic link in its place) ends the host with
-# status 1 and the reason.
+# App starts, and the first keeps running, also when its lock file was deleted under it, when the
+# first has no window yet and when several start at once; a lock that cannot be taken at all (a
+# folder or a symbolic link in its place) ends the host with status 1 and the reason.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
 . "$(dirname "$0")/probe_host.sh"
@@ -56,6 +56,66 @@ probe_stop first
 probe_start again "$work/tree"
 probe_call again currentWindowState >/dev/null || fail "a host after an ended one did not start"
 probe_stop again
+
+# Several starts at once: one host runs, each of the others hands over to it and exits 0.
+export HOME=$work/together
+mkdir -p "$HOME"
+together=(t1 t2 t3 t4)
+for name in "${together[@]}"; do
+    probe_start "$name" "$work/tree"
+done
+running() {
+    local name pid_var count=0
+    for name in "${together[@]}"; do
+        pid_var="${name}_pid"
+        ! kill -0 "${!pid_var}" 2>/dev/null || count=$((count + 1))
+    done
+    [ "$count" -eq "${1}" ]
+}
+wait_until 60 running 1 || fail "not exactly one of the starts at once kept running"
+for name in "${together[@]}"; do
+    pid_var="${name}_pid"
+    if kill -0 "${!pid_var}" 2>/dev/null; then
+        probe_call "$name" currentWindowState >/dev/null || fail "the host that won did not answer"
+        probe_stop "$name"
+        [ "$probe_status" -eq 0 ] || fail "the host that won exited $probe_status"
+    else
+        probe_stop "$name"
+        [ "$probe_status" -eq 0 ] ||
+            fail "a start that lost exited $probe_status: $(cat "$work/$name.err")"
+        [ ! -s "$work/$name.out" ] || fail "a start that lost ran its App: $(cat "$work/$name.out")"
+    fi
+done
+
+# The host that holds the lock has no window yet (this shell holds it): a second start waits
+# until that host can be asked, then brings it to the front. The window that stands in for it
+# becomes the host's only once the second start is seen waiting.
+export HOME=$work/early
+lock="$HOME/Library/Application Support/Corvane Board/instance.lock"
+mkdir -p "$(dirname "$lock")"
+exec {held}<>"$lock"
+flock -n "$held" || fail "this shell could not take the lock"
+xev -name stand-in -geometry 300x200+0+0 {held}>&- >/dev/null &
+stand_in_pid=$!
+stand_in=$(timeout 30 xdotool search --sync --onlyvisible --name '^stand-in$' | head -n 1)
+xev -geometry 400x300+0+0 {held}>&- >/dev/null &
+xev_pid=$!
+xev_window >/dev/null
+echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >"$work/early.out" \
+    2>"$work/early.err" {held}>&- &
+early_pid=$!
+opened_lock() { ls -l "/proc/$early_pid/fd" 2>/dev/null | grep -q 'instance\.lock$'; }
+wait_until 30 opened_lock || fail "the second start never opened the lock"
+xdotool set_window --class 'Corvane Board' "$stand_in"
+xprop -id "$stand_in" -f _NET_WM_PID 32c -set _NET_WM_PID "$$"
+early_status=0
+wait "$early_pid" || early_status=$?
+[ "$early_status" -eq 0 ] || fail "the waiting start exited $early_status: $(cat "$work/early.err")"
+[ ! -s "$work/early.out" ] || fail "the waiting start ran its App: $(cat "$work/early.out")"
+stand_in_on_top() { [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$stand_in")" ]; }
+wait_until 30 stand_in_on_top || fail "the waiting start did not bring the host to the front"
+kill "$xev_pid" "$stand_in_pid"
+exec {held}>&-
 
 # A folder where the lock file belongs.
 export HOME=$work/blocked

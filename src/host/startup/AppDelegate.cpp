@@ -8,9 +8,11 @@
 #include <QPixmap>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <variant>
 
 #include "host/linux/RunningInstanceActivator.h"
+#include "host/startup/SingleInstanceClaim.h"
 
 namespace corvane::host {
 
@@ -18,17 +20,33 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 std::optional<int> AppDelegate::takeInstanceLock(const std::filesystem::path& lockPath) {
-    auto opened = BoardInstanceLock::open(lockPath);
-    if (const auto* error = std::get_if<InstanceLockError>(&opened)) {
+    // The host that holds the lock makes its window right after taking it, in a fraction of a
+    // second; the bound is for one that never does (it runs on another display), and only delays
+    // this process's end.
+    const RunningHostWait wait{
+        .bound = std::chrono::seconds(10),
+        .interval = std::chrono::milliseconds(50),
+        .now =
+            [] {
+                return std::chrono::duration_cast<toolkit::MonotonicTime>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+            },
+        .pause = [](std::chrono::microseconds span) { std::this_thread::sleep_for(span); },
+    };
+    auto claim = claimSingleInstance(
+        lockPath,
+        [name = QApplication::applicationName().toStdString()] {
+            return activateRunningInstance(name, ::getpid());
+        },
+        wait);
+    if (const auto* error = std::get_if<InstanceLockError>(&claim)) {
         std::fprintf(stderr, "Board instance lock unavailable: %s\n", error->description.c_str());
         return 1;
     }
-    auto& lock = std::get<BoardInstanceLock>(opened);
-    if (!lock.acquired()) {
-        activateRunningInstance(QApplication::applicationName().toStdString(), ::getpid());
+    if (std::holds_alternative<RunningHost>(claim)) {
         return 0;
     }
-    instanceLock_.emplace(std::move(lock));
+    instanceLock_.emplace(std::move(std::get<BoardInstanceLock>(claim)));
     return std::nullopt;
 }
 

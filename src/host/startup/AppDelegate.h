@@ -20,8 +20,9 @@ class AppDelegate {
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // Takes the lock at `lockPath`. Nothing when this process holds it; otherwise the status this
-    // process must end with: 0 when another host holds it (that host is brought to the front),
-    // 1 when the lock could not be tried (the reason goes to standard error).
+    // process must end with: 0 when another host holds it (that host is brought to the front,
+    // waiting a few seconds at most for it to have a window), 1 when the lock could not be tried
+    // (the reason goes to standard error).
     std::optional<int> takeInstanceLock(const std::filesystem::path& lockPath);
 
     // Applies the application icon now, on the next turn of the loop and half a second later, so
