@@ -2,11 +2,31 @@
 
 #include <utility>
 
+#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPlainTextEdit>
+#include <QPointerEvent>
+#include <QTextEdit>
+#include <QWindow>
 
 namespace corvane {
+
+namespace {
+
+bool isWithinTextEntry(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+            qobject_cast<const QTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 SettingsTextInputFocus::SettingsTextInputFocus(QLineEdit& field, toolkit::Executor& executor,
                                                FocusRequest request, ShowMessage showMessage)
@@ -17,15 +37,20 @@ SettingsTextInputFocus::SettingsTextInputFocus(QLineEdit& field, toolkit::Execut
       showMessage_(std::move(showMessage)) {
     field_.setReadOnly(true);
     field_.installEventFilter(this);
+    connect(&field_, &QLineEdit::returnPressed, this, [this] { field_.clearFocus(); });
 }
 
 bool SettingsTextInputFocus::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &field_) {
+    if (watched == pressWindow_) {
+        pressedInWindow(*event);
+    } else if (watched == &field_) {
         switch (event->type()) {
             case QEvent::FocusIn:
+                watchPresses(true);
                 focusChanged(true);
                 break;
             case QEvent::FocusOut:
+                watchPresses(false);
                 focusChanged(false);
                 break;
             case QEvent::MouseButtonPress:
@@ -88,6 +113,38 @@ void SettingsTextInputFocus::requestFocus() {
             focus.showMessage_(kUnavailableMessage);
         }
     });
+}
+
+void SettingsTextInputFocus::watchPresses(bool watch) {
+    if (pressWindow_) {
+        pressWindow_->removeEventFilter(this);
+        pressWindow_.clear();
+    }
+    // The window sees every press before the widget under it does, also on widgets that take no
+    // focus and so would leave it with the field.
+    QWindow* window = watch ? field_.window()->windowHandle() : nullptr;
+    if (window != nullptr) {
+        window->installEventFilter(this);
+        pressWindow_ = window;
+    }
+}
+
+void SettingsTextInputFocus::pressedInWindow(const QEvent& event) {
+    const QEvent::Type type = event.type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::TabletPress &&
+        type != QEvent::TouchBegin) {
+        return;
+    }
+    const auto& press = static_cast<const QPointerEvent&>(event);
+    if (press.points().isEmpty() || !field_.hasFocus()) {
+        return;
+    }
+    // A press on a text entry leaves the focus to the toolkit: it stays in this field or moves
+    // to the other, which asks the host again.
+    const QPoint at = press.points().first().position().toPoint();
+    if (!isWithinTextEntry(field_.window()->childAt(at))) {
+        field_.clearFocus();
+    }
 }
 
 void SettingsTextInputFocus::setApproved(bool approved) {

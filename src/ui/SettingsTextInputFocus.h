@@ -6,10 +6,12 @@
 #include <string>
 
 #include <QObject>
+#include <QPointer>
 
 #include "toolkit/async/Future.h"
 
 class QLineEdit;
+class QWindow;
 
 namespace corvane {
 
@@ -18,6 +20,11 @@ namespace corvane {
 // asks the host, once per request in flight; a grant makes the field editable, a refusal takes
 // its focus away and says so. Losing focus makes it read-only again, so the next focus asks
 // again. Owned by the field.
+//
+// The overlay hands the keyboard back to the presenter's application once its text entry loses
+// the focus, so a focused field gives the focus up when its text is submitted (Enter) and when
+// the presenter presses anywhere in the window but on a text entry: the board, the toolbar, the
+// panel's other controls. Otherwise the keys typed next, the hold key too, would go on into it.
 class SettingsTextInputFocus final : public QObject {
   public:
     using FocusRequest = std::function<toolkit::Future<bool>()>;
@@ -37,6 +44,9 @@ class SettingsTextInputFocus final : public QObject {
     void focusChanged(bool hasFocus);
     void requestFocus();
     void setApproved(bool approved);
+    // While the field has the focus, presses in its window are watched.
+    void watchPresses(bool watch);
+    void pressedInWindow(const QEvent& event);
 
     QLineEdit& field_;
     toolkit::Executor& executor_;
@@ -45,6 +55,7 @@ class SettingsTextInputFocus final : public QObject {
     bool approved_ = false;
     std::optional<std::uint64_t> pending_;
     std::uint64_t nextToken_ = 0;
+    QPointer<QWindow> pressWindow_;
 };
 
 }  // namespace corvane

@@ -3,8 +3,9 @@
 # an xev window holding the keyboard focus as the presenter's application: a drag in drawing mode,
 # a toolbar click and a stroke drawn while holding Space in pointer mode leave the focus where it
 # was, so the keys typed next reach xev; a hold that loses the focus drops its stroke; text typed
-# in place and into a settings field still reaches the board, and once the typing ends the keys
-# reach xev again.
+# in place and into a settings field still reaches the board, and once the typing ends (Enter,
+# Save, a press on the toolbar or on the board) the keys reach xev again and Space starts a hold.
+# Hovering a toolbar button shows its tooltip while xev has the focus.
 set -euo pipefail
 host=$1
 for tool in openbox xev; do
@@ -42,6 +43,20 @@ focus_now() { printf '%s' "$(xdotool getwindowfocus 2>/dev/null || true)"; }
 
 xdotool windowactivate --sync "$xev"
 typed_reaches_xev a || fail "xev does not get the keys before the test begins"
+
+# The pointer rests on the pen button: its tooltip shows, although the overlay is not the active
+# window.
+tooltip_shows() {
+    local window
+    for window in $(xdotool search --onlyvisible --class '^Corvane Board$' 2>/dev/null); do
+        xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP &&
+            return 0
+    done
+    return 1
+}
+xdotool mousemove "$pen_x" "$primary"
+xdotool mousemove "$((pen_x + 1))" "$primary"
+wait_until 30 tooltip_shows || fail "hovering a toolbar button shows no tooltip while xev has the focus"
 
 # A drag in drawing mode.
 draw_test_stroke
@@ -154,8 +169,6 @@ else
     title_x=$((left - 36 + 136))
     title_y=$((save_top - 28))
     field=260x20+$((title_x - 130))+$((title_y - 10))
-    press "$title_x" "$title_y"
-    convert "$work/panel.png" -crop "$field" +repage "$work/field-before.png"
     # Types one more x on every try: the field shows the first that it takes.
     field_takes_keys() {
         xdotool key x
@@ -163,15 +176,46 @@ else
         convert "$work/now.png" -crop "$field" +repage "$work/field-now.png"
         [ "$(compare -metric AE "$work/field-before.png" "$work/field-now.png" null: 2>&1)" != 0 ]
     }
-    wait_until 30 field_takes_keys || fail "the session title field never took the keys"
+    # focus_title_field: clicks the title field and waits (30 s at most) until it takes the keys.
+    focus_title_field() {
+        shot "$work/now.png"
+        convert "$work/now.png" -crop "$field" +repage "$work/field-before.png"
+        press "$title_x" "$title_y"
+        wait_until 30 field_takes_keys
+    }
+    # The title names the session's file.
+    session_saved_as() { [ -n "$(find "$sessions" -name "$1-*.corvane-board.json" 2>/dev/null)" ]; }
+    focus_title_field || fail "the session title field never took the keys"
     xdotool key ctrl+a
     xdotool type --delay 40 "Kept"
     press "$((left - 36 + 136))" "$((save_top + 10))"
-    # The title names the session's file.
-    session_saved() { [ -n "$(find "$sessions" -name 'Kept-*.corvane-board.json' 2>/dev/null)" ]; }
-    wait_until 30 session_saved || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
+    wait_until 30 session_saved_as Kept || fail "the title typed into the settings field was not saved: $(ls "$sessions" 2>&1)"
     ! xev_got K || fail "the text typed into the settings field reached xev"
     typed_reaches_xev i || fail "after Save the keys do not reach xev (focus on $(focus_now))"
+
+    # Enter in the field saves the session under the title typed and ends the typing.
+    focus_title_field || fail "the session title field never took the keys again"
+    xdotool key ctrl+a
+    xdotool type --delay 40 "Entered"
+    xdotool key Return
+    wait_until 30 session_saved_as Entered || fail "Enter in the title field did not save the session: $(ls "$sessions" 2>&1)"
+    ! xev_got E || fail "the text typed into the settings field reached xev"
+    typed_reaches_xev j || fail "after Enter in the title field the keys do not reach xev (focus on $(focus_now))"
+
+    # A press on the toolbar (the pen), and one on the board, end the typing too.
+    focus_title_field || fail "the session title field never took the keys before the toolbar press"
+    press "$pen_x" "$primary"
+    typed_reaches_xev k || fail "after a toolbar click the keys typed into the title field do not reach xev (focus on $(focus_now))"
+    focus_title_field || fail "the session title field never took the keys before the board press"
+    press 1200 500
+    typed_reaches_xev l || fail "after a press on the board the keys typed into the title field do not reach xev (focus on $(focus_now))"
+    # Space is the hold key again, not a space in the field: in pointer mode the hold takes the
+    # pointer back.
+    xdotool key ctrl+p
+    typed_reaches_xev m || fail "after the pointer-mode hotkey the keys do not reach xev"
+    hold_space_at 1200 300 || fail "after the typing in the title field ended, Space did not start a hold"
+    xdotool keyup space
+    xdotool key ctrl+p
 fi
 
 stop_program

@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,8 +25,14 @@ class SettingsTextInputFocusTest : public ::testing::Test {
         auto* layout = new QVBoxLayout(&window_);
         field_ = new QLineEdit(&window_);
         other_ = new QPushButton(QStringLiteral("elsewhere"), &window_);
+        otherField_ = new QLineEdit(&window_);
+        // Takes no focus, as the board and the toolbar do.
+        board_ = new QWidget(&window_);
+        board_->setMinimumSize(120, 40);
         layout->addWidget(field_);
         layout->addWidget(other_);
+        layout->addWidget(otherField_);
+        layout->addWidget(board_);
         focus_ = new SettingsTextInputFocus(
             *field_, executor_, [this] { return host_.answer(); },
             [this](const std::string& text) { messages_.push_back(text); });
@@ -40,11 +47,19 @@ class SettingsTextInputFocusTest : public ::testing::Test {
 
     void settle() { executor_.runUntilIdle(); }
 
+    // A press and release through the window, as the window system delivers them.
+    void clickThroughWindow(QWidget& widget) {
+        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {},
+                          widget.mapTo(&window_, widget.rect().center()));
+    }
+
     toolkit::ManualExecutor executor_;
     ScriptedHostCall host_;
     QWidget window_;
     QLineEdit* field_ = nullptr;
     QPushButton* other_ = nullptr;
+    QLineEdit* otherField_ = nullptr;
+    QWidget* board_ = nullptr;
     SettingsTextInputFocus* focus_ = nullptr;
     std::vector<std::string> messages_;
 };
@@ -111,6 +126,44 @@ TEST_F(SettingsTextInputFocusTest, AnAnswerAfterTheFocusLeftOrTheFieldClosedChan
     host_.release(false);
     settle();
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SettingsTextInputFocusTest, TheFieldKeepsTheFocusOnlyUntilSubmittedOrPressedOutsideText) {
+    // The window's focus goes back to nothing or to the pressed control: either way the overlay
+    // hands the keyboard back. A press on a text entry keeps it in the window's text; one on the
+    // field itself asks the host again, as any tap on it does.
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QWidget* focusedAfter;
+        int requests;
+    };
+    const Case cases[] = {
+        {"Enter", [this] { QTest::keyClick(field_, Qt::Key_Return); }, nullptr, 0},
+        {"press on the board", [this] { clickThroughWindow(*board_); }, nullptr, 0},
+        {"press on a button", [this] { clickThroughWindow(*other_); }, other_, 0},
+        {"press on the field", [this] { clickThroughWindow(*field_); }, field_, 1},
+        {"press on another field", [this] { clickThroughWindow(*otherField_); }, otherField_, 0},
+    };
+    QString submitted;
+    QObject::connect(field_, &QLineEdit::returnPressed, field_,
+                     [&] { submitted = field_->text(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field_->setFocus();
+        settle();
+        ASSERT_TRUE(focus_->inputApproved());
+        field_->setText(QStringLiteral("title"));
+        const int calls = host_.calls();
+
+        c.act();
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), c.focusedAfter);
+        EXPECT_EQ(field_->isReadOnly(), c.focusedAfter != field_);
+        EXPECT_EQ(host_.calls(), calls + c.requests);
+        other_->setFocus();
+    }
+    EXPECT_EQ(submitted, QStringLiteral("title")) << "Enter still submits the text";
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ OverlayPanel::OverlayPanel() : contentView_(new QWidget(this)) {
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The toolkit shows tooltips only in the active window, and this one is active only while the
+    // presenter types into it: the controls name themselves on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(QStringLiteral("Corvane Board"));
     contentView_->setObjectName(QStringLiteral("corvaneContentView"));
     auto* layout = new QVBoxLayout(this);
