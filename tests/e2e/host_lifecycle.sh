@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The host starts under X11, stays up, and exits 0 on SIGTERM; a missing or broken App library
 # ends it with status 1 and a clear message, and so does an App whose start-up failed or an X
-# server that is not there. Asked for its usage or version it answers and starts nothing.
+# server that is not there. Without a compositing manager it says so on standard error. Asked
+# for its usage or version it answers and starts nothing.
 set -euo pipefail
 host=$1 app=$2 toolkit=$3 probe=$4
 . "$(dirname "$0")/app_program.sh"
@@ -24,6 +25,9 @@ else
     wait "$pid" || status=$?
     fail "the host did not stay up (status $status): $(cat "$work/err.txt")"
 fi
+# No compositing manager runs on this server: the host says so, once, and what helps.
+[ "$(grep -c "^corvane-board: no compositing manager is running, .*Starting one" "$work/err.txt")" -eq 1 ] ||
+    fail "no single notice of the missing compositing manager: $(cat "$work/err.txt")"
 
 # No X server to connect to: status 1 and a message naming the display, not the toolkit's abort.
 # Display numbers are handed out from 0 up, so none of the tests' own servers is at 65000.

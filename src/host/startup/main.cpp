@@ -18,6 +18,7 @@
 #include "host/linux/QtScreenSource.h"
 #include "host/linux/RecordingModule.h"
 #include "host/linux/SessionPermissionProbe.h"
+#include "host/linux/X11CompositingWatch.h"
 #include "host/linux/X11Display.h"
 #include "host/linux/X11OverlayWindowPort.h"
 #include "host/linux/XInputConnection.h"
@@ -27,6 +28,7 @@
 #include "host/startup/AppDelegate.h"
 #include "host/startup/BoardInstanceLock.h"
 #include "host/startup/CommandLine.h"
+#include "host/window/CompositingNotice.h"
 #include "host/window/MainVellumWindow.h"
 #include "host/window/UnavailableInput.h"
 #include "toolkit/engine/AppLoader.h"
@@ -156,6 +158,11 @@ int main(int argc, char** argv) {
         .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,
     });
     window->awake(engine.hostMessenger());
+    // The board's clear pixels are translucent only through a compositing manager; without one
+    // they show black, and nothing on the screen says why.
+    corvane::host::CompositingNotice compositingNotice(say);
+    const corvane::host::X11CompositingWatch compositing(
+        [&compositingNotice](bool running) { compositingNotice.observe(running); });
 
     if (const auto error =
             engine.start(std::get<toolkit::LoadedApp>(loaded), panel.contentView())) {
