@@ -20,6 +20,7 @@ X11CompositingWatch::X11CompositingWatch(std::function<void(bool running)> chang
     int errorBase = 0;
     if (XFixesQueryExtension(display_, &eventBase, &errorBase)) {
         selectionNotifyType_ = eventBase + XFixesSelectionNotify;
+        // The toolkit asks the same of the same selection on this connection; the masks agree.
         const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
         XFixesSelectSelectionInput(
             display_, DefaultRootWindow(display_), x11::atom(display_, selection.c_str()),
