@@ -18,6 +18,9 @@ QColor activeFill() {
     return QColor::fromRgba(ToolbarPalette::kActiveFill);
 }
 
+// The build gives the version, so that the badge says what the package and --version say.
+constexpr const char* kBadgeVersion = "v" CORVANE_VERSION;
+
 }  // namespace
 
 ToolbarIconButton::ToolbarIconButton(const QString& key, ToolbarGlyph glyph,
@@ -223,7 +226,7 @@ void ToolbarThicknessSlider::show(double value) {
 ToolbarVersionBadge::ToolbarVersionBadge(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("toolbar-version"));
     setFixedSize(58, kToolbarButtonSize);
-    setToolTip(QStringLiteral("Version ") + QString::fromLatin1(kVersion));
+    setToolTip(QStringLiteral("Version ") + QString::fromLatin1(kBadgeVersion));
 }
 
 void ToolbarVersionBadge::paintEvent(QPaintEvent* /*event*/) {
@@ -234,7 +237,8 @@ void ToolbarVersionBadge::paintEvent(QPaintEvent* /*event*/) {
     badge.setBold(true);
     painter.setFont(badge);
     painter.setPen(QColor::fromRgba(ToolbarPalette::kGlyph));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(kVersion));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                     QString::fromLatin1(kBadgeVersion));
 }
 
 ToolbarDragHandle::ToolbarDragHandle(Operations operations, QWidget* parent)

@@ -120,11 +120,9 @@ class ToolbarThicknessSlider : public QWidget {
     double value_ = kMinimum;
 };
 
-// The version text, 58 by 36.
+// The version text ("v" and the program's version), 58 by 36.
 class ToolbarVersionBadge : public QWidget {
   public:
-    static constexpr const char* kVersion = "v1.3.3";
-
     explicit ToolbarVersionBadge(QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {58, kToolbarButtonSize}; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The overlay under a reparenting window manager (Openbox) and a compositing manager (xcompmgr):
 # the manager keeps it above, on every desktop and out of task bars and pagers; with the
-# compositor the window is layer-backed (without one it is not); clicks outside the interactive
-# regions still reach the window below through the manager's frame; a second start activates the
-# running overlay through the manager; keyboard focus comes and goes through it; moved from a
-# narrow monitor to a wide one on its left, the overlay lands where it was sent.
+# compositor the window is layer-backed (without one it is not, and the host says so on standard
+# error, as it does when the compositor goes away); clicks outside the interactive regions still
+# reach the window below through the manager's frame; a second start activates the running
+# overlay through the manager; keyboard focus comes and goes through it; moved from a narrow
+# monitor to a wide one on its left, the overlay lands where it was sent.
 set -euo pipefail
 host=$1 toolkit=$2 probe=$3
 for tool in openbox xcompmgr xrandr; do
@@ -101,5 +102,26 @@ at=$(wait_overlay_at "0 0 1920 1080") || fail "not over the whole screen from th
 
 probe_stop overlay
 [ "$probe_status" -eq 0 ] || fail "the host exited $probe_status"
-kill "$below_pid" "$compositor_pid" "$WINDOW_MANAGER_PID" 2>/dev/null || true
+missing_notice="^corvane-board: no compositing manager is running"
+gone_notice="^corvane-board: the compositing manager has gone away, .* until one runs again\.$"
+[ "$(grep -c "$missing_notice" "$work/overlay.err")" -eq 1 ] ||
+    fail "started before the compositing manager: no single notice of it: $(cat "$work/overlay.err")"
+grep -q "$gone_notice" "$work/overlay.err" &&
+    fail "a compositing manager that came is told as gone: $(cat "$work/overlay.err")"
+
+# Started while the compositing manager runs, the host says nothing of it; when the manager goes
+# away, it says so once.
+probe_start composited "$work/tree"
+grep -q '"layerBacked":true' <<<"$(probe_call composited currentWindowState)" ||
+    fail "not layer-backed at a start with a compositing manager"
+kill "$compositor_pid"
+wait "$compositor_pid" 2>/dev/null || true
+wait_until 30 grep -q "$gone_notice" "$work/composited.err" ||
+    fail "no notice when the compositing manager went away: $(cat "$work/composited.err")"
+probe_stop composited
+grep -q "$missing_notice" "$work/composited.err" &&
+    fail "started with a compositing manager, the host says it misses one: $(cat "$work/composited.err")"
+[ "$(grep -c "$gone_notice" "$work/composited.err")" -eq 1 ] ||
+    fail "the manager's going told other than once: $(cat "$work/composited.err")"
+kill "$below_pid" "$WINDOW_MANAGER_PID" 2>/dev/null || true
 probe_test_end "under a window manager"

@@ -16,19 +16,31 @@ packages=("$work"/out/*.deb)
 [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: not one package: ${packages[*]}"; exit 1; }
 package=${packages[0]}
 
-# The fields, and the dependencies: what the binaries link, found by dpkg-shlibdeps (Qt, the
-# C++ runtime, X11, FFmpeg, PulseAudio), and the font asked for by name. The program's own
-# libraries are in the package, never dependencies.
+# The fields, and the dependencies: what the binaries link, found by dpkg-shlibdeps, and the font
+# asked for by name. What the program needs to start is required (Qt, the C++ runtime, X11); what
+# only the recording module it loads on first use links (FFmpeg, PulseAudio) is recommended, so
+# that the program installs without them (it then starts and reports recording unavailable). The
+# program's own libraries are in the package, never dependencies. The version is the one the
+# program itself says.
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = corvane-board ] || fail "Package is '$(field Package)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
-[ -n "$(field Version)" ] || fail "no Version"
-depends=$(field Depends)
+# Without a display: the answer needs none (and a program that started instead would not stay).
+says=$(env -u DISPLAY timeout 30 "$build/bin/corvane-board" --version 2>&1 || true)
+[ "corvane-board $(field Version)" = "$says" ] || fail "Version is '$(field Version)', the program says '$says'"
+# has FIELD PACKAGE: whether the field names PACKAGE (an extended regular expression).
+has() { grep -qE "(^|, )$2( |,|$)" <<<"$(field "$1")"; }
 for needed in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 libxi6 \
-    'libavdevice[0-9]+' 'libavcodec[0-9]+' libpulse0 fonts-dejavu-core; do
-    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+    fonts-dejavu-core; do
+    has Depends "$needed" || fail "Depends lacks $needed: $(field Depends)"
 done
-grep -qi corvane <<<"$depends" && fail "Depends names the program's own libraries: $depends"
+for recording in 'libavdevice[0-9]+' 'libavcodec[0-9]+' 'libavformat[0-9]+' libpulse0; do
+    has Recommends "$recording" || fail "Recommends lacks $recording: $(field Recommends)"
+done
+if grep -qiE 'corvane|libav|libsw|libpulse' <<<"$(field Depends)"; then
+    fail "Depends names the program's own libraries or recording's: $(field Depends)"
+fi
+grep -qi corvane <<<"$(field Recommends)" && fail "Recommends names the program's own libraries: $(field Recommends)"
 
 # The files: the layout of `cmake --install` under /usr, nothing else anywhere.
 dpkg-deb -c "$package" >"$work/listing.txt"

@@ -149,6 +149,12 @@ TEST_F(FloatingBoardToolbarTest, EachControlCallsExactlyOneOperation) {
     EXPECT_TRUE(callsOf("hold-indicator-slot").empty());
 }
 
+// The badge names the version the build was given, the one the package and --version carry.
+TEST_F(FloatingBoardToolbarTest, VersionBadgeShowsTheBuildsVersion) {
+    EXPECT_EQ(find("toolbar-version")->toolTip(),
+              QStringLiteral("Version v") + QStringLiteral(CORVANE_VERSION));
+}
+
 TEST_F(FloatingBoardToolbarTest, UndoRedoAndPendingPointerModeAreDisabled) {
     setSession(BoardSession::newBoard(), 0xFFFF2D2D, 4.0, /*pointerPending=*/true);
     EXPECT_FALSE(find<QAbstractButton>("board-undo")->isEnabled());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "host/linux/QtScreenSource.h"
 #include "host/linux/RecordingModule.h"
 #include "host/linux/SessionPermissionProbe.h"
+#include "host/linux/X11CompositingWatch.h"
 #include "host/linux/X11Display.h"
 #include "host/linux/X11OverlayWindowPort.h"
 #include "host/linux/XInputConnection.h"
@@ -25,6 +27,8 @@
 #include "host/recording/DeferredRecordingBackend.h"
 #include "host/startup/AppDelegate.h"
 #include "host/startup/BoardInstanceLock.h"
+#include "host/startup/CommandLine.h"
+#include "host/window/CompositingNotice.h"
 #include "host/window/MainVellumWindow.h"
 #include "host/window/UnavailableInput.h"
 #include "toolkit/engine/AppLoader.h"
@@ -33,8 +37,13 @@
 
 namespace {
 
+// A line for the presenter on standard error.
+void say(std::string_view line) {
+    std::fprintf(stderr, "corvane-board: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "corvane-board: %s\n", message.c_str());
+    say(message);
     return 1;
 }
 
@@ -44,9 +53,24 @@ bool isWaylandSession(const corvane::ProcessEnvironment& environment) {
            !environment.value("WAYLAND_DISPLAY").value_or("").empty();
 }
 
+// Prints the usage or the version on standard output; 1 when it cannot be written.
+int answer(const std::string& text) {
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked for the usage or the version, the program answers and starts nothing: no display,
+    // no lock, no window.
+    switch (corvane::host::commandLineRequest({argv + (argc > 0 ? 1 : 0), argv + argc})) {
+        case corvane::host::CommandLineRequest::usage:
+            return answer(corvane::host::usageText());
+        case corvane::host::CommandLineRequest::version:
+            return answer(corvane::host::versionText());
+        case corvane::host::CommandLineRequest::start:
+            break;
+    }
     toolkit::TerminationSignals::blockInThisProcess();
     // The font configuration takes a while to read and is needed only when the first text is
     // laid out: read meanwhile, while the App loads and the display is reached (after the
@@ -134,6 +158,11 @@ int main(int argc, char** argv) {
         .nativeInputEnabled = corvane::NativeInputFeatureFlag::fromEnvironment(environment).enabled,
     });
     window->awake(engine.hostMessenger());
+    // The board's clear pixels are translucent only through a compositing manager; without one
+    // they show black, and nothing on the screen says why.
+    corvane::host::CompositingNotice compositingNotice(say);
+    const corvane::host::X11CompositingWatch compositing(
+        [&compositingNotice](bool running) { compositingNotice.observe(running); });
 
     if (const auto error =
             engine.start(std::get<toolkit::LoadedApp>(loaded), panel.contentView())) {
