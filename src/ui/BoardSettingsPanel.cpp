@@ -584,8 +584,7 @@ void BoardSettingsPanel::refreshShortcuts() {
 
     // The rows are made again only when the conflicts are new, so a frame that changes nothing
     // keeps the same labels.
-    const HotkeyConflictResult conflicts =
-        HotkeyConflictDetector::detect(shown.asActionMap(), platform);
+    const HotkeyConflictResult conflicts = board_.settingsActions().shownConflicts();
     if (conflicts.conflicts() == shownConflicts_) {
         return;
     }

@@ -119,6 +119,48 @@ TEST_F(BoardSettingsPanelTest, TheEditorSpeaksThePlatformItIsGiven) {
     }
 }
 
+// Typed key by key, a shortcut passes through texts that are other actions' shortcuts, or no
+// shortcut at all: each notice describes the fields as they read now. A field whose text is no
+// usable shortcut takes part in no conflict until it is one again.
+TEST_F(BoardSettingsPanelTest, NoticesDescribeTheShortcutsAsTheyAreTyped) {
+    struct Step {
+        const char* typed;    // into the pen's field
+        const char* error;    // under it, or none
+        const char* notices;  // the names of the conflict rows, joined by spaces
+        bool canSave;
+    };
+    const Step steps[] = {
+        {"Control+", "shortcut needs a key", "", false},
+        {"Control+T", nullptr, "shortcut-conflict-duplicate-pen-transparentBoard", false},
+        {"Control+Ta", "shortcut key is unsupported", "", false},
+        {"Control+Tab", "shortcut key is unsupported", "", false},
+        {"Control+T", nullptr, "shortcut-conflict-duplicate-pen-transparentBoard", false},
+        {"Alt+F4", nullptr, "shortcut-conflict-osReservedCandidate-pen", true},
+        {"Alt+F4+x", "shortcut has multiple keys", "", false},
+        {"Control+2", nullptr, "shortcut-conflict-duplicate-pen-highlighter", false},
+        {"Control+", "shortcut needs a key", "", false},
+        {"Control+1", nullptr, "", true},
+    };
+    find<QToolButton>(QStringLiteral("shortcut-editor"))->setChecked(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        page_->updateShortcutBinding("pen", step.typed);
+        settle();
+        auto* error = find<QLabel>(QStringLiteral("shortcut-error-pen"));
+        EXPECT_EQ(error->isVisibleTo(panel()), step.error != nullptr);
+        if (step.error) {
+            EXPECT_EQ(error->text(), QString::fromLatin1(step.error));
+        }
+        QStringList notices;
+        for (const QLabel* notice :
+             panel()->findChildren<QLabel*>(QRegularExpression("^shortcut-conflict-"))) {
+            notices << notice->objectName();
+        }
+        EXPECT_EQ(notices.join(QLatin1Char(' ')), QString::fromLatin1(step.notices));
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled(), step.canSave);
+    }
+}
+
 // Counts the times a widget is polished again after a style sheet was set on it.
 class RestyleCounter : public QObject {
   public:
