@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/HotkeyConflictDetector.h"
 #include "ui/BoardSettingsPanel.h"
 
 namespace corvane {
@@ -116,10 +115,17 @@ void BoardSettingsActions::updateShortcutBinding(const std::string& actionId,
     page_.changed();
 }
 
+HotkeyConflictResult BoardSettingsActions::shownConflicts() const {
+    HotkeyActionMap typed = shownHotkeys().asActionMap();
+    std::erase_if(typed, [this](const auto& entry) {
+        return state_.shortcutParseErrors.contains(entry.first);
+    });
+    return HotkeyConflictDetector::detect(typed, hotkeyPlatform());
+}
+
 bool BoardSettingsActions::canSaveShortcuts() const {
     return !state_.savingShortcuts && state_.shortcutParseErrors.empty() &&
-           !HotkeyConflictDetector::detect(shownHotkeys().asActionMap(), hotkeyPlatform())
-                .hasBlockingConflict();
+           !shownConflicts().hasBlockingConflict();
 }
 
 void BoardSettingsActions::saveShortcuts() {

@@ -7,6 +7,7 @@
 
 #include "app/preferences/DrawingPreferencesPatch.h"
 #include "app/runtime/AppBootstrap.h"
+#include "settings/HotkeyConflictDetector.h"
 #include "settings/HotkeySettings.h"
 #include "toolkit/async/Executor.h"
 #include "ui/SettingsEditingState.h"
@@ -46,6 +47,9 @@ class BoardSettingsActions {
     const HotkeySettings& shownHotkeys() const {
         return state_.draftHotkeys ? *state_.draftHotkeys : state_.savedHotkeys;
     }
+    // The conflicts among the shown hotkeys. An action whose typed text is no usable shortcut
+    // takes no part: its draft binding is no longer what its field says.
+    HotkeyConflictResult shownConflicts() const;
     // Not while saving, with a parse error or with two actions on one combination.
     bool canSaveShortcuts() const;
     // The shortcut status after a save or start-up that did not register the hotkeys. It names

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,8 +41,84 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A status line that wraps between words and, where one word (a long path) is wider than the
+// panel, inside it, so that no status can make the panel's content wider than the panel.
+class StatusLine final : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        QTextLayout layout;
+        const int height = layOut(layout, width - margins.left() - margins.right());
+        return height + margins.top() + margins.bottom();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        QTextLayout layout;
+        layOut(layout, room.width());
+        layout.draw(&painter, room.topLeft());
+    }
+
+  private:
+    // Lays the text out in lines `width` wide; returns their height.
+    int layOut(QTextLayout& layout, int width) const {
+        QTextOption option(alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setText(text().replace(QLatin1Char('\n'), QChar::LineSeparator));
+        layout.setFont(font());
+        layout.setTextOption(option);
+        qreal height = 0.0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0.0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return static_cast<int>(std::ceil(height));
+    }
+};
+
+// One saved session of the load list: its title over its path, each cut with an ellipsis to the
+// row's width, so that a long title never widens the panel; the whole title is its tooltip.
+class RecentSessionRow final : public QPushButton {
+  public:
+    RecentSessionRow(QString title, QString path, QWidget* parent)
+        : QPushButton(parent), title_(std::move(title)), path_(std::move(path)) {
+        setToolTip(title_);
+        // Two lines for the height; cut to the width once the row is laid out.
+        setText(title_ + QLatin1Char('\n') + path_);
+    }
+
+    QSize sizeHint() const override { return {0, QPushButton::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room =
+            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        const QFontMetrics metrics = fontMetrics();
+        setText(metrics.elidedText(title_, Qt::ElideRight, room) + QLatin1Char('\n') +
+                metrics.elidedText(path_, Qt::ElideRight, room));
+    }
+
+  private:
+    QString title_;
+    QString path_;
+};
+
 QLabel* statusLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new StatusLine(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -241,6 +319,8 @@ void BoardSettingsPanel::addDrawingDefaults(QWidget* content) {
         label->setFont(font);
         auto* value = new QLabel(content);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Takes the room the row has rather than widening the panel for a long name.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         font.setWeight(QFont::DemiBold);
         value->setFont(font);
         row->addWidget(label);
@@ -537,10 +617,8 @@ void BoardSettingsPanel::refreshRecentSessions() {
         return;
     }
     for (const RecentSessionEntry& entry : entries) {
-        auto* row = new QPushButton(recentBox_);
+        auto* row = new RecentSessionRow(q(entry.title()), q(entry.path()), recentBox_);
         row->setObjectName(q("recent-session-" + entry.id()));
-        const QString path = row->fontMetrics().elidedText(q(entry.path()), Qt::ElideRight, 220);
-        row->setText(q(entry.title()) + QStringLiteral("\n") + path);
         row->setStyleSheet(QStringLiteral("text-align: left; background: #14FFFFFF;"));
         connect(row, &QPushButton::clicked, this,
                 [this, path = entry.path()] { board_.loadSessionFromPath(path); });
@@ -584,8 +662,7 @@ void BoardSettingsPanel::refreshShortcuts() {
 
     // The rows are made again only when the conflicts are new, so a frame that changes nothing
     // keeps the same labels.
-    const HotkeyConflictResult conflicts =
-        HotkeyConflictDetector::detect(shown.asActionMap(), platform);
+    const HotkeyConflictResult conflicts = board_.settingsActions().shownConflicts();
     if (conflicts.conflicts() == shownConflicts_) {
         return;
     }
@@ -596,7 +673,7 @@ void BoardSettingsPanel::refreshShortcuts() {
     }
     for (const HotkeyConflict& conflict : shownConflicts_) {
         const bool duplicate = conflict.kind == HotkeyConflictKind::duplicate;
-        auto* notice = new QLabel(q(shortcutConflictText(conflict, platform)), shortcutBox_);
+        auto* notice = new StatusLine(q(shortcutConflictText(conflict, platform)), shortcutBox_);
         notice->setObjectName(q("shortcut-conflict-" +
                                 std::string(hotkeyConflictKindName(conflict.kind)) + "-" +
                                 joined(conflict.actionIds, "-")));

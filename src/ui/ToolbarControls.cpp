@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -20,6 +21,19 @@ QColor activeFill() {
 
 // The build gives the version, so that the badge says what the package and --version say.
 constexpr const char* kBadgeVersion = "v" CORVANE_VERSION;
+
+// A press on the slider's track puts the handle where it landed; the usual style only steps it
+// towards the press.
+class PressToSetSliderStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons) {
+            return Qt::LeftButton;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 }  // namespace
 
@@ -184,6 +198,10 @@ ToolbarThicknessSlider::ToolbarThicknessSlider(std::function<void(double)> onCha
     slider_->setSingleStep(1);
     slider_->setPageStep(1);
     slider_->setFocusPolicy(Qt::NoFocus);
+    // Created after the slider, so that it outlives it among this widget's children.
+    auto* pressToSet = new PressToSetSliderStyle();
+    pressToSet->setParent(this);
+    slider_->setStyle(pressToSet);
     slider_->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: rgba(255, 255, 255, 60);"
         " border-radius: 2px; }"

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +33,14 @@ class BoardSettingsPanelTest : public BoardShellPageFixture {
     }
     BoardSettingsPanel* panel() const {
         return page_->findChild<BoardSettingsPanel*>(QStringLiteral("settings-panel"));
+    }
+    // Widgets added to a shown layout are shown and laid out by posted events, one level of the
+    // widget tree per round, as the event loop runs them.
+    void layOut() {
+        for (int round = 0; round < 8; ++round) {
+            QCoreApplication::sendPostedEvents();
+            settle();
+        }
     }
     template <typename T>
     T* find(const QString& name) const {
@@ -116,6 +125,48 @@ TEST_F(BoardSettingsPanelTest, TheEditorSpeaksThePlatformItIsGiven) {
         ASSERT_FALSE(fake_.savedHotkeys.empty());
         EXPECT_EQ(fake_.savedHotkeys.back().undo().toTarnJsonMap(),
                   c.notReservedBinding.toTarnJsonMap());
+    }
+}
+
+// Typed key by key, a shortcut passes through texts that are other actions' shortcuts, or no
+// shortcut at all: each notice describes the fields as they read now. A field whose text is no
+// usable shortcut takes part in no conflict until it is one again.
+TEST_F(BoardSettingsPanelTest, NoticesDescribeTheShortcutsAsTheyAreTyped) {
+    struct Step {
+        const char* typed;    // into the pen's field
+        const char* error;    // under it, or none
+        const char* notices;  // the names of the conflict rows, joined by spaces
+        bool canSave;
+    };
+    const Step steps[] = {
+        {"Control+", "shortcut needs a key", "", false},
+        {"Control+T", nullptr, "shortcut-conflict-duplicate-pen-transparentBoard", false},
+        {"Control+Ta", "shortcut key is unsupported", "", false},
+        {"Control+Tab", "shortcut key is unsupported", "", false},
+        {"Control+T", nullptr, "shortcut-conflict-duplicate-pen-transparentBoard", false},
+        {"Alt+F4", nullptr, "shortcut-conflict-osReservedCandidate-pen", true},
+        {"Alt+F4+x", "shortcut has multiple keys", "", false},
+        {"Control+2", nullptr, "shortcut-conflict-duplicate-pen-highlighter", false},
+        {"Control+", "shortcut needs a key", "", false},
+        {"Control+1", nullptr, "", true},
+    };
+    find<QToolButton>(QStringLiteral("shortcut-editor"))->setChecked(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        page_->updateShortcutBinding("pen", step.typed);
+        settle();
+        auto* error = find<QLabel>(QStringLiteral("shortcut-error-pen"));
+        EXPECT_EQ(error->isVisibleTo(panel()), step.error != nullptr);
+        if (step.error) {
+            EXPECT_EQ(error->text(), QString::fromLatin1(step.error));
+        }
+        QStringList notices;
+        for (const QLabel* notice :
+             panel()->findChildren<QLabel*>(QRegularExpression("^shortcut-conflict-"))) {
+            notices << notice->objectName();
+        }
+        EXPECT_EQ(notices.join(QLatin1Char(' ')), QString::fromLatin1(step.notices));
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("shortcut-save"))->isEnabled(), step.canSave);
     }
 }
 
@@ -223,6 +274,41 @@ TEST_F(BoardSettingsPanelTest, TheLoadListSaysWhenThereIsNothingToLoad) {
     QTest::mouseClick(row, Qt::LeftButton);
     settle();
     EXPECT_EQ(page_->transientMessage(), QStringLiteral("Loaded /boards/first.json"));
+}
+
+// However long a saved session's title, the panel keeps its width: its row cuts the title with
+// an ellipsis and names it whole in its tooltip, and the status line wraps, also inside a word
+// too long for a line.
+TEST_F(BoardSettingsPanelTest, ALongSessionTitleLeavesThePanelItsWidth) {
+    auto* scroll = find<QScrollArea>(QStringLiteral("settings-panel-scroll-view"));
+    auto* defaultsSave = find<QPushButton>(QStringLiteral("drawing-defaults-save"));
+    auto* status = find<QLabel>(QStringLiteral("board-session-status"));
+    find<QToolButton>(QStringLiteral("session-file-list"))->setChecked(true);
+    page_->saveCurrentSession("short");
+    layOut();
+    const int width = scroll->widget()->width();
+    ASSERT_LE(width, scroll->viewport()->width());
+    const int oneLine = status->height();
+
+    for (const QString& title : {QStringLiteral("Quarterly business review for the board 2026"),
+                                 QStringLiteral("Quarterly-business-review-for-the-board-2026-"
+                                                "with-every-appendix-and-the-minutes")}) {
+        SCOPED_TRACE(title.toStdString());
+        page_->saveCurrentSession(title.toStdString());
+        layOut();
+        EXPECT_EQ(scroll->widget()->width(), width) << "the content is as wide as before";
+        EXPECT_LE(defaultsSave->geometry().right(), scroll->viewport()->width());
+        auto* row = find<QPushButton>(QStringLiteral("recent-session-") + title);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->toolTip(), title);
+        const QStringList lines = row->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+        EXPECT_TRUE(title.startsWith(lines[0].chopped(1)));
+        EXPECT_LE(row->fontMetrics().horizontalAdvance(lines[0]), row->width());
+        EXPECT_EQ(status->text(), QStringLiteral("Saved /boards/") + title + ".json");
+        EXPECT_GT(status->height(), oneLine) << "the whole status, on more lines";
+    }
 }
 
 TEST_F(BoardSettingsPanelTest, WhileExportingTheButtonSaysSoAndIsDisabled) {

@@ -1,5 +1,6 @@
 #include "ui/FloatingBoardToolbar.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,33 @@ TEST_F(FloatingBoardToolbarTest, ThicknessSliderShowsWholeValuesWithinItsRange) 
     EXPECT_EQ(calls_, std::vector<std::string>{"selectThickness 9"});
     EXPECT_DOUBLE_EQ(ToolbarThicknessSlider::previewStrokeWidth(32), 10.0);
     EXPECT_DOUBLE_EQ(ToolbarThicknessSlider::previewStrokeWidth(1), 1.0);
+}
+
+// A press on the slider's track puts the value where the presenter pressed, not one step
+// towards it.
+TEST_F(FloatingBoardToolbarTest, APressOnTheThicknessTrackSetsTheValueThere) {
+    auto* thickness = find<ToolbarThicknessSlider>("thickness-slider");
+    QSlider& slider = thickness->slider();
+    struct Case {
+        double from;
+        double share;  // of the track's width, from its left end
+        double least;
+        double most;
+    };
+    for (const Case& c : {Case{1, 0.9, 26, 32}, Case{32, 0.1, 1, 6}, Case{4, 0.5, 13, 20},
+                          Case{16, 1.0, 32, 32}, Case{16, 0.0, 1, 1}}) {
+        SCOPED_TRACE(c.share);
+        setSession(BoardSession::newBoard(), 0xFFFF2D2D, c.from);
+        calls_.clear();
+        const int x = std::clamp(static_cast<int>(c.share * slider.width()), 0, slider.width() - 1);
+        QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(x, slider.height() / 2));
+        EXPECT_GE(thickness->value(), c.least);
+        EXPECT_LE(thickness->value(), c.most);
+        EXPECT_EQ(calls_,
+                  std::vector<std::string>{"selectThickness " +
+                                           QString::number(thickness->value()).toStdString()})
+            << "one report per press";
+    }
 }
 
 TEST_F(FloatingBoardToolbarTest, LayoutMatchesTheToolbarWidthRule) {
