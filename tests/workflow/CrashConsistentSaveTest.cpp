@@ -1,5 +1,6 @@
 // Saves must survive the process dying at any moment and a disk that is full: every file is
 // then the complete previous one or the complete new one, and staging files do not pile up.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -40,21 +41,28 @@ using testing::SaveLoopLayout;
 using testing::ScratchFolder;
 
 constexpr int kKills = 250;
-// Counted from the loop's "ready"; a round of three saves takes a few milliseconds (tens on a
-// busy machine), so kills spread over this range land before, between and inside writes.
-constexpr int kMaxKillDelayMicros = 100'000;
+// A kill waits for a number of finished saves, then for a delay: counting saves rather than time
+// keeps the kills spread over before, between and inside writes on a machine of any speed or
+// load (a round of three saves takes a few milliseconds, hundreds on a busy machine).
+constexpr int kMaxSavesBeforeKill = 3;
+constexpr int kMaxKillDelayMicros = 10'000;
 // A run that dies inside a write leaves its staging file until the next successful write in that
 // folder removes it; a few runs in a row may die before one succeeds.
 constexpr std::size_t kMaxLeftoverStagingFiles = 6;
+
+struct KillMoment {
+    int savesFirst = 0;  // "settings G" and "session G" lines said after "ready"
+    std::chrono::microseconds delay{0};
+};
 
 struct SaveLoopRun {
     std::map<std::string, std::int64_t> lastAnnounced;  // "settings" / "session" -> generation
     int exitStatus = 0;
 };
 
-// Starts the save loop and kills it after `delay`, or lets it finish when `delay` is none.
+// Starts the save loop and kills it at `kill`, or lets it finish when `kill` is none.
 SaveLoopRun runSaveLoop(const std::filesystem::path& root, std::int64_t firstGeneration,
-                        std::optional<std::chrono::microseconds> delay, std::int64_t saves = -1) {
+                        std::optional<KillMoment> kill, std::int64_t saves = -1) {
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -93,10 +101,12 @@ SaveLoopRun runSaveLoop(const std::filesystem::path& root, std::int64_t firstGen
         }
         return got > 0 || (got < 0 && errno == EINTR);
     };
-    if (delay) {
-        while (said.find("ready") == std::string::npos && readSome()) {
+    if (kill) {
+        // "ready" and each finished save end a line.
+        const auto lines = [&] { return std::count(said.begin(), said.end(), '\n'); };
+        while (lines() < 1 + kill->savesFirst && readSome()) {
         }
-        std::this_thread::sleep_for(*delay);
+        std::this_thread::sleep_for(kill->delay);
         ::kill(child, SIGKILL);
     }
     while (readSome()) {
@@ -190,6 +200,7 @@ TEST(CrashConsistentSaveTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile)
     const auto seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    std::uniform_int_distribution<int> savesFirst(0, kMaxSavesBeforeKill);
     std::uniform_int_distribution<int> delays(0, kMaxKillDelayMicros);
 
     Generations held;
@@ -197,8 +208,8 @@ TEST(CrashConsistentSaveTest, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile)
     for (int kill = 1; kill <= kKills && !::testing::Test::HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const std::int64_t first = std::int64_t{kill} * 1'000'000;
-        const SaveLoopRun run =
-            runSaveLoop(folder.path(), first, std::chrono::microseconds(delays(random)));
+        const KillMoment moment{savesFirst(random), std::chrono::microseconds(delays(random))};
+        const SaveLoopRun run = runSaveLoop(folder.path(), first, moment);
         ASSERT_TRUE(WIFSIGNALED(run.exitStatus) ||
                     (WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0))
             << "the save loop failed on its own";
