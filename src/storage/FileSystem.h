@@ -99,7 +99,10 @@ class FileSystem {
     // with: its owner's alone.
     virtual CreatedFile createExclusive(const std::filesystem::path& path,
                                         std::optional<std::uint32_t> permissions) = 0;
-    // Appends, creating the file when missing. On failure the file keeps its former length.
+    // Appends to the regular file at `path`, creating it when missing. A link there is not
+    // followed (too_many_symbolic_link_levels) and anything else that is not a regular file is
+    // refused (a pipe without a reader would block the caller). On failure the file keeps its
+    // former length.
     virtual std::error_code append(const std::filesystem::path& path, std::string_view text) = 0;
     // Moves `from` to `to` in one step, replacing a file at `to`.
     virtual std::error_code rename(const std::filesystem::path& from,

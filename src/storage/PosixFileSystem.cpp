@@ -285,7 +285,10 @@ CreatedFile PosixFileSystem::createExclusive(const std::filesystem::path& path,
 }
 
 std::error_code PosixFileSystem::append(const std::filesystem::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A link planted at the path would take the text wherever it points. Non-blocking, so that
+    // opening a pipe does not wait for a reader; it is refused below.
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         return lastError();
     }
@@ -294,6 +297,10 @@ std::error_code PosixFileSystem::append(const std::filesystem::path& path, std::
         const auto error = lastError();
         ::close(fd);
         return error;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::make_error_code(std::errc::invalid_argument);
     }
     const off_t formerSize = status.st_size;
     std::error_code error;
