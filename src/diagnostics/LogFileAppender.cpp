@@ -23,7 +23,10 @@ LogWriteResult LogFileAppender::appendBatch(std::string_view text) const {
         }
     }
     if (const auto error = files_->append(path_, text)) {
-        return FileOperationError{"append to", path_, error};
+        // A link at the log's path is never followed; the system's text for that ("too many
+        // levels of symbolic links") would send a reader looking for a loop.
+        const bool link = error == std::errc::too_many_symbolic_link_levels;
+        return FileOperationError{link ? "not following the link at" : "append to", path_, error};
     }
     return std::nullopt;
 }

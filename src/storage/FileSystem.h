@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ struct FileStatus {
     FileKind kind = FileKind::missing;
     std::uint64_t size = 0;  // bytes, for a regular file
     Instant modified{};
+    std::uint32_t permissions = 0;  // read, write and run bits of owner, group and others (0777)
 
     bool exists() const { return kind != FileKind::missing; }
 };
@@ -91,9 +93,16 @@ class FileSystem {
     virtual RegularFileRead readRegularFile(const std::filesystem::path& path,
                                             std::size_t maxBytes) = 0;
     // Creates an empty file for writing; fails when anything (file, folder, link, even a
-    // dangling one) already exists at `path`.
-    virtual CreatedFile createExclusive(const std::filesystem::path& path) = 0;
-    // Appends, creating the file when missing. On failure the file keeps its former length.
+    // dangling one) already exists at `path`. The file gets exactly `permissions` (the umask
+    // does not apply) when they are given, else what the umask leaves of read and write for
+    // all. Where the file system refuses the bits asked for, the file keeps those it was made
+    // with: its owner's alone.
+    virtual CreatedFile createExclusive(const std::filesystem::path& path,
+                                        std::optional<std::uint32_t> permissions) = 0;
+    // Appends to the regular file at `path`, creating it when missing. A link there is not
+    // followed (too_many_symbolic_link_levels) and anything else that is not a regular file is
+    // refused (a pipe without a reader would block the caller). On failure the file keeps its
+    // former length.
     virtual std::error_code append(const std::filesystem::path& path, std::string_view text) = 0;
     // Moves `from` to `to` in one step, replacing a file at `to`.
     virtual std::error_code rename(const std::filesystem::path& from,

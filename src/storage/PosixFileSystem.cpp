@@ -16,6 +16,8 @@ namespace corvane {
 
 namespace {
 
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
 std::error_code lastError() {
     return {errno, std::generic_category()};
 }
@@ -134,6 +136,7 @@ FileStatus statusOf(const struct stat& info) {
         status.kind = FileKind::other;
     }
     status.modified = modificationTime(info);
+    status.permissions = static_cast<std::uint32_t>(info.st_mode & kPermissionBits);
     return status;
 }
 
@@ -260,19 +263,32 @@ RegularFileRead PosixFileSystem::readRegularFile(const std::filesystem::path& pa
     return RegularFileRead::success(std::move(bytes));
 }
 
-CreatedFile PosixFileSystem::createExclusive(const std::filesystem::path& path) {
+CreatedFile PosixFileSystem::createExclusive(const std::filesystem::path& path,
+                                             std::optional<std::uint32_t> permissions) {
+    // With bits asked for, the file is the owner's alone until they are set: someone who
+    // opened it while it was more open could keep reading what a private file is then given.
+    const mode_t initial = permissions ? S_IRUSR | S_IWUSR : 0666;
     int descriptor = -1;
     do {
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, initial);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return {nullptr, lastError()};
+    }
+    if (permissions) {
+        // Unlike the mode given to open, this is not cut down by the umask. When it fails (a
+        // file system without the bits) the file stays private, the safe side.
+        static_cast<void>(
+            ::fchmod(descriptor, static_cast<mode_t>(*permissions) & kPermissionBits));
     }
     return {std::make_unique<PosixWritableFile>(descriptor), {}};
 }
 
 std::error_code PosixFileSystem::append(const std::filesystem::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A link planted at the path would take the text wherever it points. Non-blocking, so that
+    // opening a pipe does not wait for a reader; it is refused below.
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         return lastError();
     }
@@ -281,6 +297,10 @@ std::error_code PosixFileSystem::append(const std::filesystem::path& path, std::
         const auto error = lastError();
         ::close(fd);
         return error;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::make_error_code(std::errc::invalid_argument);
     }
     const off_t formerSize = status.st_size;
     std::error_code error;

@@ -15,7 +15,8 @@ class PosixFileSystem final : public FileSystem {
     FolderListing listFolder(const std::filesystem::path& folder) override;
     RegularFileRead readRegularFile(const std::filesystem::path& path,
                                     std::size_t maxBytes) override;
-    CreatedFile createExclusive(const std::filesystem::path& path) override;
+    CreatedFile createExclusive(const std::filesystem::path& path,
+                                std::optional<std::uint32_t> permissions) override;
     std::error_code append(const std::filesystem::path& path, std::string_view text) override;
     std::error_code rename(const std::filesystem::path& from,
                            const std::filesystem::path& to) override;

@@ -134,11 +134,16 @@ StagedWriteResult writeFileWithStaging(const std::filesystem::path& target,
         return StagedWriteResult::failure(makeError(
             StagedWriteStep::rename, code, describe("Cannot replace the folder", target, code)));
     }
+    // The new content keeps the permissions of the file it replaces (a presenter who made it
+    // private keeps it private); a new file, or one replacing a link, gets the umask's.
+    const FileStatus replaced = fileSystem.status(target, Links::doNotFollow);
+    const std::optional<std::uint32_t> permissions =
+        replaced.kind == FileKind::regularFile ? std::optional(replaced.permissions) : std::nullopt;
     std::filesystem::path temporary;
     std::unique_ptr<WritableFile> file;
     for (int attempt = 1;; ++attempt) {
         temporary = stagedWriteTemporaryPath(target, nextNumber.fetch_add(1));
-        auto created = fileSystem.createExclusive(temporary);
+        auto created = fileSystem.createExclusive(temporary, permissions);
         if (created.file) {
             file = std::move(created.file);
             break;

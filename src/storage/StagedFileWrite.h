@@ -49,10 +49,11 @@ class StagedWriteResult {
 // Replaces the whole content of `target` so that a reader (or the next start) sees the complete
 // old or the complete new content, never a partial file: the bytes go to a hidden temporary
 // file beside the target (".corvane-write-PID-N.tmp", created exclusively; a name already taken
-// is skipped), are flushed to storage, and the file is then renamed over the target. On a
-// failure after the temporary file was made it is deleted and the target is left as it was; a
-// folder in the target's place is refused before anything is made. The target's folder must
-// exist: nothing here creates folders.
+// is skipped), are flushed to storage, and the file is then renamed over the target. The new
+// file keeps the permission bits of the regular file it replaces; a new one gets the umask's.
+// On a failure after the temporary file was made it is deleted and the target is left as it
+// was; a folder in the target's place is refused before anything is made. The target's folder
+// must exist: nothing here creates folders.
 [[nodiscard]] StagedWriteResult writeFileWithStaging(
     const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
     FileSystem& fileSystem = PosixFileSystem::instance());

@@ -187,5 +187,45 @@ TEST(FileDiagnosticLogSinkTest, RotatesRealFilesAtTheReleaseLimit) {
                                      "corvane-release.log.2"));
 }
 
+TEST(FileDiagnosticLogSinkTest, ALinkAtTheLogPathIsNeverFollowedAndCostsOnlyTheBatch) {
+    for (const bool pointsAtAFile : {true, false}) {
+        SCOPED_TRACE(pointsAtAFile ? "link to a file" : "dangling link");
+        testing::ScratchFolder folder;
+        testing::ScratchFolder outside;
+        const std::filesystem::path pointedTo = outside / "elsewhere.txt";
+        if (pointsAtAFile) {
+            testing::writeText(pointedTo, "theirs\n");
+        }
+        const std::string active = folder / "corvane-release.log";
+        std::filesystem::create_symlink(pointedTo, active);
+
+        LogSinkHarness harness;
+        auto services = harness.services();
+        services.files = std::make_shared<PosixFileSystem>();
+        auto sink = FileDiagnosticLogSink::create(active, 1048576, 2, services);
+        sink->record(named("planted"));
+        sink->flush();
+        harness.executor.runUntilIdle();
+
+        EXPECT_EQ(sink->droppedBatchCount(), 1u);
+        ASSERT_TRUE(sink->lastWriteFailure().has_value());
+        EXPECT_THAT(*sink->lastWriteFailure(), HasSubstr("not following the link at " + active));
+        EXPECT_TRUE(std::filesystem::is_symlink(active));
+        if (pointsAtAFile) {
+            EXPECT_EQ(testing::readText(pointedTo), "theirs\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(pointedTo));
+        }
+
+        // Once the link is gone the next batch makes the log file as usual.
+        std::filesystem::remove(active);
+        sink->record(named("after"));
+        sink->flush();
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(sink->droppedBatchCount(), 1u);
+        EXPECT_THAT(namesIn(testing::readText(active)), ElementsAre("after"));
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -156,6 +156,20 @@ TEST(BoardPngExportServiceTest, MissingFoldersAreCreatedAndThePathIsReturnedAsGi
     EXPECT_FALSE(load(target).isNull());
 }
 
+TEST(BoardPngExportServiceTest, ReplacingAnExportKeepsItsPermissions) {
+    ScratchFolder folder;
+    const auto target = folder / "board.png";
+    const auto service = serviceAt(atMillis(0));
+    ASSERT_TRUE(service.exportCurrentBoard(*rectangleBoard(), configFor(target)).succeeded());
+    testing::setPermissions(target, 0600);
+
+    ASSERT_TRUE(
+        service.exportCurrentBoard(*rectangleBoard(), configFor(target, 300, 100)).succeeded());
+
+    EXPECT_EQ(load(target).width(), 300);
+    EXPECT_EQ(testing::permissionsOf(target), 0600u);
+}
+
 TEST(BoardPngExportServiceTest, SizesThatCannotBecomeAnImageFailWithoutAFile) {
     ScratchFolder folder;
     const auto service = serviceAt(atMillis(0));

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "support/ScratchFolder.h"
 
 namespace corvane {
@@ -46,6 +48,32 @@ TEST(PosixFileSystemTest, ReportsFailuresAsErrorCodes) {
     EXPECT_TRUE(files.removeFile(folder / "missing"));
     EXPECT_EQ(files.removeEmptyFolder(folder.path()),
               std::make_error_code(std::errc::directory_not_empty));
+}
+
+TEST(PosixFileSystemTest, AppendsNeitherThroughALinkNorToAPipe) {
+    testing::ScratchFolder folder;
+    testing::ScratchFolder outside;
+    PosixFileSystem files;
+    testing::writeText(outside / "target.log", "theirs\n");
+    std::filesystem::create_symlink(outside / "target.log", folder / "link.log");
+    std::filesystem::create_symlink(outside / "absent.log", folder / "dangling.log");
+    // No reader: opening it for writing the usual way would wait for one for ever.
+    ASSERT_EQ(::mkfifo((folder / "pipe.log").c_str(), 0600), 0);
+
+    const struct {
+        const char* name;
+        std::errc error;
+    } cases[] = {
+        {"link.log", std::errc::too_many_symbolic_link_levels},
+        {"dangling.log", std::errc::too_many_symbolic_link_levels},
+        {"pipe.log", std::errc::no_such_device_or_address},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files.append(folder / c.name, "line\n"), std::make_error_code(c.error)) << c.name;
+    }
+    EXPECT_EQ(testing::readText(outside / "target.log"), "theirs\n");
+    EXPECT_FALSE(std::filesystem::exists(outside / "absent.log"));
+    EXPECT_EQ(files.status(folder / "link.log", Links::doNotFollow).kind, FileKind::link);
 }
 
 TEST(PosixFileSystemTest, RenamesWithoutReplacingOnlyOntoAFreeName) {

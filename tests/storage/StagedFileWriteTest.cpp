@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/FakeFileSystem.h"
@@ -14,8 +16,10 @@ namespace corvane {
 namespace {
 
 using testing::FakeFileSystem;
+using testing::permissionsOf;
 using testing::readText;
 using testing::ScratchFolder;
+using testing::setPermissions;
 using testing::writeText;
 
 TEST(StagedFileWriteTest, WritesNewTargetAndReplacesExistingOneLeavingNoTemporaryFile) {
@@ -41,6 +45,74 @@ TEST(StagedFileWriteTest, EmptyBytesGiveAnEmptyTarget) {
 
     EXPECT_TRUE(std::filesystem::is_regular_file(target));
     EXPECT_EQ(std::filesystem::file_size(target), 0u);
+}
+
+// Sets the process's umask for the life of the object. The tests of this program run one at a
+// time on one thread, so nothing else creates files meanwhile.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : former_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(former_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t former_;
+};
+
+TEST(StagedFileWriteTest, KeepsThePermissionsOfTheFileItReplacesAndGivesNewFilesTheUmasks) {
+    const struct {
+        const char* label;
+        std::optional<unsigned> existing;  // none: the target does not exist yet
+        mode_t umask;
+        unsigned expected;
+    } cases[] = {
+        {"private file", 0600, 022, 0600},
+        {"group may read", 0640, 022, 0640},
+        {"others may read, the group not", 0604, 022, 0604},
+        {"kept whole under a stricter umask", 0644, 077, 0644},
+        {"read-only file", 0444, 022, 0444},
+        {"set-user-id is not carried over", 04755, 022, 0755},
+        {"new file, umask 022", std::nullopt, 022, 0644},
+        {"new file, umask 077", std::nullopt, 077, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const auto target = folder / "settings.json";
+        if (c.existing) {
+            writeText(target, "old");
+            setPermissions(target, *c.existing);
+        }
+        {
+            const ScopedUmask umask(c.umask);
+            ASSERT_TRUE(writeFileWithStaging(target, std::string_view("new")).succeeded());
+        }
+        EXPECT_EQ(readText(target), "new");
+        EXPECT_EQ(permissionsOf(target), c.expected)
+            << std::oct << permissionsOf(target) << " instead of " << c.expected;
+    }
+}
+
+TEST(StagedFileWriteTest, ALinkInTheTargetsPlaceIsReplacedAndWhatItPointsToIsLeftAlone) {
+    ScratchFolder folder;
+    ScratchFolder outside;
+    const auto pointedTo = outside / "private.json";
+    writeText(pointedTo, "theirs");
+    setPermissions(pointedTo, 0600);
+    const auto target = folder / "settings.json";
+    std::filesystem::create_symlink(pointedTo, target);
+
+    {
+        const ScopedUmask umask(022);
+        ASSERT_TRUE(writeFileWithStaging(target, std::string_view("new")).succeeded());
+    }
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(permissionsOf(target), 0644u) << "a new file, as the umask says";
+    EXPECT_EQ(readText(pointedTo), "theirs");
+    EXPECT_EQ(permissionsOf(pointedTo), 0600u);
 }
 
 TEST(StagedFileWriteTest, TemporaryNameIsHiddenBesideTheTargetWithProcessIdAndNumber) {

@@ -145,7 +145,8 @@ RegularFileRead FakeFileSystem::readRegularFile(const std::filesystem::path& pat
     return RegularFileRead::success(file->second);
 }
 
-CreatedFile FakeFileSystem::createExclusive(const std::filesystem::path& path) {
+CreatedFile FakeFileSystem::createExclusive(const std::filesystem::path& path,
+                                            std::optional<std::uint32_t>) {
     const std::string name = path.string();
     if (const auto error = injected("createExclusive", name)) {
         return {nullptr, error};

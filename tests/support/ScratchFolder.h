@@ -50,6 +50,17 @@ inline void writeText(const std::filesystem::path& path, std::string_view text) 
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// The permission bits of what is at `path` (a link itself, not what it points to), to compare
+// with octal numbers. The tests run as root, for whom checking access would prove nothing.
+inline unsigned permissionsOf(const std::filesystem::path& path) {
+    return static_cast<unsigned>(std::filesystem::symlink_status(path).permissions() &
+                                 std::filesystem::perms::mask);
+}
+
+inline void setPermissions(const std::filesystem::path& path, unsigned bits) {
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(bits));
+}
+
 inline std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -114,6 +114,23 @@ TEST_F(FileBoardSessionStoreTest, TwoSavesInOneSecondReplaceTheFileAndTheEntry) 
     EXPECT_EQ(index.entries()[0].savedAt(), now);
 }
 
+TEST_F(FileBoardSessionStoreTest, ASaveKeepsThePermissionsOfTheSessionFileAndTheIndex) {
+    const BoardSessionSaveResult first = store().save(*board, "plan");
+    ASSERT_EQ(first.status(), BoardSessionSaveStatus::saved);
+    const fs::path index = folder / "recent-sessions.json";
+    testing::setPermissions(first.file(), 0600);
+    testing::setPermissions(index, 0640);
+
+    // The same second and title: the same file, replaced.
+    const BoardSessionSaveResult second = store().save(*sessionWith({markerOf("m2")}), "plan");
+
+    ASSERT_EQ(second.status(), BoardSessionSaveStatus::saved);
+    ASSERT_EQ(second.file(), first.file());
+    EXPECT_EQ(store().load(second.file()).session()->items().at(0)->id(), "m2");
+    EXPECT_EQ(testing::permissionsOf(second.file()), 0600u);
+    EXPECT_EQ(testing::permissionsOf(index), 0640u);
+}
+
 TEST_F(FileBoardSessionStoreTest, TheIndexKeepsTwentyButTheListShowsEveryFile) {
     std::string firstFile;
     for (int i = 0; i < 21; ++i) {

@@ -168,6 +168,19 @@ TEST_F(FileBoardSettingsStoreTest, SaveCreatesTheFolderAndLoadsBackEqual) {
     EXPECT_EQ(history->size(), 0u);
 }
 
+TEST_F(FileBoardSettingsStoreTest, ASaveKeepsThePermissionsTheFileWasGiven) {
+    const auto file = folder / "settings" / "settings.json";
+    auto store = makeStore(file);
+    ASSERT_EQ(save(store, BoardSettings()).status, SettingsSaveStatus::saved);
+    testing::setPermissions(file, 0600);
+
+    ASSERT_EQ(save(store, BoardSettings().copyWith({.inkColor = 0xFF00FF00})).status,
+              SettingsSaveStatus::saved);
+
+    EXPECT_EQ(testing::permissionsOf(file), 0600u);
+    EXPECT_EQ(load(store).settings.inkColor(), 0xFF00FF00);
+}
+
 TEST_F(FileBoardSettingsStoreTest, FailedSavesLeaveThePreviousFileAndRecordAnEvent) {
     BoardSettings::Fields notFinite;
     notFinite.inkOpacity = std::numeric_limits<double>::quiet_NaN();
