@@ -6,7 +6,7 @@
 # edge); the virtual display's screen by its RandR output; keyboard focus on request, and
 # "app:deactivated" when another window takes it.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 stacking=$4
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 
@@ -72,6 +72,24 @@ xdotool windowraise "$(xev_window)"
 wait_until 30 on_top "$window" || fail "a window raised later stayed above the overlay"
 grep -q "Override Redirect State: yes" <<<"$(xwininfo -id "$window")" ||
     fail "the overlay is left to a window manager to stack"
+# Another program's menu above the overlay stays above it when the overlay goes back above a
+# window stacked over it (right above the overlay, as a window manager stacks its windows).
+"$stacking" unmanaged 150 450 300 200 >"$work/menu.txt" {overlay_fd}>&- &
+menu_pid=$!
+wait_until 30 test -s "$work/menu.txt" || fail "the menu did not show"
+menu=$(cat "$work/menu.txt")
+xev=$(xev_window)
+"$stacking" above "$xev" "$window"
+# stacked_above A B: window A lies above window B.
+stacked_above() {
+    local order
+    order=$(xwininfo -root -children | awk '/^     0x/ {print NR, $1}')
+    [ "$(awk -v id="$(printf '0x%x' "$1")" '$2 == id {print $1}' <<<"$order")" -lt \
+        "$(awk -v id="$(printf '0x%x' "$2")" '$2 == id {print $1}' <<<"$order")" ]
+}
+wait_until 30 stacked_above "$window" "$xev" || fail "a window stacked over the overlay stayed above it"
+on_top "$menu" || fail "the overlay went above another program's menu"
+kill "$menu_pid"
 
 # Keyboard focus, then another window takes it.
 probe_send overlay '{"listen":"system_events"}'
