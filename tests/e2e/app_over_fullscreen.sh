@@ -4,7 +4,7 @@
 # keeps above, with a compositing manager: the toolbar shows over the xterm; in pointer mode a
 # click outside the toolbar reaches the xterm; a stroke drawn while Space is held shows, and
 # neither its clicks nor a key typed during it reach the xterm; the whiteboard covers the xterm,
-# also after the xterm took the focus again.
+# also after the xterm took the focus again and after the board was toggled off and on.
 set -euo pipefail
 host=$1
 for tool in openbox xcompmgr xterm; do
@@ -98,6 +98,11 @@ wait_pixel 1500 900 = FFFFFF || fail "the whiteboard does not show over the full
 xdotool windowactivate --sync "$xterm"
 wait_until 30 focused_fullscreen || fail "the xterm did not take the focus again"
 wait_pixel 1500 900 = FFFFFF || fail "the whiteboard went under the xterm when it took the focus"
+# The board toggled off and on again (Control+H) comes back over the xterm.
+xdotool key ctrl+h
+wait_pixel 1500 900 = "$slide" || fail "the board toggled off still shows"
+xdotool key ctrl+h
+wait_pixel 1500 900 = FFFFFF || fail "the board toggled on again does not show over the xterm"
 
 stop_program
 kill "$xterm_pid" "$compositor_pid" "$WINDOW_MANAGER_PID" 2>/dev/null || true
