@@ -4,10 +4,10 @@
 # one), so it is in no client list (no task bar or pager lists it), shows on every desktop and
 # stays above the window the manager activates; with the compositor the window is layer-backed
 # (without one it is not); clicks outside the interactive regions still reach the window below; a
-# second start leaves the overlay on top; keyboard focus comes and goes; moved from a narrow
+# second start brings the overlay to the front; keyboard focus comes and goes; moved from a narrow
 # monitor to a wide one on its left, the overlay lands where it was sent.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 stacking=$4
 for tool in openbox xcompmgr xrandr; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit 77; }
 done
@@ -59,15 +59,21 @@ region_answer=0
 click_reaches_below 150 250 || region_answer=$?
 [ "$region_answer" -eq 1 ] || fail "a click on a region passed through (or got no answer)"
 
-# Another window takes the focus; after a second start the overlay is in front and the keyboard
-# stays with that window, since the overlay takes the focus only while its text entries
-# are typed into.
+# Another window takes the focus and another program's menu, which the manager does not manage
+# either, lies above the overlay; a second start brings the overlay above it and leaves the
+# keyboard with that window, since the overlay takes the focus only while its text entries are
+# typed into.
 xdotool windowactivate --sync "$below"
+"$stacking" unmanaged 1200 100 300 200 {overlay_fd}>&- >"$work/menu.txt" &
+menu_pid=$!
+wait_until 30 test -s "$work/menu.txt" || fail "the menu did not show"
+wait_until 30 on_top "$(cat "$work/menu.txt")" || fail "the menu is not on top"
 second_status=0
 echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >/dev/null 2>&1 ||
     second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second start exited $second_status"
-wait_until 30 on_top "$overlay" || fail "after the second start the overlay is not in front"
+wait_until 30 on_top "$overlay" || fail "the second start did not bring the overlay to the front"
+kill "$menu_pid"
 [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$below" ] ||
     fail "the second start took the focus from the presenter's window ($(xdotool getactivewindow 2>/dev/null))"
 
