@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The overlay window as the window system sees it: hidden until the App shows it; a 32-bit
-# (alpha) visual; frameless, above, sticky on every desktop and out of task bars and pagers;
+# (alpha) visual; frameless, above, sticky on every desktop and out of task bars and pagers; kept
+# above windows that come up or are raised later;
 # placed by "setOverlayBounds" in the channel's coordinates (y up from the first screen's bottom
 # edge); the virtual display's screen by its RandR output; keyboard focus on request, and
 # "app:deactivated" when another window takes it.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 stacking=$4
 . "$(dirname "$0")/probe_host.sh"
 probe_test_begin
 
@@ -61,12 +62,38 @@ probe_call overlay getVirtualDesktopBounds |
 grep -q '"layerBacked":false' <<<"$(probe_call overlay currentWindowState)" ||
     fail "layer-backed without a compositing manager"
 
-# Keyboard focus, then another window takes it.
-probe_send overlay '{"listen":"system_events"}'
-grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
+# Kept above: without a window manager a window that comes up later, or one raised, goes to the
+# very top; the overlay comes back above it.
 xev -geometry 200x200+1500+800 {overlay_fd}>&- >/dev/null &
 xev_pid=$!
 xev_window >/dev/null
+wait_until 30 on_top "$window" || fail "a window that came up later stayed above the overlay"
+xdotool windowraise "$(xev_window)"
+wait_until 30 on_top "$window" || fail "a window raised later stayed above the overlay"
+grep -q "Override Redirect State: yes" <<<"$(xwininfo -id "$window")" ||
+    fail "the overlay is left to a window manager to stack"
+# Another program's menu above the overlay stays above it when the overlay goes back above a
+# window stacked over it (right above the overlay, as a window manager stacks its windows).
+"$stacking" unmanaged 150 450 300 200 >"$work/menu.txt" {overlay_fd}>&- &
+menu_pid=$!
+wait_until 30 test -s "$work/menu.txt" || fail "the menu did not show"
+menu=$(cat "$work/menu.txt")
+xev=$(xev_window)
+"$stacking" above "$xev" "$window"
+# stacked_above A B: window A lies above window B.
+stacked_above() {
+    local order
+    order=$(xwininfo -root -children | awk '/^     0x/ {print NR, $1}')
+    [ "$(awk -v id="$(printf '0x%x' "$1")" '$2 == id {print $1}' <<<"$order")" -lt \
+        "$(awk -v id="$(printf '0x%x' "$2")" '$2 == id {print $1}' <<<"$order")" ]
+}
+wait_until 30 stacked_above "$window" "$xev" || fail "a window stacked over the overlay stayed above it"
+on_top "$menu" || fail "the overlay went above another program's menu"
+kill "$menu_pid"
+
+# Keyboard focus, then another window takes it.
+probe_send overlay '{"listen":"system_events"}'
+grep -q '"value":true' <<<"$(probe_call overlay requestTextInputFocus)" || fail "no keyboard focus"
 before=$(probe_lines overlay)
 xdotool windowfocus "$(xev_window)"
 probe_wait overlay "$before" '{"event":"system_events","value":{"type":"app:deactivated"}}' \

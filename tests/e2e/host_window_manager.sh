@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The overlay under a reparenting window manager (Openbox) and a compositing manager (xcompmgr):
-# the manager keeps it above, on every desktop and out of task bars and pagers; with the
-# compositor the window is layer-backed (without one it is not, and the host says so on standard
-# error, as it does when the compositor goes away); clicks outside the interactive regions still
-# reach the window below through the manager's frame; a second start activates the running
-# overlay through the manager; keyboard focus comes and goes through it; moved from a narrow
+# the manager leaves the overlay alone (a managed window would go under a focused full-screen
+# one), so it is in no client list (no task bar or pager lists it), shows on every desktop and
+# stays above the window the manager activates; with the compositor the window is layer-backed
+# (without one it is not, and the host says so on standard error, as it does when the compositor
+# goes away); clicks outside the interactive regions still reach the window below; a second start
+# brings the overlay to the front; keyboard focus comes and goes; moved from a narrow
 # monitor to a wide one on its left, the overlay lands where it was sent.
 set -euo pipefail
-host=$1 toolkit=$2 probe=$3
+host=$1 toolkit=$2 probe=$3 stacking=$4
 for tool in openbox xcompmgr xrandr; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps)"; exit 77; }
 done
@@ -41,40 +42,39 @@ compositor_pid=$!
 layer_backed() { grep -q '"layerBacked":true' <<<"$(probe_call overlay currentWindowState)"; }
 wait_until 30 layer_backed || fail "not layer-backed with a compositing manager"
 
-# The manager takes the window's states on its own time.
-manager_keeps_states() {
-    local properties state
-    properties=$(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)
-    for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER \
-        "_NET_WM_DESKTOP(CARDINAL) = 4294967295"; do
-        grep -qF "$state" <<<"$properties" || return 1
-    done
-}
-wait_until 30 manager_keeps_states ||
-    fail "the manager does not keep the overlay above, on every desktop and out of task bars" \
-        "and pagers: $(xprop -id "$overlay" _NET_WM_STATE _NET_WM_DESKTOP)"
+clients=$(xprop -root _NET_CLIENT_LIST)
+! grep -qw "$(printf '0x%x' "$overlay")" <<<"$clients" || fail "the manager manages the overlay: $clients"
+xdotool windowactivate --sync "$below"
+wait_until 30 on_top "$overlay" || fail "the window the manager activated went above the overlay"
+# On another desktop the manager hides the window below, never the overlay.
+xdotool set_desktop 1
+viewable() { grep -q "Map State: IsViewable" <<<"$(xwininfo -id "$1")"; }
+hidden() { ! viewable "$1"; }
+wait_until 30 hidden "$below" || fail "the manager did not switch to another desktop"
+viewable "$overlay" || fail "the overlay is not on the other desktop"
+xdotool set_desktop 0
+wait_until 30 viewable "$below" || fail "the manager did not switch back to the first desktop"
 
-click_reaches_below 700 700 || fail "a click outside the regions did not pass the frame"
+click_reaches_below 700 700 || fail "a click outside the regions did not pass the overlay"
 region_answer=0
 click_reaches_below 150 250 || region_answer=$?
 [ "$region_answer" -eq 1 ] || fail "a click on a region passed through (or got no answer)"
 
-# Another window takes the focus; a second start brings the overlay back to the front and leaves
-# the keyboard with that window, since the overlay takes the focus only while its text entries
-# are typed into.
+# Another window takes the focus and another program's menu, which the manager does not manage
+# either, lies above the overlay; a second start brings the overlay above it and leaves the
+# keyboard with that window, since the overlay takes the focus only while its text entries are
+# typed into.
 xdotool windowactivate --sync "$below"
+"$stacking" unmanaged 1200 100 300 200 {overlay_fd}>&- >"$work/menu.txt" &
+menu_pid=$!
+wait_until 30 test -s "$work/menu.txt" || fail "the menu did not show"
+wait_until 30 on_top "$(cat "$work/menu.txt")" || fail "the menu is not on top"
 second_status=0
 echo '{"call":"currentWindowState"}' | "$work/tree/bin/corvane-board" >/dev/null 2>&1 ||
     second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second start exited $second_status"
-overlay_on_top() {
-    local stacking
-    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
-    # The last window of the stacking order is the topmost.
-    [ "${stacking##* }" = "$(printf '0x%x' "$overlay")" ]
-}
-wait_until 30 overlay_on_top ||
-    fail "the second start did not bring the overlay to the front: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+wait_until 30 on_top "$overlay" || fail "the second start did not bring the overlay to the front"
+kill "$menu_pid"
 [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$below" ] ||
     fail "the second start took the focus from the presenter's window ($(xdotool getactivewindow 2>/dev/null))"
 

@@ -148,6 +148,19 @@ overlay_viewable() {
     return 1
 }
 
+# on_top ID: whether window ID is the topmost shown window on the root (xwininfo lists the root's
+# children from the top down, hidden ones among them).
+on_top() {
+    local child
+    for child in $(xwininfo -root -children | awk '/^     0x/ {print $1}'); do
+        if xwininfo -id "$child" 2>/dev/null | grep -q "Map State: IsViewable"; then
+            [ "$child" = "$(printf '0x%x' "$1")" ]
+            return
+        fi
+    done
+    return 1
+}
+
 # window_geometry ID: where window ID lies on the screen, as "X Y WIDTH HEIGHT".
 window_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$NF} /Absolute upper-left Y:/ {y=$NF}

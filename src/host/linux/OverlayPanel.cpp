@@ -11,7 +11,7 @@ namespace corvane::host {
 
 OverlayPanel::OverlayPanel() : contentView_(new QWidget(this)) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+                   Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The toolkit shows tooltips only in the active window, and this one is active only while the

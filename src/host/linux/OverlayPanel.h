@@ -7,10 +7,11 @@
 namespace corvane::host {
 
 // The overlay's top-level widget: a frameless tool window with an alpha channel, above ordinary
-// windows, that takes no keyboard focus (the window port lifts that for typing), whose content
-// view hosts the App's view. It is created with the flags the overlay
-// wakes with, so that its native window is made once, with a 32-bit visual; later flag changes go
-// through its QWindow, never QWidget::setWindowFlags (which hides the window).
+// windows and unmanaged by the window manager (the window port keeps it above), that takes no
+// keyboard focus (the window port lifts that for typing), whose content view hosts the App's
+// view. It is created with the flags the overlay wakes with, so that its native window is made
+// once, with a 32-bit visual; later flag changes go through its QWindow, never
+// QWidget::setWindowFlags (which hides the window).
 class OverlayPanel : public QWidget {
   public:
     OverlayPanel();

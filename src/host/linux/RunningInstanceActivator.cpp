@@ -65,7 +65,11 @@ bool activateRunningInstance(std::string_view windowClass, pid_t self) {
             continue;
         }
         const Atom activeWindow = x11::atom(display, "_NET_ACTIVE_WINDOW");
-        if (x11::windowManagerSupports(display, activeWindow)) {
+        // A window manager ignores a window it does not manage: that one is raised directly.
+        XWindowAttributes attributes{};
+        const bool unmanaged =
+            XGetWindowAttributes(display, window, &attributes) != 0 && attributes.override_redirect;
+        if (!unmanaged && x11::windowManagerSupports(display, activeWindow)) {
             x11::sendToWindowManager(display, window, activeWindow, kSourcePager, CurrentTime);
         } else {
             XRaiseWindow(display, window);

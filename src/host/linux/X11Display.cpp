@@ -61,6 +61,13 @@ Display* display() {
     return nullptr;
 }
 
+xcb_connection_t* connection() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        return x11->connection();
+    }
+    return nullptr;
+}
+
 Atom atom(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }

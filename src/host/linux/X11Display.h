@@ -7,6 +7,7 @@
 // Xlib's own names stay out of headers: its macros (None, Bool, Status...) break Qt's headers
 // included after it.
 struct _XDisplay;
+struct xcb_connection_t;
 
 namespace corvane::host::x11 {
 
@@ -23,6 +24,9 @@ bool serverAnswers(const std::string& name);
 
 // The toolkit's connection; null when the session is not X11.
 Display* display();
+// The same connection as XCB sees it, for requests whose errors are to be checked rather than
+// reported by the toolkit; null when the session is not X11.
+xcb_connection_t* connection();
 Atom atom(Display* display, const char* name);
 
 // A compositing manager owns the selection _NET_WM_CM_S<screen>.

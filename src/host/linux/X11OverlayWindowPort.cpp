@@ -11,6 +11,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "host/linux/OverlayPanel.h"
@@ -34,6 +38,95 @@ constexpr long kPagerSourceIndication = 2;
 // Long enough for the App to put the focus into the text entry it asked the focus for, also on a
 // busy machine.
 constexpr auto kEngagementTime = std::chrono::seconds(5);
+
+// Restacks closer together than this wait for the rest of the gap.
+constexpr auto kRestackGap = std::chrono::milliseconds(100);
+
+// A notice of the structure of `window` sent to `reportedTo`: the window itself, or its parent
+// for the parent's SubstructureNotify.
+struct StructureNotice {
+    xcb_window_t reportedTo;
+    xcb_window_t window;
+    // The window is one the window manager does not manage (for a map or configure notice).
+    bool overrideRedirect;
+};
+
+template <typename Notice>
+StructureNotice noticeOf(const xcb_generic_event_t& event) {
+    const auto& notice = reinterpret_cast<const Notice&>(event);
+    if constexpr (requires { notice.override_redirect; }) {
+        return {notice.event, notice.window, notice.override_redirect != 0};
+    } else {
+        return {notice.event, notice.window, false};
+    }
+}
+
+std::optional<StructureNotice> structureNotice(const xcb_generic_event_t& event) {
+    switch (event.response_type & ~0x80) {
+        case XCB_CREATE_NOTIFY: {
+            const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
+            return StructureNotice{created.parent, created.window, created.override_redirect != 0};
+        }
+        case XCB_DESTROY_NOTIFY:
+            return noticeOf<xcb_destroy_notify_event_t>(event);
+        case XCB_UNMAP_NOTIFY:
+            return noticeOf<xcb_unmap_notify_event_t>(event);
+        case XCB_MAP_NOTIFY:
+            return noticeOf<xcb_map_notify_event_t>(event);
+        case XCB_REPARENT_NOTIFY:
+            return noticeOf<xcb_reparent_notify_event_t>(event);
+        case XCB_CONFIGURE_NOTIFY:
+            return noticeOf<xcb_configure_notify_event_t>(event);
+        case XCB_GRAVITY_NOTIFY:
+            return noticeOf<xcb_gravity_notify_event_t>(event);
+        case XCB_CIRCULATE_NOTIFY:
+            return noticeOf<xcb_circulate_notify_event_t>(event);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The root window's children, bottom to top; empty when the server cannot say.
+std::vector<xcb_window_t> stackingOrder(xcb_connection_t* connection, xcb_window_t root) {
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// The topmost of `windows` that is shown and managed by the window manager and not one of
+// `skipped`; XCB_NONE when there is none. The windows are asked all at once; one that went away
+// meanwhile counts as not shown.
+xcb_window_t topmostManaged(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows,
+                            const std::vector<xcb_window_t>& skipped) {
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        cookies.push_back(xcb_get_window_attributes(connection, window));
+    }
+    xcb_window_t topmost = XCB_NONE;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(connection, cookies[i], &error), &std::free);
+        std::free(error);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            attributes->override_redirect == 0 &&
+            std::find(skipped.begin(), skipped.end(), windows[i]) == skipped.end()) {
+            topmost = windows[i];
+        }
+    }
+    return topmost;
+}
+
+// The toolkit makes these windows override-redirect.
+bool isUnmanaged(const QWindow& window) {
+    return window.type() == Qt::Popup || window.type() == Qt::ToolTip ||
+           window.flags().testFlag(Qt::X11BypassWindowManagerHint);
+}
 
 // A change of the keyboard focus to or from `window` itself, leaving out what a keyboard grab
 // (a window manager's window switcher) or the pointer's place alone causes.
@@ -75,10 +168,14 @@ X11OverlayWindowPort::X11OverlayWindowPort(OverlayPanel& panel) : panel_(&panel)
             endTextInput();
         }
     });
+    stackingCheck_.setSingleShot(true);
+    connect(&stackingCheck_, &QTimer::timeout, this, [this] { keepAboveOtherWindows(); });
     qApp->installNativeEventFilter(this);
+    watchTopLevelWindows(true);
 }
 
 X11OverlayWindowPort::~X11OverlayWindowPort() {
+    watchTopLevelWindows(false);
     qApp->removeNativeEventFilter(this);
     if (QWindow* window = panel_->windowHandle()) {
         window->removeEventFilter(this);
@@ -92,6 +189,20 @@ bool X11OverlayWindowPort::nativeEventFilter(const QByteArray& eventType, void* 
     }
     const auto& event = *static_cast<const xcb_generic_event_t*>(message);
     const auto window = static_cast<xcb_window_t>(nativeWindow_);
+    if (const auto notice = structureNotice(event); notice && rootWindow_ != 0 &&
+                                                    notice->reportedTo == rootWindow_ &&
+                                                    notice->window != rootWindow_) {
+        // A window came up, or one managed by the window manager may have been stacked anew.
+        const int type = event.response_type & ~0x80;
+        if (notice->window != window &&
+            (type == XCB_MAP_NOTIFY || type == XCB_CIRCULATE_NOTIFY ||
+             (type == XCB_CONFIGURE_NOTIFY && !notice->overrideRedirect))) {
+            scheduleStackingCheck();
+        }
+        // The port asked for these notices; the toolkit would take each of them for a change of
+        // the screens.
+        return true;
+    }
     switch (event.response_type & ~0x80) {
         case XCB_FOCUS_IN:
             if (isFocusChangeOf(event, window)) {
@@ -173,8 +284,12 @@ void X11OverlayWindowPort::orderFrontRegardless() {
         applyDesktopProperties();
     }
     panel_->show();
-    panel_->raise();
     adoptNativeWindow();
+    if (unmanaged()) {
+        keepAboveOtherWindows();
+    } else {
+        panel_->raise();
+    }
 }
 
 void X11OverlayWindowPort::orderOut() {
@@ -184,22 +299,39 @@ void X11OverlayWindowPort::orderOut() {
 }
 
 void X11OverlayWindowPort::setKeptAbove(bool above) {
-    setFlag(Qt::WindowStaysOnTopHint, above);
+    constexpr Qt::WindowFlags kAbove = Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+    if (((panel_->windowHandle()->flags() & kAbove) == kAbove) == above) {
+        return;
+    }
+    // The window system takes a window as managed or not as it maps: a shown window goes out and
+    // comes back (as a new native window, which the toolkit makes for the changed flags).
+    const bool shown = panel_->isVisible();
+    if (shown) {
+        orderOut();
+    }
+    setFlags(kAbove, above);
+    if (shown) {
+        orderFrontRegardless();
+    }
 }
 
 void X11OverlayWindowPort::setDecorated(bool decorated) {
-    setFlag(Qt::FramelessWindowHint, !decorated);
+    setFlags(Qt::FramelessWindowHint, !decorated);
 }
 
-void X11OverlayWindowPort::setFlag(Qt::WindowType flag, bool on) {
+void X11OverlayWindowPort::setFlags(Qt::WindowFlags changed, bool on) {
     QWindow* window = panel_->windowHandle();
     const Qt::WindowFlags flags = window->flags();
-    const Qt::WindowFlags wanted = on ? (flags | flag) : (flags & ~flag);
+    const Qt::WindowFlags wanted = on ? (flags | changed) : (flags & ~changed);
     if (wanted != flags) {
         window->setFlags(wanted);
         // The widget keeps its own copy of the flags; tell it without touching the window.
         panel_->overrideWindowFlags(wanted);
     }
+}
+
+bool X11OverlayWindowPort::unmanaged() const {
+    return isUnmanaged(*panel_->windowHandle());
 }
 
 void X11OverlayWindowPort::setOpaque(bool opaque) {
@@ -255,7 +387,7 @@ void X11OverlayWindowPort::activateForTextInput() {
     if (!textInput_->engaged) {
         engagementDeadline_.start();
     }
-    setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    setFlags(Qt::WindowDoesNotAcceptFocus, false);
     orderFrontRegardless();
     panel_->activateWindow();
 }
@@ -267,7 +399,7 @@ void X11OverlayWindowPort::endTextInput() {
     const unsigned long previous = textInput_->previousFocus;
     textInput_.reset();
     engagementDeadline_.stop();
-    setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    setFlags(Qt::WindowDoesNotAcceptFocus, true);
     x11::Display* display = x11::display();
     if (display != nullptr && previous != 0 && x11::hasInputFocus(display, nativeWindow_)) {
         x11::focusWindow(display, previous);
@@ -347,7 +479,7 @@ void X11OverlayWindowPort::applyDesktopProperties() {
     XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items.data()),
                     static_cast<int>(items.size()));
-    if (panel_->isVisible()) {
+    if (panel_->isVisible() && !unmanaged()) {
         // A mapped window's state is the window manager's: ask it.
         x11::sendToWindowManager(display, window, desktop, kAllDesktops, kPagerSourceIndication);
         x11::sendToWindowManager(display, window, state, kNetWmStateAdd, static_cast<long>(sticky),
@@ -357,6 +489,78 @@ void X11OverlayWindowPort::applyDesktopProperties() {
     }
     XFlush(display);
     desktopPropertiesCurrent_ = true;
+}
+
+void X11OverlayWindowPort::watchTopLevelWindows(bool watch) {
+    x11::Display* display = x11::display();
+    if (display == nullptr) {
+        return;
+    }
+    const Window root = DefaultRootWindow(display);
+    // The event mask is this connection's, shared with the toolkit's own choice of notices.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, root, &attributes) == 0) {
+        return;
+    }
+    const long mask = watch ? (attributes.your_event_mask | SubstructureNotifyMask)
+                            : (attributes.your_event_mask & ~SubstructureNotifyMask);
+    XSelectInput(display, root, mask);
+    XFlush(display);
+    rootWindow_ = watch ? root : 0;
+}
+
+void X11OverlayWindowPort::scheduleStackingCheck() {
+    if (stackingCheck_.isActive() || !panel_->isVisible() || !unmanaged()) {
+        return;
+    }
+    const auto since =
+        sinceRestack_.isValid() ? std::chrono::milliseconds(sinceRestack_.elapsed()) : kRestackGap;
+    stackingCheck_.start(std::max(kRestackGap - since, std::chrono::milliseconds(0)));
+}
+
+void X11OverlayWindowPort::keepAboveOtherWindows() {
+    xcb_connection_t* connection = x11::connection();
+    if (connection == nullptr || rootWindow_ == 0 || !panel_->isVisible() || !unmanaged()) {
+        return;
+    }
+    const std::vector<xcb_window_t> order =
+        stackingOrder(connection, static_cast<xcb_window_t>(rootWindow_));
+    const auto self = std::find(order.begin(), order.end(), nativeWindow_);
+    if (self == order.end()) {
+        return;
+    }
+    // The program's own unmanaged windows (menus, tooltips) belong above the overlay.
+    std::vector<QWindow*> own;
+    std::vector<xcb_window_t> ownIds;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != panel_->windowHandle() && window->isVisible() &&
+            window->handle() != nullptr && isUnmanaged(*window)) {
+            own.push_back(window);
+            ownIds.push_back(static_cast<xcb_window_t>(window->winId()));
+        }
+    }
+    const xcb_window_t covering =
+        topmostManaged(connection, std::vector<xcb_window_t>(self + 1, order.end()), ownIds);
+    bool ownCovered = std::any_of(order.begin(), self, [&ownIds](xcb_window_t window) {
+        return std::find(ownIds.begin(), ownIds.end(), window) != ownIds.end();
+    });
+    if (covering != XCB_NONE) {
+        // Right above it: other applications' unmanaged windows above it stay above the overlay.
+        const std::uint32_t values[] = {covering, XCB_STACK_MODE_ABOVE};
+        // Checked: the window below may have gone meanwhile, which is no fault worth a warning.
+        std::free(xcb_request_check(
+            connection, xcb_configure_window_checked(
+                            connection, static_cast<xcb_window_t>(nativeWindow_),
+                            XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)));
+        sinceRestack_.start();
+        ownCovered = ownCovered || !own.empty();
+    }
+    if (ownCovered) {
+        for (QWindow* window : own) {
+            window->raise();
+        }
+    }
+    xcb_flush(connection);
 }
 
 }  // namespace corvane::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
@@ -18,7 +19,16 @@ class OverlayPanel;
 
 // The overlay panel on X11: the panel widget through Qt, and what Qt does not offer through the
 // toolkit's own X connection: the input shape (XShape), the desktop properties (_NET_WM_DESKTOP,
-// sticky, skip task bar and pager) and the compositing-manager check.
+// sticky, skip task bar and pager), the stacking above other windows and the compositing-manager
+// check.
+//
+// Kept above other windows, the window is one the window manager does not manage (override-
+// redirect): a window manager stacks a focused full-screen window above every window it keeps
+// above, so a managed overlay would go under a slideshow. An unmanaged window is on every desktop
+// and in no task bar by nature, and nobody stacks it but its owner: the port puts it back above
+// the managed windows whenever one of them comes above it, seen through the root window's
+// structure notices, but never above other applications' unmanaged windows (menus, tooltips) and
+// always below the program's own.
 //
 // Qt makes a new native window when the "stays on top" flag changed before the next show; the
 // port then puts its own properties and the input shape on the new window.
@@ -58,8 +68,12 @@ class X11OverlayWindowPort final : public QObject,
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
-    void setFlag(Qt::WindowType flag, bool on);
+    void setFlags(Qt::WindowFlags flags, bool on);
+    bool unmanaged() const;
     void adoptNativeWindow();
+    void watchTopLevelWindows(bool watch);
+    void scheduleStackingCheck();
+    void keepAboveOtherWindows();
     void applyInputShape();
     void applyDesktopProperties();
     void watchScreen(QScreen* screen);
@@ -71,6 +85,7 @@ class X11OverlayWindowPort final : public QObject,
     OverlayPanel* panel_;
     Observer* observer_ = nullptr;
     unsigned long nativeWindow_ = 0;
+    unsigned long rootWindow_ = 0;
     std::optional<std::vector<PixelRect>> inputShape_;
     bool joinsAllDesktops_ = false;
     // The desktop properties are on the window as it is mapped now.
@@ -87,6 +102,11 @@ class X11OverlayWindowPort final : public QObject,
     std::optional<TextInput> textInput_;
     // A grant that no text entry takes up is withdrawn.
     QTimer engagementDeadline_;
+
+    // One look at the stacking for a burst of notices, and a bounded rate of restacking should
+    // another program keep raising a managed window over the overlay.
+    QTimer stackingCheck_;
+    QElapsedTimer sinceRestack_;
 };
 
 }  // namespace corvane::host
