@@ -54,6 +54,11 @@ QColor toQColor(ArgbColor color) {
     return QColor::fromRgba(color.value());
 }
 
+// How many device pixels a logical length becomes under `t`, on average over directions.
+double transformScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
 bool hasGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -193,8 +198,11 @@ void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool
     const QColor color = opaqueMask ? QColor(Qt::black) : toQColor(paint.color);
     painter.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     if (paint.style == PaintStyle::stroke) {
-        QPen pen(color, static_cast<double>(paint.strokeWidth), Qt::SolidLine, toQt(paint.cap),
-                 toQt(paint.join));
+        // As wide as the rasterizer draws it: the painter's transform scales the pen.
+        const double scale = transformScale(painter.combinedTransform());
+        const double width = scale > 0.0 ? paint.deviceStrokeWidth(scale) / scale
+                                         : static_cast<double>(paint.strokeWidth);
+        QPen pen(color, width, Qt::SolidLine, toQt(paint.cap), toQt(paint.join));
         pen.setMiterLimit(4.0);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -206,8 +214,7 @@ void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool
 
 double QtBoardCanvas::deviceBlurSigma(double logicalSigma) const {
     // The painter's combined transform already holds the device's pixel ratio.
-    const QTransform t = painter_.combinedTransform();
-    return logicalSigma * std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    return logicalSigma * transformScale(painter_.combinedTransform());
 }
 
 template <class Draw>

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
 #include <QImage>
 
 #include "RenderingTestItems.h"
+#include "rendering/canvas/CanvasPaint.h"
 #include "support/FakeFileSystem.h"
 #include "support/ScratchFolder.h"
 
@@ -228,6 +230,55 @@ TEST(BoardPngExportServiceTest, DamagedValuesPaintWithoutHarm) {
         serviceAt(atMillis(0)).exportCurrentBoard(*sessionWith(items), configFor(folder / "x.png"));
     EXPECT_TRUE(result.succeeded()) << result.failure()->message();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST(BoardPngExportServiceTest, StrokesWiderThanTheBoardShowAsTheWidestStroke) {
+    // From some width on, a line, arrow or outline covers the whole board; absurd widths from a
+    // damaged file are drawn at the widest stroke, so a wider one never shows less.
+    ScratchFolder folder;
+    const auto service = serviceAt(atMillis(0));
+    struct Kind {
+        const char* name;
+        std::function<BoardItemPtr(std::shared_ptr<const ToolStyle>)> make;
+    };
+    const auto shape = [](ShapeKind kind) {
+        return [kind](std::shared_ptr<const ToolStyle> style) -> BoardItemPtr {
+            return testing::shapeOf(kind, {30, 20}, {70, 35}, std::move(style));
+        };
+    };
+    const Kind kinds[] = {
+        {"line", shape(ShapeKind::line)},
+        {"arrow", shape(ShapeKind::arrow)},
+        {"rectangle", shape(ShapeKind::rectangle)},
+        {"ellipse", shape(ShapeKind::ellipse)},
+        {"pen stroke",
+         [](std::shared_ptr<const ToolStyle> style) -> BoardItemPtr {
+             return testing::strokeOf(testing::lineSamples(30, 20, 70, 35, 4), std::move(style));
+         }},
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        for (const Kind& kind : kinds) {
+            const auto exported = [&](double thickness, const char* file) {
+                const auto style =
+                    brushStyle(BrushKind::pressurePen, thickness, {.argbColor = 0xFF2050C0});
+                const auto target = folder / file;
+                EXPECT_TRUE(service
+                                .exportCurrentBoard(*sessionWith({kind.make(style)}),
+                                                    configFor(target, 100, 60, ratio))
+                                .succeeded());
+                return load(target).convertToFormat(QImage::Format_ARGB32);
+            };
+            const QImage widest =
+                exported(CanvasPaint::kMaxDeviceStrokeWidth / ratio, "widest.png");
+            QImage covered(widest.size(), QImage::Format_ARGB32);
+            covered.fill(0xFF2050C0u);
+            EXPECT_EQ(widest, covered) << kind.name << " at ratio " << ratio;
+            for (const double thickness : {1e6, 4e9, 8e9, 1e12, 1e39, 1e300}) {
+                EXPECT_EQ(exported(thickness, "wide.png"), widest)
+                    << kind.name << " " << thickness << " wide at ratio " << ratio;
+            }
+        }
+    }
 }
 
 TEST(BoardPngExportServiceTest, AFailedWriteKeepsTheOldFile) {
