@@ -33,8 +33,10 @@ double BoardStyleRules::effectiveOpacity(const BoardItem& item, Duration fadingI
 
 double BoardStyleRules::thickness(const BoardItem& item) {
     const StrokeItem* stroke = item.asStroke();
-    return stroke != nullptr ? BoardItemGeometry::effectiveStrokeThickness(*stroke)
-                             : item.style()->thickness();
+    const double thickness = stroke != nullptr
+                                 ? BoardItemGeometry::effectiveStrokeThickness(*stroke)
+                                 : item.style()->thickness();
+    return thickness > kMaxThickness ? kMaxThickness : thickness;
 }
 
 double BoardStyleRules::rotationRadians(const ToolStyle& style) {

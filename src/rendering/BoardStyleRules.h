@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardItem.h"
+#include "rendering/canvas/CanvasPaint.h"
 #include "time/Instant.h"
 #include "tools/ToolStyle.h"
 
@@ -27,8 +28,14 @@ class BoardStyleRules {
     static double effectiveOpacity(const BoardItem& item, Duration fadingInkLifetime, Instant now,
                                    bool isCurrent);
 
+    // The thickest an item is painted, in logical pixels: a thicker one (only a damaged file
+    // holds one) is painted this thick, which covers any board its shape is near, so that what
+    // it shows never depends on where a number runs out. Strokes are also kept to the widest
+    // stroke in device pixels (`CanvasPaint::kMaxDeviceStrokeWidth`).
+    static constexpr double kMaxThickness = CanvasPaint::kMaxDeviceStrokeWidth;
+
     // A stroke's width scaled by its pressure (the effective stroke thickness); the style's
-    // thickness for every other item.
+    // thickness for every other item; at most `kMaxThickness`.
     static double thickness(const BoardItem& item);
 
     // The style's rotation in radians.

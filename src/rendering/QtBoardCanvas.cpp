@@ -8,11 +8,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPen>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -54,6 +56,11 @@ QColor toQColor(ArgbColor color) {
     return QColor::fromRgba(color.value());
 }
 
+// How many device pixels a logical length becomes under `t`, on average over directions.
+double transformScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
 bool hasGuiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -68,6 +75,70 @@ class QtTextBackend final : public CanvasTextLayout::Backend {
     };
     std::vector<Paragraph> paragraphs;
 };
+
+// Glyphs drawn larger than this many device pixels are drawn by QPainter from their outlines,
+// smaller ones from images it keeps of them.
+constexpr double kLargestCachedGlyph = 64.0;
+
+// The x offset FreeType put on an outline taken at one pixel per font unit: the fraction of a
+// unit by which a straight segment's end, which lies on whole units, is off (0 when it has none).
+double unitOffsetOf(const QPainterPath& glyph) {
+    for (int k = 0; k < glyph.elementCount(); ++k) {
+        const QPainterPath::Element element = glyph.elementAt(k);
+        if (element.isLineTo()) {
+            return element.x - std::floor(element.x);
+        }
+    }
+    return -1.0;
+}
+
+// Adds the outlines of `run`'s glyphs, laid out from `origin`, to `path`. Not through QPainter:
+// it takes outlines from FreeType with whatever sub-pixel offset the glyph image it rendered last
+// (in any paint on the thread, for any size of the face) left set, so that large text came out
+// shifted by up to a few hundredths of a pixel depending on what was painted before. Here the
+// outlines are taken at one pixel per font unit, where that offset shows as the fraction of a
+// unit by which the points that lie on whole units are off, and taken away.
+void addGlyphOutlines(QPainterPath& path, const QGlyphRun& run, QPointF origin) {
+    QRawFont units = run.rawFont();
+    const double size = units.pixelSize();
+    const double unitsPerEm = units.unitsPerEm();
+    if (!(size > 0.0) || !(unitsPerEm > 0.0)) {
+        return;
+    }
+    units.setPixelSize(unitsPerEm);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    std::vector<QPainterPath> outlines;
+    outlines.reserve(static_cast<std::size_t>(glyphs.size()));
+    double offset = -1.0;
+    for (const quint32 glyph : glyphs) {
+        outlines.push_back(units.pathForGlyph(glyph));
+        if (offset < 0.0) {
+            offset = unitOffsetOf(outlines.back());
+        }
+    }
+    if (offset < 0.0) {
+        // No straight segment among them: the offset is the same for a glyph that has one.
+        const QList<quint32> probe = units.glyphIndexesForString(QStringLiteral("I"));
+        offset = probe.isEmpty() ? 0.0 : std::max(unitOffsetOf(units.pathForGlyph(probe[0])), 0.0);
+    }
+    // Outline points lie on a grid of 1/384 unit (26.6 points, the midpoints between them and
+    // the thirds that make cubic curves of quadratic ones): back on it, the points are exactly
+    // those of an outline taken without the offset.
+    constexpr double kGrid = 384.0;
+    const double scale = size / unitsPerEm;
+    for (std::size_t i = 0; i < outlines.size() && i < static_cast<std::size_t>(positions.size());
+         ++i) {
+        QPainterPath& glyph = outlines[i];
+        const QPointF at = origin + positions[static_cast<qsizetype>(i)];
+        for (int k = 0; k < glyph.elementCount(); ++k) {
+            const QPainterPath::Element element = glyph.elementAt(k);
+            const double x = std::round((element.x - offset) * kGrid) / kGrid;
+            glyph.setElementPositionAt(k, at.x() + x * scale, at.y() + element.y * scale);
+        }
+        path.addPath(glyph);
+    }
+}
 
 std::vector<QString> splitParagraphs(const std::string& text) {
     std::vector<QString> paragraphs;
@@ -193,8 +264,11 @@ void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool
     const QColor color = opaqueMask ? QColor(Qt::black) : toQColor(paint.color);
     painter.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     if (paint.style == PaintStyle::stroke) {
-        QPen pen(color, static_cast<double>(paint.strokeWidth), Qt::SolidLine, toQt(paint.cap),
-                 toQt(paint.join));
+        // As wide as the rasterizer draws it: the painter's transform scales the pen.
+        const double scale = transformScale(painter.combinedTransform());
+        const double width = scale > 0.0 ? paint.deviceStrokeWidth(scale) / scale
+                                         : static_cast<double>(paint.strokeWidth);
+        QPen pen(color, width, Qt::SolidLine, toQt(paint.cap), toQt(paint.join));
         pen.setMiterLimit(4.0);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -206,8 +280,7 @@ void QtBoardCanvas::applyPaint(QPainter& painter, const CanvasPaint& paint, bool
 
 double QtBoardCanvas::deviceBlurSigma(double logicalSigma) const {
     // The painter's combined transform already holds the device's pixel ratio.
-    const QTransform t = painter_.combinedTransform();
-    return logicalSigma * std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    return logicalSigma * transformScale(painter_.combinedTransform());
 }
 
 template <class Draw>
@@ -465,10 +538,31 @@ void QtBoardCanvas::drawText(const CanvasTextLayout& layout, BoardPoint topLeft)
     }
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, true);
-    painter_.setPen(toQColor(layout.style().color));
+    const QColor color = toQColor(layout.style().color);
+    painter_.setPen(color);
     painter_.setBrush(Qt::NoBrush);
+    const double deviceScaleSquared = std::abs(painter_.deviceTransform().determinant());
+    const auto large = [deviceScaleSquared](const QGlyphRun& run) {
+        const double size = run.rawFont().pixelSize();
+        return size * size * deviceScaleSquared > kLargestCachedGlyph * kLargestCachedGlyph;
+    };
     for (const QtTextBackend::Paragraph& paragraph : backend->paragraphs) {
-        paragraph.layout->draw(&painter_, QPointF(topLeft.x() + paragraph.xOffset, topLeft.y()));
+        const QPointF origin(topLeft.x() + paragraph.xOffset, topLeft.y());
+        const QList<QGlyphRun> runs = paragraph.layout->glyphRuns();
+        if (std::none_of(runs.begin(), runs.end(), large)) {
+            paragraph.layout->draw(&painter_, origin);
+            continue;
+        }
+        QPainterPath outlines;
+        outlines.setFillRule(Qt::WindingFill);
+        for (const QGlyphRun& run : runs) {
+            if (large(run)) {
+                addGlyphOutlines(outlines, run, origin);
+            } else {
+                painter_.drawGlyphRun(origin, run);
+            }
+        }
+        painter_.fillPath(outlines, color);
     }
     painter_.restore();
 }

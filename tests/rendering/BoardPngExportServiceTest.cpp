@@ -4,11 +4,15 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QImage>
 
 #include "RenderingTestItems.h"
+#include "rendering/BoardStyleRules.h"
 #include "support/FakeFileSystem.h"
 #include "support/ScratchFolder.h"
 
@@ -242,6 +246,60 @@ TEST(BoardPngExportServiceTest, DamagedValuesPaintWithoutHarm) {
         serviceAt(atMillis(0)).exportCurrentBoard(*sessionWith(items), configFor(folder / "x.png"));
     EXPECT_TRUE(result.succeeded()) << result.failure()->message();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST(BoardPngExportServiceTest, AbsurdThicknessesPaintAsTheThickestItem) {
+    // Thicknesses from a damaged file paint as the thickest item, whatever the number: a line,
+    // arrow, outline or pen stroke that thick covers the whole board, and a ribbon brush shows
+    // the band its samples span, never more for a thinner stroke than for a thicker one.
+    ScratchFolder folder;
+    const auto service = serviceAt(atMillis(0));
+    // A shape (drawn with the pen's style) or a stroke of the brush.
+    struct Kind {
+        std::optional<ShapeKind> shape;
+        BrushKind brush;
+        bool coversTheBoard;
+    };
+    std::vector<Kind> kinds;
+    for (const ShapeKind shape :
+         {ShapeKind::line, ShapeKind::arrow, ShapeKind::rectangle, ShapeKind::ellipse}) {
+        kinds.push_back({shape, BrushKind::pressurePen, true});
+    }
+    for (const BrushKind brush : kAllBrushKinds) {
+        kinds.push_back({std::nullopt, brush, brush == BrushKind::pressurePen});
+    }
+    for (const double ratio : {1.0, 2.0}) {
+        for (const Kind& kind : kinds) {
+            const std::string name = kind.shape
+                                         ? "shape " + std::to_string(static_cast<int>(*kind.shape))
+                                         : "brush " + std::to_string(static_cast<int>(kind.brush));
+            const auto exported = [&](double thickness, const char* file) {
+                const auto style =
+                    brushStyle(kind.brush, thickness, {.argbColor = 0xFF2050C0, .grain = 0.5});
+                const BoardItemPtr item =
+                    kind.shape
+                        ? BoardItemPtr(testing::shapeOf(*kind.shape, {30, 20}, {70, 35}, style))
+                        : BoardItemPtr(
+                              testing::strokeOf(testing::lineSamples(30, 20, 70, 35, 4), style));
+                const auto target = folder / file;
+                EXPECT_TRUE(
+                    service
+                        .exportCurrentBoard(*sessionWith({item}), configFor(target, 100, 60, ratio))
+                        .succeeded());
+                return load(target).convertToFormat(QImage::Format_ARGB32);
+            };
+            const QImage thickest = exported(BoardStyleRules::kMaxThickness, "thickest.png");
+            if (kind.coversTheBoard) {
+                QImage covered(thickest.size(), QImage::Format_ARGB32);
+                covered.fill(0xFF2050C0u);
+                EXPECT_EQ(thickest, covered) << name << " at ratio " << ratio;
+            }
+            for (const double thickness : {1e6, 4e9, 8e9, 1e12, 1e39, 1e300}) {
+                EXPECT_EQ(exported(thickness, "thick.png"), thickest)
+                    << name << " " << thickness << " thick at ratio " << ratio;
+            }
+        }
+    }
 }
 
 TEST(BoardPngExportServiceTest, AFailedWriteKeepsTheOldFile) {

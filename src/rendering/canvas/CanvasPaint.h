@@ -38,6 +38,19 @@ struct CanvasPaint {
         return static_cast<float>(width < largest ? width : largest);
     }
 
+    // The widest stroke drawn, in device pixels: a wider one is drawn this wide. That still
+    // covers any image within two million pixels of the stroke's line, and keeps its outline
+    // within the coordinates the rasterizer resolves, so that how much of the image an absurdly
+    // thick stroke (a damaged file) covers does not depend on where a number runs out.
+    static constexpr double kMaxDeviceStrokeWidth = 4194304.0;  // 2^22
+
+    // The stroke's width in device pixels under a uniform scale of `deviceScale`, at most
+    // `kMaxDeviceStrokeWidth`.
+    double deviceStrokeWidth(double deviceScale) const {
+        const double width = static_cast<double>(strokeWidth) * deviceScale;
+        return width > kMaxDeviceStrokeWidth ? kMaxDeviceStrokeWidth : width;
+    }
+
     static CanvasPaint filled(ArgbColor color) {
         CanvasPaint paint;
         paint.color = color;

@@ -601,11 +601,13 @@ void CoverageRasterizer::fill(const PolygonEdges& edges, std::uint32_t argb) {
     }
     // Cells only for the columns the edges reach, whole chunks of them, so that the rows of a
     // narrow shape lie close together in memory. Every cell an edge adds to lies between the
-    // column of its left end and one past the column of its right end (within the clip's cells).
+    // column of its left end and one past the column of its right end (within the clip's cells);
+    // edges left of the clip add to its first cells (a band's part of a shape far wider than the
+    // image may have only those).
     const double maxCell = cellsPerRow_;
     const int firstCell = static_cast<int>(std::clamp(edges.left() - clipLeft_, 0.0, maxCell));
-    const int endCell =
-        static_cast<int>(std::clamp(std::ceil(edges.right() - clipLeft_) + 2.0, 0.0, maxCell));
+    const int endCell = static_cast<int>(
+        std::clamp(std::ceil(std::max(edges.right() - clipLeft_, 0.0)) + 2.0, 0.0, maxCell));
     constexpr int kChunkMask = (1 << kChunkShift) - 1;
     cellOrigin_ = firstCell & ~kChunkMask;
     cellStride_ = std::min((endCell + kChunkMask) & ~kChunkMask, cellsPerRow_) - cellOrigin_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -36,8 +37,18 @@ class CoverageRasterizer final : public RasterSink {
     // up to `right`. One rasterizer can so repaint part of a band. The clip's own edges need
     // nothing left out (every column, by default): -/+ the int range then.
     void setNeededColumns(int left, int right);
-    int neededLeft() const { return neededLeft_; }
-    int neededRight() const { return neededRight_; }
+    // The needed columns' edges; -/+ infinity where every column is needed, so that no shape,
+    // however far off, counts as lying beyond them.
+    double neededLeft() const {
+        return neededLeft_ == std::numeric_limits<int>::min()
+                   ? -std::numeric_limits<double>::infinity()
+                   : neededLeft_;
+    }
+    double neededRight() const {
+        return neededRight_ == std::numeric_limits<int>::max()
+                   ? std::numeric_limits<double>::infinity()
+                   : neededRight_;
+    }
 
     // From now on, while `record` is not null, every fill and capsule also keeps the coverage it
     // gives the pixels in `record`, one coat each. Whole only while every column is needed.

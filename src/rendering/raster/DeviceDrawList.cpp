@@ -82,7 +82,7 @@ void DeviceDrawList::replayFill(const Fill& fill, CoverageRasterizer& rasterizer
                                 box.left, box.top, box.right, box.bottom);
         }
     }
-    if (scratch.empty() || scratch.right() + kCellsPastRightEdge < rasterizer.neededLeft()) {
+    if (scratch.empty() || fill.edges.right() + kCellsPastRightEdge < rasterizer.neededLeft()) {
         return;
     }
     rasterizer.fill(scratch, fill.argb);

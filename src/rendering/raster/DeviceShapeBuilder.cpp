@@ -23,7 +23,7 @@ void DeviceShapeBuilder::fillEdges(const CanvasPaint& paint, RasterSink& sink) {
 }
 
 StrokeOutliner& DeviceShapeBuilder::outlinerFor(const CanvasPaint& paint) {
-    const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+    const double halfWidth = halfWidthOf(paint);
     for (StrokeOutliner& kept : outliners_) {
         if (kept.strokes(halfWidth, paint.cap, paint.join)) {
             return kept;
@@ -73,7 +73,7 @@ void DeviceShapeBuilder::drawLine(BoardPoint from, BoardPoint to, const CanvasPa
     }
     const CanvasPath::Point start{transform_.mapX(from.x()), transform_.mapY(from.y())};
     const CanvasPath::Point end{transform_.mapX(to.x()), transform_.mapY(to.y())};
-    const double halfWidth = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+    const double halfWidth = halfWidthOf(paint);
     if (!reachesImage(std::min(start.y, end.y), std::max(start.y, end.y), halfWidth + 1.0)) {
         return;
     }
@@ -105,7 +105,7 @@ void DeviceShapeBuilder::drawCircle(BoardPoint center, double radius, const Canv
     if (paint.style == PaintStyle::fill) {
         StrokeOutliner::addCircle(edges_, cx, cy, r);
     } else {
-        const double half = static_cast<double>(paint.strokeWidth) * deviceScale() / 2.0;
+        const double half = halfWidthOf(paint);
         StrokeOutliner::addCircle(edges_, cx, cy, r + half);
         StrokeOutliner::addCircle(edges_, cx, cy, r - half, PathFlattener::kTolerance, true);
     }

@@ -45,6 +45,10 @@ class DeviceShapeBuilder {
   private:
     // The device pixels of a logical stroke width.
     double deviceScale() const { return transform_.scaleX; }
+    // Half the device width of a stroke painted with `paint`.
+    double halfWidthOf(const CanvasPaint& paint) const {
+        return paint.deviceStrokeWidth(deviceScale()) / 2.0;
+    }
     // False when device rows top..bottom (grown by `margin`) miss the rows that can show.
     bool reachesImage(double top, double bottom, double margin) const;
     StrokeOutliner& outlinerFor(const CanvasPaint& paint);

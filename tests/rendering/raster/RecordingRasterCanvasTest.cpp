@@ -1,9 +1,17 @@
 #include "rendering/raster/RecordingRasterCanvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <QImage>
+
+#include "rendering/raster/CoverageRasterizer.h"
+#include "rendering/raster/DeviceDrawList.h"
+#include "rendering/raster/DeviceShapeBuilder.h"
 
 namespace corvane {
 namespace {
@@ -87,6 +95,72 @@ TEST(RecordingRasterCanvasTest, KeepsOnlyWhatTheRasterizerDraws) {
         const DeviceDrawList recording = canvas.takeRecording();
         if (test.complete) {
             EXPECT_FALSE(recording.empty()) << test.name;
+        }
+    }
+}
+
+// Replayed band by band, a recording gives the pixels of drawing the same shapes straight onto
+// the image, also for shapes that reach far beyond it on both sides (a disc of many edges around
+// the image, strokes wider than the int range) and when only some columns are needed.
+TEST(RecordingRasterCanvasTest, ReplaysShapesFarLargerThanTheImageExactly) {
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 90;
+    constexpr int kBand = 32;
+    const auto wide = [](double width) {
+        return CanvasPaint::stroked(ArgbColor(0xFF2040A0u), width);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(DeviceShapeBuilder&, RasterSink&)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"disc around the image",
+         [](DeviceShapeBuilder& b, RasterSink& sink) {
+             b.drawCircle({60, 45}, 400, CanvasPaint::filled(ArgbColor(0xC0FF0000u)), sink);
+         }},
+        {"line 8e9 wide",
+         [&](DeviceShapeBuilder& b, RasterSink& sink) {
+             b.drawLine({30, 20}, {90, 50}, wide(8e9), sink);
+         }},
+        {"outline 1e12 wide",
+         [&](DeviceShapeBuilder& b, RasterSink& sink) {
+             b.drawRect({30, 20, 90, 50}, wide(1e12), sink);
+         }},
+    };
+    const auto rasterizerOver = [](QImage& image) {
+        image.fill(0);
+        return CoverageRasterizer(reinterpret_cast<std::uint32_t*>(image.bits()), kWidth, kHeight,
+                                  image.bytesPerLine(), 0, 0, kWidth, kHeight);
+    };
+    struct Columns {
+        int left;
+        int right;
+    };
+    for (const Case& test : cases) {
+        QImage direct(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        CoverageRasterizer straight = rasterizerOver(direct);
+        DeviceShapeBuilder builder(0, kHeight);
+        test.draw(builder, straight);
+        EXPECT_GT(qAlpha(direct.pixel(kWidth / 2, kHeight / 2)), 0) << test.name;
+        DeviceDrawList recording;
+        test.draw(builder, recording);
+        for (const Columns columns : {Columns{0, kWidth}, Columns{50, 70}}) {
+            QImage banded(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+            CoverageRasterizer rasterizer = rasterizerOver(banded);
+            rasterizer.setNeededColumns(columns.left, columns.right);
+            PolygonEdges scratch;
+            for (int top = 0; top < kHeight; top += kBand) {
+                const int bottom = std::min(top + kBand, kHeight);
+                rasterizer.setRows(top, bottom);
+                recording.replay(rasterizer, top, bottom, scratch);
+            }
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = columns.left; x < columns.right; ++x) {
+                    ASSERT_EQ(banded.pixel(x, y), direct.pixel(x, y))
+                        << test.name << ", columns " << columns.left << ".." << columns.right
+                        << ", at " << x << "," << y;
+                }
+            }
         }
     }
 }

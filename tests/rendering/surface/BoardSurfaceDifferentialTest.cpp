@@ -1,8 +1,11 @@
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -188,21 +191,71 @@ class RandomPresenter {
     int nextItem_ = 0;
 };
 
+// Plays the random sequence of `seed` on a screen at `ratio`, comparing every step; false after
+// a failure.
+bool playSequence(std::uint32_t seed, double ratio) {
+    RandomPresenter presenter(seed);
+    IncrementalScreen screen(ratio, kWidth, kHeight);
+    std::string steps;
+    for (int step = 0; step < kStepsPerSequence; ++step) {
+        steps += (step == 0 ? "" : ", ") + presenter.step();
+        screen.show(presenter.inputs());
+        screen.expectExact("ratio " + std::to_string(ratio) + ", seed " + std::to_string(seed) +
+                           " after: " + steps);
+        if (::testing::Test::HasFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t seedOf(double ratio, int sequence) {
+    return static_cast<std::uint32_t>(1000 * ratio) * 100 + static_cast<std::uint32_t>(sequence);
+}
+
 class BoardSurfaceDifferentialTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(BoardSurfaceDifferentialTest, TheCachedFrameIsAFullRepaintAfterEveryStep) {
     const double ratio = GetParam();
     for (int sequence = 0; sequence < kSequences; ++sequence) {
-        const auto seed =
-            static_cast<std::uint32_t>(1000 * ratio) * 100 + static_cast<std::uint32_t>(sequence);
-        RandomPresenter presenter(seed);
+        if (!playSequence(seedOf(ratio, sequence), ratio)) {
+            return;
+        }
+    }
+}
+
+// Text painted at one ratio leaves state in the font engines that later paints at another ratio
+// meet (a window moved between screens, an export at another ratio): screens of one process go
+// from ratio to ratio and back, each showing a board of small and large text, labels and a line
+// under them, then the line erased and a marker added (areas across the text painted anew), and
+// every frame must still be the full repaint.
+TEST(BoardSurfaceDifferentialAcrossRatiosTest, TheCachedFrameIsAFullRepaintAtEveryRatioInTurn) {
+    ItemList items = {strokeOf(lineOfSamples(5, 60, 235, 75, 20),
+                               styleOf(BrushKind::pressurePen, 3.0, 0xFF204080u), ToolKind::pen,
+                               "line")};
+    int i = 0;
+    for (double y = 10.0; y < 150.0; y += 23.3, ++i) {
+        items.push_back(textOf({4.0 + (i % 3) * 61.3, y}, i % 2 == 0 ? "A bc" : "Sg8\nÅj",
+                               i % 3 == 0 ? 18.0 : (i % 3 == 1 ? 40.0 : 56.0)));
+        items.push_back(markerOf({200.0 + (i % 2) * 20.25, y + 0.6}, 7 + i * 37, 10.0 + i * 4.0));
+    }
+    const BoardSessionPtr labelled = sessionWith(items);
+    std::vector<BoardSessionPtr> steps = {labelled,
+                                          EraseAtCommand({120.0, 67.5}, 6.0).apply(labelled)};
+    steps.push_back(appendBoardItem(steps.back(), markerOf({90.0, 40.0}, 5, 12.0)));
+    steps.push_back(steps.back()->undo());
+    constexpr double kRatios[] = {1.0, 2.0, 1.5, 2.0, 1.0, 2.0, 1.25, 1.5};
+    for (std::size_t turn = 0; turn < std::size(kRatios); ++turn) {
+        const double ratio = kRatios[turn];
         IncrementalScreen screen(ratio, kWidth, kHeight);
-        std::string steps;
-        for (int step = 0; step < kStepsPerSequence; ++step) {
-            steps += (step == 0 ? "" : ", ") + presenter.step();
-            screen.show(presenter.inputs());
-            screen.expectExact("seed " + std::to_string(seed) + " after: " + steps);
-            if (::testing::Test::HasFailure()) {
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            screen.show({.session = steps[step], .now = atMillis(100'000)});
+            screen.expectExact("ratio " + std::to_string(ratio) + ", step " + std::to_string(step));
+        }
+        // And sequences other than those of the ratio's own test.
+        for (int sequence = 0; sequence < 2; ++sequence) {
+            if (!playSequence(seedOf(ratio, kSequences + 2 * static_cast<int>(turn) + sequence),
+                              ratio)) {
                 return;
             }
         }
