@@ -92,18 +92,32 @@ double unitOffsetOf(const QPainterPath& glyph) {
     return -1.0;
 }
 
+// The font draws (some) glyphs from pictures, colour or bitmap, rather than from outlines: an
+// emoji font, for one.
+bool hasPictureGlyphs(const QRawFont& font) {
+    for (const char* table : {"CBLC", "sbix", "COLR", "EBLC"}) {
+        if (!font.fontTable(table).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Adds the outlines of `run`'s glyphs, laid out from `origin`, to `path`. Not through QPainter:
 // it takes outlines from FreeType with whatever sub-pixel offset the glyph image it rendered last
 // (in any paint on the thread, for any size of the face) left set, so that large text came out
 // shifted by up to a few hundredths of a pixel depending on what was painted before. Here the
 // outlines are taken at one pixel per font unit, where that offset shows as the fraction of a
-// unit by which the points that lie on whole units are off, and taken away.
-void addGlyphOutlines(QPainterPath& path, const QGlyphRun& run, QPointF origin) {
+// unit by which the points that lie on whole units are off, and taken away. False, adding
+// nothing, for a run with a glyph drawn from a picture (a colour emoji): the painter draws such
+// a run.
+bool addGlyphOutlines(QPainterPath& path, const QGlyphRun& run, QPointF origin) {
     QRawFont units = run.rawFont();
     const double size = units.pixelSize();
     const double unitsPerEm = units.unitsPerEm();
-    if (!(size > 0.0) || !(unitsPerEm > 0.0)) {
-        return;
+    // Asked first: a picture font sized anew shares the face whose size its pictures are drawn at.
+    if (!(size > 0.0) || !(unitsPerEm > 0.0) || hasPictureGlyphs(units)) {
+        return false;
     }
     units.setPixelSize(unitsPerEm);
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -138,6 +152,7 @@ void addGlyphOutlines(QPainterPath& path, const QGlyphRun& run, QPointF origin) 
         }
         path.addPath(glyph);
     }
+    return true;
 }
 
 std::vector<QString> splitParagraphs(const std::string& text) {
@@ -555,12 +570,23 @@ void QtBoardCanvas::drawText(const CanvasTextLayout& layout, BoardPoint topLeft)
         }
         QPainterPath outlines;
         outlines.setFillRule(Qt::WindingFill);
+        std::vector<const QGlyphRun*> small;
+        bool outlined = true;
         for (const QGlyphRun& run : runs) {
-            if (large(run)) {
-                addGlyphOutlines(outlines, run, origin);
-            } else {
-                painter_.drawGlyphRun(origin, run);
+            if (!large(run)) {
+                small.push_back(&run);
+            } else if (!addGlyphOutlines(outlines, run, origin)) {
+                // Pictures (a colour emoji) are drawn by the layout alone at this size.
+                outlined = false;
+                break;
             }
+        }
+        if (!outlined) {
+            paragraph.layout->draw(&painter_, origin);
+            continue;
+        }
+        for (const QGlyphRun* run : small) {
+            painter_.drawGlyphRun(origin, *run);
         }
         painter_.fillPath(outlines, color);
     }

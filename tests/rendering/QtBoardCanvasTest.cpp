@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
@@ -208,6 +209,37 @@ TEST(QtBoardCanvasTest, EmptyTextPaintsNothing) {
         c.drawText(c.layoutText("", CanvasTextStyle{.fontSize = 20.0}), {5, 5});
     });
     EXPECT_EQ(image, blankImage(50, 50));
+}
+
+bool hasColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 0 &&
+                (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Large glyphs are drawn from their outlines; a colour emoji has pictures only, and asking its
+// font for outlines at another size spoils the pictures of later paints, so it is left to the
+// toolkit at every size, also after large text.
+TEST(QtBoardCanvasTest, ColourEmojiPaintInColourAtEverySize) {
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji"))) {
+        GTEST_SKIP() << "no colour emoji font (fonts-noto-color-emoji)";
+    }
+    const std::string fox = "A \U0001F98A b";  // a fox, in no font but the emoji one
+    for (const double size : {20.0, 80.0, 200.0}) {
+        SCOPED_TRACE(size);
+        const QImage image = paintOn(700, 300, [&](BoardCanvas& c) {
+            const CanvasTextStyle style{.color = ArgbColor(0xFF000000u), .fontSize = size};
+            c.drawText(c.layoutText(fox, style), {5, 5});
+        });
+        EXPECT_TRUE(hasColour(image));
+    }
 }
 
 }  // namespace
