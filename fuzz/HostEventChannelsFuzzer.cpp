@@ -101,7 +101,7 @@ class Channels {
             const auto* error = std::get_if<toolkit::ChannelError>(&*answer);
             FUZZ_CHECK(error != nullptr && error->code == "invalidConfig" &&
                        error->message == "Invalid key subscription." &&
-                       error->details == arguments);
+                       toolkit::encode(error->details) == toolkit::encode(arguments));
             return;
         }
         // Nothing is held between probes, so no switch can be overtaken.

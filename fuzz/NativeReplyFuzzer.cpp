@@ -128,6 +128,11 @@ void readCompositor(const Reading& reading, const MacOSNativeClient& client, Scr
     checkSteps(reading, host, 2, [&] { return compositor.setAlwaysOnTop(); });
 }
 
+void checkFrame(const DisplayBounds& frame) {
+    FUZZ_CHECK(std::isfinite(frame.x + frame.width) && std::isfinite(frame.y + frame.height));
+    FUZZ_CHECK(frame.width > 0 && frame.height > 0);
+}
+
 void readWindowServices(const Reading& reading, const MacOSNativeClient& client) {
     reading.settle(MacOSNativeOverlayWindowService(client).configure({true, true, true, true}));
     reading.settle(MacOSNativeOverlayWindowService(client).setBounds({0, 0, 640, 480}));
@@ -140,10 +145,10 @@ void readWindowServices(const Reading& reading, const MacOSNativeClient& client)
             reading.settle(MacOSNativeDisplayTopologyService(client).getDisplays());
         displays && displays->isSuccess()) {
         for (const DisplayInfo& display : *displays->value()) {
+            // What the App would place a window on is a real frame.
             if (display.isUsable()) {
-                FUZZ_CHECK(std::isfinite(display.bounds.width) && display.bounds.width > 0);
-                FUZZ_CHECK(std::isfinite(display.visibleBounds.height) &&
-                           display.visibleBounds.height > 0);
+                checkFrame(display.bounds);
+                checkFrame(display.visibleBounds);
                 FUZZ_CHECK(std::isfinite(display.scaleFactor) && display.scaleFactor > 0);
             }
         }
