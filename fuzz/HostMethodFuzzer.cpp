@@ -3,9 +3,10 @@
 // channel value: a list of calls, each a list of the method name and its arguments.
 //
 // Every call is answered, never with an error answer; a reply is a well-formed envelope of the
-// words the App knows, naming the method in a failure, with finite numbers only. The window
-// keeps a frame of at least one pixel and an input shape of non-empty rectangles within the
-// window system's coordinates; the recording events are status maps.
+// words the App knows, naming the method in a failure, with finite numbers only; a hotkey the
+// host says it registered has a registration number. The window keeps a frame of at least one
+// pixel and an input shape of non-empty rectangles within the window system's coordinates; the
+// recording events are status maps.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,13 @@ void checkEnvelope(const Value& reply, const std::string& method) {
     FUZZ_CHECK(allFinite(reply));
     if (*ok) {
         FUZZ_CHECK(map->contains("value"));
+        // The App counts a binding only with a registration number to match its events by.
+        const Map* value = map->get("value").asMap();
+        if (method == "registerGlobalHotkey" && value != nullptr &&
+            value->get("registered") == Value(true)) {
+            const std::int64_t* registration = value->get("registration").asInt();
+            FUZZ_CHECK(registration != nullptr && *registration > 0);
+        }
         return;
     }
     const Map* failure = map->get("failure").asMap();
