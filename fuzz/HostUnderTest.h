@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzCheck.h"
 #include "host/support/FakeHostServices.h"
 #include "host/support/FakeKeyCapture.h"
 #include "host/support/FakeOverlayWindowPort.h"
