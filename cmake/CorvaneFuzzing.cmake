@@ -4,8 +4,11 @@ if(CORVANE_BUILD_FUZZERS)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzz harnesses need clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-        -fno-sanitize-recover=undefined)
+    # Without the check of calls through a function pointer of another type: clang 14 cannot
+    # assemble its prologue data beside the coverage hooks in some files ("Cannot represent a
+    # difference across sections"), and C++ calls are typed anyway.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -404,11 +404,9 @@ toolkit::Future<PlatformCallResult<void>> MacOSNativeHotkeyService::unregisterBi
             if (!reply.isSuccess() || !state) {
                 return reply;
             }
-            for (const auto& [action, approval] : noted) {
-                auto& approvals = state->approvals;
-                std::erase_if(approvals, [&](const auto& entry) {
-                    return entry.first == action && entry.second == approval;
-                });
+            // An approval is equal only to itself: one replaced meanwhile stays.
+            for (const auto& approval : noted) {
+                std::erase(state->approvals, approval);
             }
             return reply;
         });
