@@ -7,39 +7,17 @@
 #include <variant>
 
 #include "host/channel/HostChannels.h"
-#include "host/keys/MacOSHotkeyService.h"
-#include "host/support/FakeHostServices.h"
-#include "host/support/FakeKeyCapture.h"
-#include "host/support/FakeOverlayWindowPort.h"
-#include "host/support/FakeRecordingBackend.h"
-#include "host/window/MainVellumWindow.h"
+#include "host/support/FakeHost.h"
 #include "toolkit/async/ManualExecutor.h"
 #include "toolkit/messaging/LocalLink.h"
 #include "toolkit/messaging/MethodChannel.h"
 
 namespace corvane::host::testing {
 
-// The real window over fake ports, woken on the host side of a real in-process link, with the
-// App's end of the native method channel: every call crosses the real codec.
-class HostHarness {
+// The fake host with the App's end of the native method channel, and checks of its answers.
+class HostHarness : public FakeHost {
   public:
-    // `recordingBackend`: in place of the fake `recording`.
-    explicit HostHarness(bool nativeInputEnabled = false,
-                         RecordingBackend* recordingBackend = nullptr) {
-        window = MainVellumWindow::create({
-            .port = &port,
-            .screens = &screens,
-            .permissions = &permissions,
-            .hotkeys = &hotkeys,
-            .pointers = &pointers,
-            .contentView = &contentView,
-            .recording = recordingBackend != nullptr ? recordingBackend : &recording,
-            .executor = &executor,
-            .nativeInputEnabled = nativeInputEnabled,
-            .wallClock = [this] { return instantFromEpochMicros(wallClockMicros); },
-        });
-        window->awake(link.host());
-    }
+    using FakeHost::FakeHost;
 
     // The answer to one call on `channel` once the link is idle; NotImplemented when it never
     // settled (which the test then sees as a mismatch).
@@ -93,19 +71,6 @@ class HostHarness {
         return value.asMap() != nullptr ? *value.asMap() : toolkit::Map{};
     }
 
-    toolkit::ManualExecutor executor;
-    toolkit::LocalLink link{executor};
-    FakeOverlayWindowPort port;
-    FakeScreenSource screens;
-    FakePermissionProbe permissions;
-    // The real hotkey engine over a fake window system.
-    FakeKeyCapture keyCapture;
-    MacOSHotkeyService hotkeys{keyCapture};
-    FakePointerCapture pointers;
-    std::int64_t wallClockMicros = 1'700'000'000'000'000;
-    FakeInkViewParent contentView;
-    FakeRecordingBackend recording;
-    std::shared_ptr<MainVellumWindow> window;
     toolkit::MethodChannel native{link.app(), std::string(kNativeMethodChannel)};
 };
 
