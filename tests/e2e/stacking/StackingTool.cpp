@@ -1,10 +1,9 @@
 // What other programs do to the stacking of windows, for the whole-program tests:
 //   unmanaged X Y WIDTH HEIGHT  shows a window that no window manager manages (override-redirect),
 //                               as programs show their menus and tooltips; prints its id and
-//                               keeps it until the program is ended;
+//                               keeps it until the program is ended or the X server goes away;
 //   above WINDOW SIBLING        stacks WINDOW right above SIBLING, as a window manager stacks the
 //                               windows it manages.
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +30,11 @@ int showUnmanaged(Display* display, char** geometry) {
     XSync(display, False);
     std::printf("0x%lx\n", window);
     std::fflush(stdout);
+    // Reading the connection, so that the end of the server ends this program (Xlib's default
+    // handler exits), not only a signal: a test stopped early must not leave it behind.
     for (;;) {
-        pause();
+        XEvent event;
+        XNextEvent(display, &event);
     }
 }
 
@@ -42,7 +44,8 @@ int stackAbove(Display* display, char** windows) {
     changes.stack_mode = Above;
     XConfigureWindow(display, std::strtoul(windows[0], nullptr, 0), CWSibling | CWStackMode,
                      &changes);
-    XSync(display, False);
+    // Closing flushes and frees (a sanitized build fails a program that ends holding memory).
+    XCloseDisplay(display);
     return 0;
 }
 
