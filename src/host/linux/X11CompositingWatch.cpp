@@ -15,7 +15,6 @@ X11CompositingWatch::X11CompositingWatch(std::function<void(bool running)> chang
     if (display_ == nullptr) {
         return;
     }
-    running_ = x11::compositingManagerRunning(display_);
     int eventBase = 0;
     int errorBase = 0;
     if (XFixesQueryExtension(display_, &eventBase, &errorBase)) {
@@ -29,7 +28,7 @@ X11CompositingWatch::X11CompositingWatch(std::function<void(bool running)> chang
         XFlush(display_);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    changed_(running_);
+    changed_(x11::compositingManagerRunning(display_));
 }
 
 X11CompositingWatch::~X11CompositingWatch() {
@@ -45,13 +44,9 @@ bool X11CompositingWatch::nativeEventFilter(const QByteArray& eventType, void* m
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // A notice of another selection (the toolkit watches the clipboard's too) costs one question
-    // and changes nothing.
+    // and tells what was told before.
     if ((event->response_type & 0x7F) == selectionNotifyType_) {
-        const bool running = x11::compositingManagerRunning(display_);
-        if (running != running_) {
-            running_ = running;
-            changed_(running);
-        }
+        changed_(x11::compositingManagerRunning(display_));
     }
     return false;  // the toolkit sees every event as well
 }

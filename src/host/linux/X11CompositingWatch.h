@@ -8,9 +8,9 @@
 namespace corvane::host {
 
 // Whether a compositing manager runs on the toolkit's X11 connection: told once at
-// construction, then at every change of the owner of its selection, which the X server reports
-// through the XFixes extension. Without an X11 connection nothing is told; without XFixes only
-// the start is.
+// construction, then at every notice of a selection's owner that the X server sends through the
+// XFixes extension (the same answer may come again). Without an X11 connection nothing is told;
+// without XFixes only the start is.
 class X11CompositingWatch final : public QAbstractNativeEventFilter {
   public:
     explicit X11CompositingWatch(std::function<void(bool running)> changed);
@@ -24,7 +24,6 @@ class X11CompositingWatch final : public QAbstractNativeEventFilter {
     std::function<void(bool running)> changed_;
     x11::Display* display_ = nullptr;
     int selectionNotifyType_ = -1;
-    bool running_ = false;
 };
 
 }  // namespace corvane::host

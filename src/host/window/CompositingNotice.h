@@ -24,7 +24,8 @@ class CompositingNotice {
     // `say` writes one line for the presenter (standard error).
     explicit CompositingNotice(std::function<void(std::string_view)> say) : say_(std::move(say)) {}
 
-    // Whether a compositing manager runs: first at start, then at every change seen.
+    // Whether a compositing manager runs: first at start, then whenever it may have changed (a
+    // repeated answer says nothing).
     void observe(bool running);
 
   private:

@@ -15,7 +15,7 @@ TEST(CompositingNoticeTest, SaysOnceAtAStartWithoutAManagerAndAgainEachTimeOneGo
     const std::string gone(CompositingNotice::kWentAway);
     struct Case {
         const char* name;
-        std::vector<bool> observed;  // at start, then at every change seen
+        std::vector<bool> observed;  // at start, then whenever it may have changed
         Lines expected;
     };
     const std::vector<Case> cases = {
